@@ -1,0 +1,21 @@
+# Cross toolchain: Windows x64 with MinGW-w64 (posix threads, for std::thread).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(_triplet x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${_triplet}-windres)
+set(CMAKE_AR ${_triplet}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${_triplet}-ranlib CACHE FILEPATH "")
+
+# The cross-built libraries (scripts/setup.sh) sit beside the toolchain's own sysroot.
+if(DEFINED ENV{QLM_WIN_DEPS})
+  set(QLM_WIN_DEPS "$ENV{QLM_WIN_DEPS}" CACHE PATH "Windows dependency prefix")
+else()
+  set(QLM_WIN_DEPS "/var/cache/quillmar/win64" CACHE PATH "Windows dependency prefix")
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${_triplet} ${QLM_WIN_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,76 @@
+// An INI file held whole in memory.
+//
+// Keeps what it does not understand: unknown sections and keys, comments and their order.
+// Section and key names match without regard to case; a new key goes to the end of its
+// section, a new section to the end of the file. The file's encoding is kept when it is
+// written back; writing is atomic (temporary file + rename).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text.h"
+
+namespace qlm {
+
+class IniFile {
+ public:
+  // Encoding of a file this store creates (an existing file keeps its own).
+  explicit IniFile(TextEncoding newFileEncoding = TextEncoding::Ansi)
+      : encoding_(newFileEncoding) {}
+
+  // Reads a whole file. A missing or unreadable file leaves an empty store and returns false.
+  bool Load(std::string_view path);
+  // Replaces the contents with parsed UTF-8 text.
+  void Parse(std::string_view utf8);
+  bool Save(std::string_view path) const;
+  std::string ToText() const;  // UTF-8, CR LF line ends
+
+  TextEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TextEncoding e) { encoding_ = e; }
+
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  // A value that is not a whole number (decimal, or hex with "$"/"0x") reads as the default.
+  std::int64_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int64_t defaultValue) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  void DeleteKey(std::string_view section, std::string_view key);
+  void EraseSection(std::string_view section);
+  std::vector<std::string> SectionNames() const;
+  std::vector<std::string> KeyNames(std::string_view section) const;
+
+ private:
+  struct Line {
+    std::string key;    // empty for comments and other kept lines
+    std::string value;  // the value, or the whole raw line when key is empty
+  };
+  struct Section {
+    std::string name;
+    std::vector<Line> lines;
+  };
+
+  const Section* Find(std::string_view section) const;
+  Section* Find(std::string_view section);
+  static const Line* FindKey(const Section& s, std::string_view key);
+
+  std::vector<Line> preamble_;  // lines before the first section
+  std::vector<Section> sections_;
+  TextEncoding encoding_;
+};
+
+// Parses a whole number the way the settings files store them; nullopt when it is not one.
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+
+}  // namespace qlm

@@ -1,0 +1,45 @@
+#include "base/string_list.h"
+
+#include "base/files.h"
+
+namespace qlm {
+
+bool StringList::Load(std::string_view path) {
+  lines.clear();
+  const auto bytes = ReadFileBytes(path);
+  if (!bytes) return false;
+  DecodedText decoded = DecodeBytes(*bytes, TextEncoding::Ansi);
+  loadedEncoding_ = decoded.encoding;
+  SetText(decoded.text);
+  return true;
+}
+
+void StringList::SetText(std::string_view text) {
+  lines.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+}
+
+std::string StringList::Text(std::string_view lineEnd) const {
+  std::string out;
+  for (const std::string& l : lines) {
+    out += l;
+    out += lineEnd;
+  }
+  return out;
+}
+
+bool StringList::Save(std::string_view path, TextEncoding encoding,
+                      std::string_view lineEnd) const {
+  return WriteFileAtomic(path, EncodeText(Text(lineEnd), encoding));
+}
+
+}  // namespace qlm

@@ -1,0 +1,48 @@
+// Text conversions at the program's edges. Inside the program text is UTF-8 in std::string;
+// Win32 calls want UTF-16, files come in UTF-16 / UTF-8 / the ANSI code page.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qlm {
+
+// Invalid input never fails: broken UTF-8 sequences become U+FFFD, lone surrogates too.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The ANSI code page: the system's on Windows, Windows-1252 in the headless build.
+std::string AnsiToUtf8(std::string_view ansi);
+std::string Utf8ToAnsi(std::string_view utf8);  // unmappable characters become '?'
+
+// How a text file is stored.
+enum class TextEncoding : std::uint8_t {
+  Ansi,     // the ANSI code page, no byte-order mark
+  Utf8,     // UTF-8 without byte-order mark
+  Utf8Bom,  // UTF-8 with byte-order mark
+  Utf16LE,  // UTF-16 little-endian with byte-order mark
+  Utf16BE,  // UTF-16 big-endian with byte-order mark
+};
+
+struct DecodedText {
+  std::string text;  // UTF-8
+  TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Decodes file bytes by their byte-order mark; without one, as `fallback` (ANSI or UTF-8).
+// An odd trailing byte of UTF-16 is dropped.
+DecodedText DecodeBytes(std::span<const std::uint8_t> bytes,
+                        TextEncoding fallback = TextEncoding::Ansi);
+DecodedText DecodeBytes(std::string_view bytes, TextEncoding fallback = TextEncoding::Ansi);
+// Encodes UTF-8 text for a file, byte-order mark included where the encoding has one.
+std::string EncodeText(std::string_view utf8, TextEncoding encoding);
+
+// Case-insensitive comparison of names (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
+char16_t FoldCase(char16_t c);
+bool SameTextNoCase(std::string_view a, std::string_view b);
+// Lower-case copy with the same folding as SameTextNoCase.
+std::string ToLowerText(std::string_view utf8);
+
+}  // namespace qlm

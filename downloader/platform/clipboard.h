@@ -1,0 +1,13 @@
+// The system clipboard's text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qlm::platform {
+
+std::optional<std::string> GetClipboardText();  // nullopt when it holds no text
+bool SetClipboardText(std::string_view utf8);
+
+}  // namespace qlm::platform

@@ -1,0 +1,27 @@
+// File-system primitives on UTF-8 paths (wide Win32 calls on Windows, POSIX natively).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qlm::platform {
+
+// '\\' on Windows, '/' in the headless build.
+char PathSeparator();
+
+bool FileExists(std::string_view path);       // a file, not a folder
+bool DirectoryExists(std::string_view path);  // a folder
+std::optional<std::int64_t> FileSize(std::string_view path);
+bool RemoveFile(std::string_view path);
+// Moves `from` over `to` in one step, replacing an existing `to`.
+bool MoveFileReplacing(std::string_view from, std::string_view to);
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool CreateDirectories(std::string_view path);
+// Whole file; nullopt when it cannot be opened or is larger than `maxBytes`.
+std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes);
+// Creates/truncates the file, writes the bytes and flushes them to the disk.
+bool WriteWholeFile(std::string_view path, std::string_view bytes);
+
+}  // namespace qlm::platform

@@ -1,0 +1,53 @@
+// Test controls of the headless backend: the virtual clock, running the loop until idle,
+// injected input, and the pictures windows presented.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/top_window.h"
+
+namespace qlm::platform::headless {
+
+// Dispatches every queued message and task and every timer due now; repeats until nothing
+// is left. Does not move the clock.
+void RunUntilIdle();
+// Moves the virtual clock forward by `ms`, firing due timers in deadline order with the loop
+// run until idle between them.
+void AdvanceClock(std::uint64_t ms);
+// Waits (real time) up to `realMs` for a message from another thread, then runs until idle.
+// True when something arrived.
+bool WaitForCrossThreadWork(int realMs);
+
+// The last picture a window presented.
+struct PresentedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  int presentCount = 0;
+  Rect lastDirty;  // window coordinates of the last present's changed area
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+const PresentedPicture& Picture(const TopWindow& window);
+
+std::vector<TopWindow*> Windows();  // every live top window, oldest first
+TopWindow* FocusedWindow();
+
+void InjectMouseMove(TopWindow& w, Point p, KeyModifiers m = {});
+void InjectMouseDown(TopWindow& w, MouseButton b, Point p, KeyModifiers m = {});
+void InjectMouseUp(TopWindow& w, MouseButton b, Point p, KeyModifiers m = {});
+// Down + up at the same point.
+void InjectClick(TopWindow& w, Point p, MouseButton b = MouseButton::Left);
+void InjectDoubleClick(TopWindow& w, MouseButton b, Point p, KeyModifiers m = {});
+void InjectMouseLeave(TopWindow& w);
+void InjectWheel(TopWindow& w, int delta, Point p, KeyModifiers m = {});
+void InjectKeyDown(TopWindow& w, int key, KeyModifiers m = {});
+void InjectKeyUp(TopWindow& w, int key, KeyModifiers m = {});
+void InjectChar(TopWindow& w, char32_t ch);
+void InjectCloseRequest(TopWindow& w);
+// Sets the primary work area (defaults to 1280 x 760 at the origin).
+void SetWorkArea(const Rect& area);
+
+}  // namespace qlm::platform::headless

@@ -1,0 +1,177 @@
+#include "platform/top_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/headless/headless.h"
+#include "platform/headless/loop_state.h"
+
+namespace qlm::platform {
+
+using headless::Loop;
+using headless::LoopOrNull;
+
+struct TopWindow::Impl {
+  WindowId id = 0;
+  TopWindowParams params;
+  WindowEvents* events = nullptr;
+  Rect bounds;
+  bool visible = false;
+  bool minimized = false;
+  bool captured = false;
+  headless::PresentedPicture picture;
+};
+
+TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
+    : impl_(std::make_unique<Impl>()) {
+  auto& L = Loop();
+  impl_->id = L.nextWindowId++;
+  impl_->params = params;
+  impl_->events = events;
+  impl_->bounds = params.bounds;
+  L.topWindows[impl_->id] = this;
+}
+
+TopWindow::~TopWindow() {
+  if (auto* L = LoopOrNull()) {
+    L->topWindows.erase(impl_->id);
+    if (L->focused == this) L->focused = nullptr;
+  }
+}
+
+void TopWindow::Present(const PixelView& picture, std::optional<Rect> dirty) {
+  auto& p = impl_->picture;
+  const Rect whole{0, 0, picture.width, picture.height};
+  const bool resized = p.width != picture.width || p.height != picture.height;
+  if (resized) {
+    p.width = picture.width;
+    p.height = picture.height;
+    p.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+  }
+  const Rect area = (dirty && !resized) ? Intersect(*dirty, whole) : whole;
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(&p.pixels[static_cast<std::size_t>(y) * p.width + area.left],
+                picture.pixels + static_cast<std::size_t>(y) * picture.stride + area.left,
+                static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
+  p.lastDirty = area;
+  ++p.presentCount;
+  impl_->bounds.right = impl_->bounds.left + picture.width;
+  impl_->bounds.bottom = impl_->bounds.top + picture.height;
+}
+
+void TopWindow::SetBounds(const Rect& bounds) {
+  impl_->bounds = bounds;
+  if (impl_->events) impl_->events->OnMoved(bounds);
+}
+Rect TopWindow::Bounds() const { return impl_->bounds; }
+
+void TopWindow::Show(bool activate) {
+  impl_->visible = true;
+  impl_->minimized = false;
+  if (activate) Activate();
+}
+
+void TopWindow::Hide() {
+  impl_->visible = false;
+  auto& L = Loop();
+  if (L.focused == this) {
+    L.focused = nullptr;
+    if (impl_->events) impl_->events->OnFocus(false);
+  }
+}
+
+bool TopWindow::Visible() const { return impl_->visible; }
+void TopWindow::Minimize() { impl_->minimized = true; }
+void TopWindow::Restore() { impl_->minimized = false; }
+bool TopWindow::Minimized() const { return impl_->minimized; }
+void TopWindow::SetTitle(std::string_view title) { impl_->params.title = std::string(title); }
+
+void TopWindow::Activate() {
+  auto& L = Loop();
+  if (L.focused == this) return;
+  TopWindow* old = L.focused;
+  L.focused = this;
+  if (old && old->impl_->events) old->impl_->events->OnFocus(false);
+  if (impl_->events) impl_->events->OnFocus(true);
+}
+
+bool TopWindow::HasFocus() const { return Loop().focused == this; }
+void TopWindow::CaptureMouse() { impl_->captured = true; }
+void TopWindow::ReleaseMouse() { impl_->captured = false; }
+WindowId TopWindow::Id() const { return impl_->id; }
+
+Rect PrimaryWorkArea() { return Loop().workArea; }
+
+// The test controls below reach the window's parts through this friend.
+struct TopWindowAccess {
+  static TopWindow::Impl& Of(const TopWindow& w) { return *w.impl_; }
+};
+
+namespace headless {
+namespace {
+
+WindowEvents* EventsOf(TopWindow& w) { return TopWindowAccess::Of(w).events; }
+
+}  // namespace
+
+const PresentedPicture& Picture(const TopWindow& window) {
+  return TopWindowAccess::Of(window).picture;
+}
+
+std::vector<TopWindow*> Windows() {
+  std::vector<TopWindow*> out;
+  for (auto& [id, w] : Loop().topWindows) out.push_back(w);
+  return out;
+}
+
+TopWindow* FocusedWindow() { return Loop().focused; }
+
+void InjectMouseMove(TopWindow& w, Point p, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnMouseMove(p, m);
+  RunUntilIdle();
+}
+void InjectMouseDown(TopWindow& w, MouseButton b, Point p, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnMouseDown(b, p, m);
+  RunUntilIdle();
+}
+void InjectMouseUp(TopWindow& w, MouseButton b, Point p, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnMouseUp(b, p, m);
+  RunUntilIdle();
+}
+void InjectClick(TopWindow& w, Point p, MouseButton b) {
+  InjectMouseMove(w, p);
+  InjectMouseDown(w, b, p);
+  InjectMouseUp(w, b, p);
+}
+void InjectDoubleClick(TopWindow& w, MouseButton b, Point p, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnDoubleClick(b, p, m);
+  RunUntilIdle();
+}
+void InjectMouseLeave(TopWindow& w) {
+  if (auto* e = EventsOf(w)) e->OnMouseLeave();
+  RunUntilIdle();
+}
+void InjectWheel(TopWindow& w, int delta, Point p, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnWheel(delta, p, m);
+  RunUntilIdle();
+}
+void InjectKeyDown(TopWindow& w, int key, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnKeyDown(key, m);
+  RunUntilIdle();
+}
+void InjectKeyUp(TopWindow& w, int key, KeyModifiers m) {
+  if (auto* e = EventsOf(w)) e->OnKeyUp(key, m);
+  RunUntilIdle();
+}
+void InjectChar(TopWindow& w, char32_t ch) {
+  if (auto* e = EventsOf(w)) e->OnChar(ch);
+  RunUntilIdle();
+}
+void InjectCloseRequest(TopWindow& w) {
+  if (auto* e = EventsOf(w)) e->OnCloseRequest();
+  RunUntilIdle();
+}
+void SetWorkArea(const Rect& area) { Loop().workArea = area; }
+
+}  // namespace headless
+}  // namespace qlm::platform

@@ -1,0 +1,94 @@
+// Top-level windows whose picture is a 32-bit premultiplied-alpha surface (a layered window
+// with per-pixel alpha on Win32), with mouse, wheel, keyboard and focus events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/geometry.h"
+#include "platform/message_window.h"
+
+namespace qlm::platform {
+
+// Pixels as 0xAARRGGBB words (bytes B, G, R, A in memory), colour premultiplied by alpha.
+struct PixelView {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // pixels from one row to the next
+};
+
+enum class MouseButton : std::uint8_t { Left, Right, Middle };
+
+struct KeyModifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// Receives a window's input. Points are in window coordinates.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  virtual void OnMouseMove(Point, KeyModifiers) {}
+  virtual void OnMouseDown(MouseButton, Point, KeyModifiers) {}
+  virtual void OnMouseUp(MouseButton, Point, KeyModifiers) {}
+  virtual void OnDoubleClick(MouseButton, Point, KeyModifiers) {}
+  virtual void OnMouseLeave() {}
+  virtual void OnWheel(int /*delta*/, Point, KeyModifiers) {}  // 120 a notch, up > 0
+  virtual void OnKeyDown(int /*key*/, KeyModifiers) {}
+  virtual void OnKeyUp(int /*key*/, KeyModifiers) {}
+  virtual void OnChar(char32_t) {}
+  virtual void OnFocus(bool /*gained*/) {}
+  virtual void OnCloseRequest() {}  // the system asks the window to close (Alt+F4, task bar)
+  virtual void OnMoved(Rect /*bounds*/) {}
+};
+
+struct TopWindowParams {
+  std::string title;
+  Rect bounds;                   // screen coordinates
+  bool toolWindow = false;       // no task-bar button
+  bool topMost = false;
+  WindowId owner = 0;            // owner window (stays above it, minimises with it)
+};
+
+class TopWindow {
+ public:
+  // `events` must outlive the window (it is not owned).
+  TopWindow(const TopWindowParams& params, WindowEvents* events);
+  ~TopWindow();
+  TopWindow(const TopWindow&) = delete;
+  TopWindow& operator=(const TopWindow&) = delete;
+
+  // Shows `picture` as the window's look; the picture's size becomes the window's size.
+  // `dirty`, in window coordinates, limits what changed since the last present.
+  void Present(const PixelView& picture, std::optional<Rect> dirty = std::nullopt);
+  void SetBounds(const Rect& bounds);
+  Rect Bounds() const;
+  void Show(bool activate = true);
+  void Hide();
+  bool Visible() const;
+  void Minimize();
+  void Restore();
+  bool Minimized() const;
+  void SetTitle(std::string_view title);
+  void Activate();  // brings it to the front with the keyboard focus
+  bool HasFocus() const;
+  void CaptureMouse();
+  void ReleaseMouse();
+  WindowId Id() const;
+
+  struct Impl;
+
+ private:
+  friend struct TopWindowAccess;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The primary screen without the task bar, in screen coordinates.
+Rect PrimaryWorkArea();
+
+}  // namespace qlm::platform

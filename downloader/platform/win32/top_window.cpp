@@ -1,0 +1,248 @@
+#include "platform/top_window.h"
+
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/win32/gdi.h"
+#include "platform/win32/loop_state.h"
+#include "platform/win32/wide.h"
+
+namespace qlm::platform {
+
+struct TopWindow::Impl {
+  HWND hwnd = nullptr;
+  WindowEvents* events = nullptr;
+  std::unique_ptr<win32::DibSection> dib;
+  bool trackingLeave = false;
+  char16_t pendingHighSurrogate = 0;
+};
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"QLMLayeredWindow";
+
+KeyModifiers Modifiers() {
+  return {(GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+          (GetKeyState(VK_MENU) & 0x8000) != 0};
+}
+
+Point ClientPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* impl = reinterpret_cast<TopWindow::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  WindowEvents* ev = impl ? impl->events : nullptr;
+  if (!ev) return DefWindowProcW(hwnd, msg, wParam, lParam);
+
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (!impl->trackingLeave) {
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
+        impl->trackingLeave = TrackMouseEvent(&tme) != 0;
+      }
+      ev->OnMouseMove(ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_MOUSELEAVE:
+      impl->trackingLeave = false;
+      ev->OnMouseLeave();
+      return 0;
+    case WM_LBUTTONDOWN:
+      ev->OnMouseDown(MouseButton::Left, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_RBUTTONDOWN:
+      ev->OnMouseDown(MouseButton::Right, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_MBUTTONDOWN:
+      ev->OnMouseDown(MouseButton::Middle, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_LBUTTONUP:
+      ev->OnMouseUp(MouseButton::Left, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_RBUTTONUP:
+      ev->OnMouseUp(MouseButton::Right, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_MBUTTONUP:
+      ev->OnMouseUp(MouseButton::Middle, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      ev->OnDoubleClick(MouseButton::Left, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_RBUTTONDBLCLK:
+      ev->OnDoubleClick(MouseButton::Right, ClientPoint(lParam), Modifiers());
+      return 0;
+    case WM_MOUSEWHEEL: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(hwnd, &pt);
+      ev->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), {pt.x, pt.y}, Modifiers());
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      ev->OnKeyDown(static_cast<int>(wParam), Modifiers());
+      if (msg == WM_SYSKEYDOWN) break;  // Alt+F4 and the like stay with the system
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      ev->OnKeyUp(static_cast<int>(wParam), Modifiers());
+      if (msg == WM_SYSKEYUP) break;
+      return 0;
+    case WM_CHAR: {
+      const auto unit = static_cast<char16_t>(wParam);
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        impl->pendingHighSurrogate = unit;
+        return 0;
+      }
+      char32_t ch = unit;
+      if (unit >= 0xDC00 && unit <= 0xDFFF && impl->pendingHighSurrogate)
+        ch = 0x10000 + ((impl->pendingHighSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+      impl->pendingHighSurrogate = 0;
+      ev->OnChar(ch);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      ev->OnFocus(true);
+      return 0;
+    case WM_KILLFOCUS:
+      ev->OnFocus(false);
+      return 0;
+    case WM_CLOSE:
+      ev->OnCloseRequest();
+      return 0;
+    case WM_MOVE: {
+      RECT r;
+      GetWindowRect(hwnd, &r);
+      ev->OnMoved({r.left, r.top, r.right, r.bottom});
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void RegisterTopWindowClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = TopWindowProc;
+  wc.hInstance = win32::ModuleInstance();
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(win32::ModuleInstance(), MAKEINTRESOURCEW(1));
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throw std::runtime_error("Error creating window class");
+}
+
+}  // namespace
+
+TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
+    : impl_(std::make_unique<Impl>()) {
+  RegisterTopWindowClass();
+  impl_->events = events;
+  DWORD ex = WS_EX_LAYERED | (params.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW);
+  if (params.topMost) ex |= WS_EX_TOPMOST;
+  const Rect& b = params.bounds;
+  impl_->hwnd = CreateWindowExW(ex, kClassName, win32::Wide(params.title).c_str(),
+                                WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, b.left, b.top, b.Width(),
+                                b.Height(), reinterpret_cast<HWND>(params.owner), nullptr,
+                                win32::ModuleInstance(), impl_.get());
+  if (!impl_->hwnd) throw std::runtime_error("Error creating window");
+}
+
+TopWindow::~TopWindow() {
+  if (impl_->hwnd) {
+    SetWindowLongPtrW(impl_->hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(impl_->hwnd);
+  }
+}
+
+void TopWindow::Present(const PixelView& picture, std::optional<Rect> dirty) {
+  if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) return;
+  auto& dib = impl_->dib;
+  const bool resized = !dib || dib->Width() != picture.width || dib->Height() != picture.height;
+  if (resized) {
+    dib = std::make_unique<win32::DibSection>(picture.width, picture.height);
+    if (!dib->Valid()) {
+      dib.reset();
+      return;
+    }
+  }
+  const Rect whole{0, 0, picture.width, picture.height};
+  const Rect area = (dirty && !resized) ? Intersect(*dirty, whole) : whole;
+  if (area.Empty()) return;
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(dib->Bits() + static_cast<std::size_t>(y) * picture.width + area.left,
+                picture.pixels + static_cast<std::size_t>(y) * picture.stride + area.left,
+                static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
+
+  SIZE size{picture.width, picture.height};
+  POINT src{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  RECT dirtyRect{area.left, area.top, area.right, area.bottom};
+  UPDATELAYEREDWINDOWINFO info{};
+  info.cbSize = sizeof info;
+  info.psize = &size;
+  info.hdcSrc = dib->Dc();
+  info.pptSrc = &src;
+  info.pblend = &blend;
+  info.dwFlags = ULW_ALPHA;
+  info.prcDirty = resized ? nullptr : &dirtyRect;
+  if (!UpdateLayeredWindowIndirect(impl_->hwnd, &info))
+    UpdateLayeredWindow(impl_->hwnd, nullptr, nullptr, &size, dib->Dc(), &src, 0, &blend,
+                        ULW_ALPHA);
+}
+
+void TopWindow::SetBounds(const Rect& b) {
+  SetWindowPos(impl_->hwnd, nullptr, b.left, b.top, b.Width(), b.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Rect TopWindow::Bounds() const {
+  RECT r{};
+  GetWindowRect(impl_->hwnd, &r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+void TopWindow::Show(bool activate) {
+  ShowWindow(impl_->hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+  if (activate) SetForegroundWindow(impl_->hwnd);
+}
+
+void TopWindow::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+bool TopWindow::Visible() const { return IsWindowVisible(impl_->hwnd) != 0; }
+void TopWindow::Minimize() { ShowWindow(impl_->hwnd, SW_MINIMIZE); }
+void TopWindow::Restore() { ShowWindow(impl_->hwnd, SW_RESTORE); }
+bool TopWindow::Minimized() const { return IsIconic(impl_->hwnd) != 0; }
+void TopWindow::SetTitle(std::string_view title) {
+  SetWindowTextW(impl_->hwnd, win32::Wide(title).c_str());
+}
+
+void TopWindow::Activate() {
+  if (IsIconic(impl_->hwnd)) ShowWindow(impl_->hwnd, SW_RESTORE);
+  SetForegroundWindow(impl_->hwnd);
+  SetFocus(impl_->hwnd);
+}
+
+bool TopWindow::HasFocus() const { return GetFocus() == impl_->hwnd; }
+void TopWindow::CaptureMouse() { SetCapture(impl_->hwnd); }
+void TopWindow::ReleaseMouse() {
+  if (GetCapture() == impl_->hwnd) ReleaseCapture();
+}
+WindowId TopWindow::Id() const { return reinterpret_cast<WindowId>(impl_->hwnd); }
+
+Rect PrimaryWorkArea() {
+  RECT r{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) {
+    r.right = GetSystemMetrics(SM_CXSCREEN);
+    r.bottom = GetSystemMetrics(SM_CYSCREEN);
+  }
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+}  // namespace qlm::platform

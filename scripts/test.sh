@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds both presets and runs every test: native ctest (headless backend, sanitizers) and the
+# Windows test programs under Wine inside Xvfb. Ends with "N passed, N failed".
+set -uo pipefail
+
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$REPO"
+# shellcheck source=scripts/env.sh
+source "$REPO/scripts/env.sh"
+
+JOBS="$(nproc)"
+passed=0
+failed=0
+problems=()
+
+step() { printf '\n== test: %s\n' "$*"; }
+
+build() { # $1 preset
+  step "configure + build ($1)"
+  if ! cmake --preset "$1" >"build-$1.log" 2>&1; then
+    cat "build-$1.log"; rm -f "build-$1.log"
+    problems+=("configure $1"); return 1
+  fi
+  if ! cmake --build --preset "$1" -j"$JOBS" 2>&1 | tee -a "build-$1.log" | grep -E 'error|FAILED|warning:' ; then :; fi
+  local ok=${PIPESTATUS[0]}
+  rm -f "build-$1.log"
+  if [ "$ok" != 0 ]; then problems+=("build $1"); return 1; fi
+  return 0
+}
+
+if build native; then
+  step "native tests"
+  out="$(ctest --preset native -j"$JOBS" 2>&1)"; rc=$?
+  printf '%s\n' "$out" | grep -vE '^ +Start |Test +#[0-9]+: .* Passed' || true
+  total=$(printf '%s\n' "$out" | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p')
+  nfail=$(printf '%s\n' "$out" | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p')
+  if [ -z "$total" ]; then nfail=1; total=1; problems+=("native ctest did not run"); fi
+  passed=$((passed + total - nfail)); failed=$((failed + nfail))
+  [ "$rc" = 0 ] || problems+=("native tests")
+else
+  failed=$((failed + 1))
+fi
+
+if build windows; then
+  step "Windows tests under Wine"
+  results="$REPO/build/windows/test-results"
+  rm -rf "$results"; mkdir -p "$results"
+  out="$(xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset windows 2>&1)"; rc=$?
+  printf '%s\n' "$out" | grep -vE '^ +Start ' || true
+  # Count test cases from each program's gtest report; a program that left no report counts
+  # as one failure.
+  for name in $(printf '%s\n' "$out" | sed -nE 's/.*Test +#[0-9]+: ([A-Za-z0-9_]+) .*/\1/p'); do
+    xml="$results/$name.xml"
+    if [ -f "$xml" ]; then
+      t=$(sed -nE 's/.*<testsuites tests="([0-9]+)" failures="([0-9]+)" disabled="([0-9]+)" errors="([0-9]+)".*/\1/p' "$xml" | head -n1)
+      f=$(sed -nE 's/.*<testsuites tests="([0-9]+)" failures="([0-9]+)" disabled="([0-9]+)" errors="([0-9]+)".*/\2 + \4/p' "$xml" | head -n1)
+      f=$((f))
+      passed=$((passed + t - f)); failed=$((failed + f))
+      if [ "$f" = 0 ] && printf '%s\n' "$out" | grep -qE "Test +#[0-9]+: $name .*(Failed|Exception|Timeout)"; then
+        failed=$((failed + 1))  # all cases passed but the program itself failed (exit code)
+      fi
+    else
+      failed=$((failed + 1))
+    fi
+  done
+  [ "$rc" = 0 ] || problems+=("Windows tests")
+else
+  failed=$((failed + 1))
+fi
+
+echo
+if [ ${#problems[@]} -gt 0 ]; then echo "problems: ${problems[*]}"; fi
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ] && [ ${#problems[@]} = 0 ]
