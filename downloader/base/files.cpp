@@ -4,16 +4,30 @@
 
 namespace qlm {
 
-char PathSeparator() { return platform::PathSeparator(); }
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
-bool FileExists(std::string_view path) { return platform::FileExists(path); }
-bool DirectoryExists(std::string_view path) { return platform::DirectoryExists(path); }
-std::optional<std::int64_t> FileSize(std::string_view path) { return platform::FileSize(path); }
-bool RemoveFile(std::string_view path) { return platform::RemoveFile(path); }
+char PathSeparator() {
+  return platform::PathSeparator();
+}
+bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+bool FileExists(std::string_view path) {
+  return platform::FileExists(path);
+}
+bool DirectoryExists(std::string_view path) {
+  return platform::DirectoryExists(path);
+}
+std::optional<std::int64_t> FileSize(std::string_view path) {
+  return platform::FileSize(path);
+}
+bool RemoveFile(std::string_view path) {
+  return platform::RemoveFile(path);
+}
 bool RenameFile(std::string_view from, std::string_view to) {
   return platform::MoveFileReplacing(from, to);
 }
-bool CreateFolders(std::string_view path) { return platform::CreateDirectories(path); }
+bool CreateFolders(std::string_view path) {
+  return platform::CreateDirectories(path);
+}
 
 std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t maxBytes) {
   return platform::ReadWholeFile(path, maxBytes);

@@ -95,7 +95,8 @@ std::string IniFile::ToText() const {
   for (const Line& l : preamble_) out += l.value + "\r\n";
   for (const Section& s : sections_) {
     out += "[" + s.name + "]\r\n";
-    for (const Line& l : s.lines) out += l.key.empty() ? l.value + "\r\n" : l.key + "=" + l.value + "\r\n";
+    for (const Line& l : s.lines)
+      out += l.key.empty() ? l.value + "\r\n" : l.key + "=" + l.value + "\r\n";
   }
   return out;
 }
@@ -175,7 +176,9 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
   WriteString(section, key, value ? "1" : "0");
 }
 
-bool IniFile::SectionExists(std::string_view section) const { return Find(section) != nullptr; }
+bool IniFile::SectionExists(std::string_view section) const {
+  return Find(section) != nullptr;
+}
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
   return Read(section, key).has_value();
@@ -184,7 +187,8 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   Section* s = Find(section);
   if (!s) return;
-  std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && SameTextNoCase(l.key, key); });
+  std::erase_if(s->lines,
+                [&](const Line& l) { return !l.key.empty() && SameTextNoCase(l.key, key); });
 }
 
 void IniFile::EraseSection(std::string_view section) {

@@ -91,9 +91,13 @@ Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 Regex::~Regex() = default;
 
-bool Regex::IsValid() const { return compiled_ && compiled_->code && state_->data; }
+bool Regex::IsValid() const {
+  return compiled_ && compiled_->code && state_->data;
+}
 
-int Regex::GroupCount() const { return IsValid() ? compiled_->groups : 0; }
+int Regex::GroupCount() const {
+  return IsValid() ? compiled_->groups : 0;
+}
 
 bool Regex::Exec(std::string_view subject) {
   subject_ = subject;
@@ -182,8 +186,9 @@ std::shared_ptr<const Regex::Compiled> CompileCached(std::string_view pattern, u
   auto compiled = std::make_shared<Regex::Compiled>();
   int err = 0;
   PCRE2_SIZE errOffset = 0;
-  compiled->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data() ? pattern.data() : ""), pattern.size(),
-                                     flags, &err, &errOffset, nullptr));
+  compiled->code.reset(
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data() ? pattern.data() : ""),
+                    pattern.size(), flags, &err, &errOffset, nullptr));
   if (!compiled->code) {
     PCRE2_UCHAR buf[256];
     pcre2_get_error_message(err, buf, sizeof buf);

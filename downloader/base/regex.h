@@ -39,9 +39,9 @@ class Regex {
   // The last search ended by a limit or an engine error rather than by a plain "no match".
   bool Failed() const { return failed_; }
 
-  int GroupCount() const;                       // capturing groups of the pattern
-  std::string_view Group(int n) const;          // 0 = whole match; "" when unset
-  std::size_t GroupOffset(int n) const;         // byte offset in the subject; npos when unset
+  int GroupCount() const;                // capturing groups of the pattern
+  std::string_view Group(int n) const;   // 0 = whole match; "" when unset
+  std::size_t GroupOffset(int n) const;  // byte offset in the subject; npos when unset
   bool GroupMatched(int n) const;
 
   // Every match replaced by `literal` (inserted as is, no group references). On a limit

@@ -131,7 +131,9 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return Utf16ToUtf8(platform::AnsiToUtf16(ansi));
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return platform::Utf16ToAnsi(Utf8ToUtf16(utf8)); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+  return platform::Utf16ToAnsi(Utf8ToUtf16(utf8));
+}
 
 DecodedText DecodeBytes(std::span<const std::uint8_t> b, TextEncoding fallback) {
   if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
@@ -151,10 +153,9 @@ DecodedText DecodeBytes(std::span<const std::uint8_t> b, TextEncoding fallback) 
 }
 
 DecodedText DecodeBytes(std::string_view bytes, TextEncoding fallback) {
-  return DecodeBytes(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                    bytes.size()),
-      fallback);
+  return DecodeBytes(std::span<const std::uint8_t>(
+                         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                     fallback);
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {

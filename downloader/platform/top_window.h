@@ -49,10 +49,10 @@ class WindowEvents {
 
 struct TopWindowParams {
   std::string title;
-  Rect bounds;                   // screen coordinates
-  bool toolWindow = false;       // no task-bar button
+  Rect bounds;              // screen coordinates
+  bool toolWindow = false;  // no task-bar button
   bool topMost = false;
-  WindowId owner = 0;            // owner window (stays above it, minimises with it)
+  WindowId owner = 0;  // owner window (stays above it, minimises with it)
 };
 
 class TopWindow {

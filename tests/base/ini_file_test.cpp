@@ -25,9 +25,9 @@ TEST(IniFile, ReadsWithoutCaseAndKeepsUnknownPartsInOrder) {
   EXPECT_EQ(ini.ReadString("Plugin", "missing", "dflt"), "dflt");
   EXPECT_EQ(ini.ReadString("Nope", "Key", "dflt"), "dflt");
 
-  ini.WriteString("Settings", "QT", "1");       // new key: after the last entry of its section
+  ini.WriteString("Settings", "QT", "1");           // new key: after the last entry of its section
   ini.WriteString("settings", "savepath", "D:\\");  // existing key keeps its place and spelling
-  ini.WriteString("GUI", "FormWidth", "843");   // new section: at the end
+  ini.WriteString("GUI", "FormWidth", "843");       // new section: at the end
   EXPECT_EQ(ini.ToText(),
             "; written by hand\r\n"
             "[Settings]\r\n"
@@ -58,7 +58,7 @@ TEST(IniFile, IntegersAndBooleans) {
   const struct {
     const char* key;
     std::int64_t expected;
-  } cases[] = {{"a", 12}, {"b", -1}, {"c", -1}, {"d", 16}, {"e", 7},
+  } cases[] = {{"a", 12}, {"b", -1},  {"c", -1}, {"d", 16}, {"e", 7},
                {"f", -3}, {"g", 256}, {"h", 31}, {"i", -1}, {"missing", -1}};
   for (const auto& c : cases) EXPECT_EQ(ini.ReadInteger("S", c.key, -1), c.expected) << c.key;
   EXPECT_TRUE(ini.ReadBool("S", "a", false));
@@ -106,7 +106,7 @@ TEST(IniFile, GarbageInputGivesDefaultsNotACrash) {
   const std::string cases[] = {
       junk,
       std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0v", 13),  // truncated UTF-16
-      std::string(200000, 'x'),                          // one huge line
+      std::string(200000, 'x'),                         // one huge line
       "k=v\nno sections at all\n",
       "[unterminated\n=novalue\n[]\n",
   };

@@ -35,12 +35,12 @@ TEST(Regex, ModifiersAndGroups) {
       {"<b>(.+?)</b>", def, "<b>1</b><b>2</b>", true, "1"},
       {"a(.)b", def, "a\nb", true, "\n"},
       {"a(.)b", noDotAll, "a\nb", false, nullptr},
-      {"end$", def, "the end\n", false, nullptr},   // "$" only at the very end
+      {"end$", def, "the end\n", false, nullptr},  // "$" only at the very end
       {"end$", def, "the end", true, nullptr},
       {"^two", def, "one\ntwo", false, nullptr},
       {"^two", multi, "one\ntwo", true, nullptr},
-      {"(x)?y", def, "y", true, ""},                  // unset group reads empty
-      {"\\x{E9}(t)", def, "\xC3\xA9t", true, "t"},    // UTF-8 subject, code point pattern
+      {"(x)?y", def, "y", true, ""},                // unset group reads empty
+      {"\\x{E9}(t)", def, "\xC3\xA9t", true, "t"},  // UTF-8 subject, code point pattern
       {"(\\d+)", def, "itag=22&", true, "22"},
   };
   for (const auto& c : cases) {
@@ -65,7 +65,9 @@ TEST(Regex, ExecNextWalksEveryMatch) {
 
 TEST(Regex, EmptyMatchesAdvanceAndTerminate) {
   Regex re("x*");
-  const std::string subject = "a\xC3\xA9" "b";  // empty matches step over whole characters
+  const std::string subject =
+      "a\xC3\xA9"
+      "b";  // empty matches step over whole characters
   int count = 0;
   for (bool ok = re.Exec(subject); ok && count < 100; ok = re.ExecNext()) ++count;
   EXPECT_EQ(count, 4);  // before a, before é, before b, at the end

@@ -16,7 +16,9 @@ TEST(StringList, SavesUtf16LittleEndianWithBomAndCrLf) {
   list.lines = {"C:\\a.mp4", "\xC3\xA9"};
   ASSERT_TRUE(list.Save(dir.File("list.ini")));
   EXPECT_EQ(*ReadFileBytes(dir.File("list.ini")),
-            "\xFF\xFE" "C\0:\0\\\0a\0.\0m\0p\0" "4\0\r\0\n\0\xE9\0\r\0\n\0"s);
+            "\xFF\xFE"
+            "C\0:\0\\\0a\0.\0m\0p\0"
+            "4\0\r\0\n\0\xE9\0\r\0\n\0"s);
 
   StringList back;
   ASSERT_TRUE(back.Load(dir.File("list.ini")));

@@ -33,12 +33,12 @@ TEST(Text, BrokenInputBecomesReplacementCharacters) {
     std::u16string out;
   } cases[] = {
       {"\xFF", u"\uFFFD"},
-      {"a\xC3", u"a\uFFFD"},                 // truncated sequence at the end
-      {"\xC3(", u"\uFFFD("},                  // continuation byte missing
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong encoding
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"a\xC3", u"a\uFFFD"},                              // truncated sequence at the end
+      {"\xC3(", u"\uFFFD("},                              // continuation byte missing
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong encoding
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"\xEF\xBF\xBD", u"\uFFFD"},            // a real U+FFFD stays one
+      {"\xEF\xBF\xBD", u"\uFFFD"},                        // a real U+FFFD stays one
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.out) << testing::PrintToString(c.in);
   // Lone surrogates in UTF-16 also become U+FFFD.
@@ -67,12 +67,18 @@ TEST(Text, DecodeBytesByByteOrderMark) {
     std::string text;
     TextEncoding encoding;
   } cases[] = {
-      {"\xFF\xFE" "a\0\xE9\0"s, TextEncoding::Ansi, "a\xC3\xA9", TextEncoding::Utf16LE},
+      {"\xFF\xFE"
+       "a\0\xE9\0"s,
+       TextEncoding::Ansi, "a\xC3\xA9", TextEncoding::Utf16LE},
       {"\xFE\xFF\0a\0\xE9"s, TextEncoding::Ansi, "a\xC3\xA9", TextEncoding::Utf16BE},
-      {"\xEF\xBB\xBF" "a\xC3\xA9", TextEncoding::Ansi, "a\xC3\xA9", TextEncoding::Utf8Bom},
+      {"\xEF\xBB\xBF"
+       "a\xC3\xA9",
+       TextEncoding::Ansi, "a\xC3\xA9", TextEncoding::Utf8Bom},
       {"abc", TextEncoding::Ansi, "abc", TextEncoding::Ansi},
       {"a\xC3\xA9", TextEncoding::Utf8, "a\xC3\xA9", TextEncoding::Utf8},
-      {"\xFF\xFE" "a\0b"s, TextEncoding::Ansi, "a", TextEncoding::Utf16LE},  // odd byte dropped
+      {"\xFF\xFE"
+       "a\0b"s,
+       TextEncoding::Ansi, "a", TextEncoding::Utf16LE},  // odd byte dropped
       {"\xEF\xBB\xBF\xFF", TextEncoding::Ansi, "\xEF\xBF\xBD", TextEncoding::Utf8Bom},
       {"", TextEncoding::Ansi, "", TextEncoding::Ansi},
   };
@@ -90,7 +96,9 @@ TEST(Text, EncodeThenDecodeKeepsTextAndEncoding) {
     EXPECT_EQ(d.text, text);
     EXPECT_EQ(d.encoding, e);
   }
-  EXPECT_EQ(EncodeText("ab", TextEncoding::Utf16LE), std::string("\xFF\xFE" "a\0b\0", 6));
+  EXPECT_EQ(EncodeText("ab", TextEncoding::Utf16LE), std::string("\xFF\xFE"
+                                                                 "a\0b\0",
+                                                                 6));
 }
 
 TEST(Text, CaseInsensitiveNames) {
@@ -102,7 +110,7 @@ TEST(Text, CaseInsensitiveNames) {
       {"Settgins", "SETTGINS", true},
       {"ProxySettings", "proxysettings", true},
       {"Settings", "Settgins", false},
-      {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true},  // Été / éTÉ
+      {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true},                // Été / éTÉ
       {"\xD0\x9F\xD1\x80\xD0\xBE", "\xD0\xBF\xD0\xA0\xD0\x9E", true},  // Про / пРО
       {"a", "ab", false},
       {"", "", true},

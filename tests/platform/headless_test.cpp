@@ -75,7 +75,7 @@ TEST_F(HeadlessTest, InjectedInputReachesTheWindowInOrder) {
   headless::InjectKeyDown(w, keys::kV, {false, true, false});
   headless::InjectChar(w, U'\u00E9');
   EXPECT_EQ(ev.log, (std::vector<std::string>{"focus", "move 5,6", "down 5,6", "up 5,6",
-                                               "wheel -120", "key 86 ctrl", "char 233"}));
+                                              "wheel -120", "key 86 ctrl", "char 233"}));
   EXPECT_EQ(headless::FocusedWindow(), &w);
 }
 

@@ -101,9 +101,8 @@ TEST_F(MessageLoopTest, MessagesToAGoneWindowAreHarmless) {
 
 TEST_F(MessageLoopTest, SendPendingWhileTheWindowIsDestroyedReturnsZero) {
   auto window = std::make_unique<MessageWindow>(
-      "TQLMTestPending", [&](std::uint32_t, std::uintptr_t, std::intptr_t) {
-        return MessageResult{9};
-      });
+      "TQLMTestPending",
+      [&](std::uint32_t, std::uintptr_t, std::intptr_t) { return MessageResult{9}; });
   const WindowId id = window->Id();
   std::atomic<bool> started{false}, done{false};
   MessageResult result = -1;

@@ -4,7 +4,9 @@
 
 namespace qlm::platform {
 
-std::optional<std::string> GetClipboardText() { return headless::Loop().clipboard; }
+std::optional<std::string> GetClipboardText() {
+  return headless::Loop().clipboard;
+}
 
 bool SetClipboardText(std::string_view utf8) {
   headless::Loop().clipboard = std::string(utf8);

@@ -11,11 +11,15 @@
 namespace qlm::platform {
 namespace {
 
-std::string Z(std::string_view p) { return std::string(p); }
+std::string Z(std::string_view p) {
+  return std::string(p);
+}
 
 }  // namespace
 
-char PathSeparator() { return '/'; }
+char PathSeparator() {
+  return '/';
+}
 
 bool FileExists(std::string_view path) {
   struct stat st {};
@@ -33,7 +37,9 @@ std::optional<std::int64_t> FileSize(std::string_view path) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-bool RemoveFile(std::string_view path) { return ::unlink(Z(path).c_str()) == 0; }
+bool RemoveFile(std::string_view path) {
+  return ::unlink(Z(path).c_str()) == 0;
+}
 
 bool MoveFileReplacing(std::string_view from, std::string_view to) {
   return ::rename(Z(from).c_str(), Z(to).c_str()) == 0;

@@ -47,6 +47,12 @@ void InjectKeyDown(TopWindow& w, int key, KeyModifiers m = {});
 void InjectKeyUp(TopWindow& w, int key, KeyModifiers m = {});
 void InjectChar(TopWindow& w, char32_t ch);
 void InjectCloseRequest(TopWindow& w);
+// The shell stand-ins: every ShellOpen (target, parameters), the folder browser's answer
+// (nullopt: cancelled), and the windows RaiseWithoutMoving was asked to raise.
+const std::vector<std::pair<std::string, std::string>>& ShellOpened();
+void SetBrowseAnswer(std::optional<std::string> folder);
+const std::vector<WindowId>& RaisedWindows();
+
 // Sets the primary work area (defaults to 1280 x 760 at the origin).
 void SetWorkArea(const Rect& area);
 

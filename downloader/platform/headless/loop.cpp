@@ -31,7 +31,9 @@ LoopState& Loop() {
   return *L;
 }
 
-LoopState* LoopOrNull() { return g_loop.load(); }
+LoopState* LoopOrNull() {
+  return g_loop.load();
+}
 
 void Enqueue(QueuedItem item) {
   LoopState& L = Loop();
@@ -146,6 +148,7 @@ struct Application::Impl {
 
 Application::Application() : impl_(std::make_unique<Impl>()) {
   impl_->loop.uiThread = std::this_thread::get_id();
+  impl_->loop.applicationWindow = impl_->loop.nextWindowId++;
   LoopState* expected = nullptr;
   if (!g_loop.compare_exchange_strong(expected, &impl_->loop))
     throw std::logic_error("only one platform::Application at a time");
@@ -192,7 +195,9 @@ int RunMessageLoop() {
   return code;
 }
 
-void QuitMessageLoop(int exitCode) { Loop().quitCode = exitCode; }
+void QuitMessageLoop(int exitCode) {
+  Loop().quitCode = exitCode;
+}
 
 void PostTask(std::function<void()> task) {
   QueuedItem item;
@@ -200,6 +205,8 @@ void PostTask(std::function<void()> task) {
   Enqueue(std::move(item));
 }
 
-unsigned long long TickCountMs() { return Loop().now; }
+unsigned long long TickCountMs() {
+  return Loop().now;
+}
 
 }  // namespace qlm::platform

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/message_window.h"
@@ -57,6 +59,12 @@ struct LoopState {
   std::optional<int> quitCode;
   Rect workArea{0, 0, 1280, 760};
   std::optional<std::string> clipboard;
+  // Shell stand-ins: what was opened, what the folder browser answers, the app window.
+  std::vector<std::pair<std::string, std::string>> shellOpened;
+  std::optional<std::string> browseAnswer;
+  WindowId applicationWindow = 0;
+  std::function<void()> restoreHandler;
+  std::vector<WindowId> raised;
 };
 
 // The current loop; aborts when no Application exists.

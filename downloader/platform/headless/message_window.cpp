@@ -29,7 +29,9 @@ MessageWindow::~MessageWindow() {
   if (auto* L = LoopOrNull()) L->messageWindows.erase(impl_->id);
 }
 
-WindowId MessageWindow::Id() const { return impl_->id; }
+WindowId MessageWindow::Id() const {
+  return impl_->id;
+}
 
 MessageResult SendMessageTo(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
                             std::intptr_t lParam) {

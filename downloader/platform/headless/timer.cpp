@@ -10,7 +10,9 @@ struct Timer::Impl {
 
 Timer::Timer() : impl_(std::make_unique<Impl>()) {}
 
-Timer::~Timer() { Stop(); }
+Timer::~Timer() {
+  Stop();
+}
 
 void Timer::Start(std::uint32_t intervalMs, bool repeat, std::function<void()> onTick) {
   impl_->id = headless::ArmTimer(impl_->id, intervalMs, repeat, std::move(onTick));
@@ -20,6 +22,8 @@ void Timer::Stop() {
   if (impl_->id) headless::DisarmTimer(impl_->id);
 }
 
-bool Timer::Active() const { return impl_->id && headless::TimerArmed(impl_->id); }
+bool Timer::Active() const {
+  return impl_->id && headless::TimerArmed(impl_->id);
+}
 
 }  // namespace qlm::platform

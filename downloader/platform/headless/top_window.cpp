@@ -63,7 +63,9 @@ void TopWindow::SetBounds(const Rect& bounds) {
   impl_->bounds = bounds;
   if (impl_->events) impl_->events->OnMoved(bounds);
 }
-Rect TopWindow::Bounds() const { return impl_->bounds; }
+Rect TopWindow::Bounds() const {
+  return impl_->bounds;
+}
 
 void TopWindow::Show(bool activate) {
   impl_->visible = true;
@@ -80,11 +82,21 @@ void TopWindow::Hide() {
   }
 }
 
-bool TopWindow::Visible() const { return impl_->visible; }
-void TopWindow::Minimize() { impl_->minimized = true; }
-void TopWindow::Restore() { impl_->minimized = false; }
-bool TopWindow::Minimized() const { return impl_->minimized; }
-void TopWindow::SetTitle(std::string_view title) { impl_->params.title = std::string(title); }
+bool TopWindow::Visible() const {
+  return impl_->visible;
+}
+void TopWindow::Minimize() {
+  impl_->minimized = true;
+}
+void TopWindow::Restore() {
+  impl_->minimized = false;
+}
+bool TopWindow::Minimized() const {
+  return impl_->minimized;
+}
+void TopWindow::SetTitle(std::string_view title) {
+  impl_->params.title = std::string(title);
+}
 
 void TopWindow::Activate() {
   auto& L = Loop();
@@ -95,12 +107,22 @@ void TopWindow::Activate() {
   if (impl_->events) impl_->events->OnFocus(true);
 }
 
-bool TopWindow::HasFocus() const { return Loop().focused == this; }
-void TopWindow::CaptureMouse() { impl_->captured = true; }
-void TopWindow::ReleaseMouse() { impl_->captured = false; }
-WindowId TopWindow::Id() const { return impl_->id; }
+bool TopWindow::HasFocus() const {
+  return Loop().focused == this;
+}
+void TopWindow::CaptureMouse() {
+  impl_->captured = true;
+}
+void TopWindow::ReleaseMouse() {
+  impl_->captured = false;
+}
+WindowId TopWindow::Id() const {
+  return impl_->id;
+}
 
-Rect PrimaryWorkArea() { return Loop().workArea; }
+Rect PrimaryWorkArea() {
+  return Loop().workArea;
+}
 
 // The test controls below reach the window's parts through this friend.
 struct TopWindowAccess {
@@ -110,7 +132,9 @@ struct TopWindowAccess {
 namespace headless {
 namespace {
 
-WindowEvents* EventsOf(TopWindow& w) { return TopWindowAccess::Of(w).events; }
+WindowEvents* EventsOf(TopWindow& w) {
+  return TopWindowAccess::Of(w).events;
+}
 
 }  // namespace
 
@@ -124,7 +148,9 @@ std::vector<TopWindow*> Windows() {
   return out;
 }
 
-TopWindow* FocusedWindow() { return Loop().focused; }
+TopWindow* FocusedWindow() {
+  return Loop().focused;
+}
 
 void InjectMouseMove(TopWindow& w, Point p, KeyModifiers m) {
   if (auto* e = EventsOf(w)) e->OnMouseMove(p, m);
@@ -171,7 +197,9 @@ void InjectCloseRequest(TopWindow& w) {
   if (auto* e = EventsOf(w)) e->OnCloseRequest();
   RunUntilIdle();
 }
-void SetWorkArea(const Rect& area) { Loop().workArea = area; }
+void SetWorkArea(const Rect& area) {
+  Loop().workArea = area;
+}
 
 }  // namespace headless
 }  // namespace qlm::platform

@@ -6,8 +6,8 @@ namespace qlm::platform {
 
 std::u16string AnsiToUtf16(std::string_view ansi) {
   if (ansi.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
   std::u16string out(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
   if (n > 0)
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),

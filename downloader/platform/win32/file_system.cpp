@@ -12,7 +12,9 @@ namespace qlm::platform {
 using win32::UniqueHandle;
 using win32::Wide;
 
-char PathSeparator() { return '\\'; }
+char PathSeparator() {
+  return '\\';
+}
 
 bool FileExists(std::string_view path) {
   const DWORD a = GetFileAttributesW(Wide(path).c_str());
@@ -32,7 +34,9 @@ std::optional<std::int64_t> FileSize(std::string_view path) {
   return (static_cast<std::int64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
-bool RemoveFile(std::string_view path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+bool RemoveFile(std::string_view path) {
+  return DeleteFileW(Wide(path).c_str()) != 0;
+}
 
 bool MoveFileReplacing(std::string_view from, std::string_view to) {
   return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),

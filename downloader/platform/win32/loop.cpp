@@ -10,6 +10,27 @@ namespace {
 
 std::atomic<LoopState*> g_loop{nullptr};
 constexpr wchar_t kInternalClass[] = L"QLMPlatformLoop";
+constexpr wchar_t kAppWindowClass[] = L"QLMApplication";
+
+LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LoopState* L = g_loop.load();
+  if (L && msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE) {
+    if (L->restoreHandler) L->restoreHandler();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND CreateHiddenWindow(const wchar_t* cls, WNDPROC proc, HWND parent, DWORD style) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = cls;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  return CreateWindowExW(WS_EX_TOOLWINDOW, cls, L"Quillmar", style, 0, 0, 0, 0, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
 
 LRESULT CALLBACK InternalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LoopState* L = g_loop.load();
@@ -43,9 +64,13 @@ LRESULT CALLBACK InternalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-LoopState* CurrentLoop() { return g_loop.load(); }
+LoopState* CurrentLoop() {
+  return g_loop.load();
+}
 
-HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
+HINSTANCE ModuleInstance() {
+  return GetModuleHandleW(nullptr);
+}
 
 }  // namespace win32
 
@@ -59,20 +84,17 @@ struct Application::Impl {
 Application::Application() : impl_(std::make_unique<Impl>()) {
   LoopState& L = impl_->loop;
   L.uiThreadId = GetCurrentThreadId();
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = win32::InternalProc;
-  wc.hInstance = win32::ModuleInstance();
-  wc.lpszClassName = win32::kInternalClass;
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw std::runtime_error("Error creating window class");
-  L.internal = CreateWindowExW(0, win32::kInternalClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, win32::ModuleInstance(), nullptr);
+  L.internal =
+      win32::CreateHiddenWindow(win32::kInternalClass, win32::InternalProc, HWND_MESSAGE, 0);
   if (!L.internal) throw std::runtime_error("Error creating window class");
+  // A real (hidden) top-level window: another process can find and send to it.
+  L.appWindow =
+      win32::CreateHiddenWindow(win32::kAppWindowClass, win32::AppWindowProc, nullptr, WS_POPUP);
   LoopState* expected = nullptr;
-  if (!g_loop.compare_exchange_strong(expected, &L)) {
+  if (!L.appWindow || !g_loop.compare_exchange_strong(expected, &L)) {
     DestroyWindow(L.internal);
-    throw std::logic_error("only one platform::Application at a time");
+    if (L.appWindow) DestroyWindow(L.appWindow);
+    throw std::runtime_error("Error creating window class");
   }
 }
 
@@ -83,6 +105,7 @@ Application::~Application() {
   L.timers.clear();
   g_loop.store(nullptr);
   DestroyWindow(L.internal);
+  DestroyWindow(L.appWindow);
 }
 
 bool IsUiThread() {
@@ -101,7 +124,9 @@ int RunMessageLoop() {
   }
 }
 
-void QuitMessageLoop(int exitCode) { PostQuitMessage(exitCode); }
+void QuitMessageLoop(int exitCode) {
+  PostQuitMessage(exitCode);
+}
 
 bool RunModalLoop(const std::function<bool()>& done) {
   MSG msg;
@@ -133,6 +158,8 @@ void PostTask(std::function<void()> task) {
   PostMessageW(L->internal, win32::kRunTaskMessage, 0, 0);
 }
 
-unsigned long long TickCountMs() { return GetTickCount64(); }
+unsigned long long TickCountMs() {
+  return GetTickCount64();
+}
 
 }  // namespace qlm::platform

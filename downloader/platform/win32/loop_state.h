@@ -27,6 +27,9 @@ struct LoopState {
   // UI thread only.
   UINT_PTR nextTimerId = 1;
   std::map<UINT_PTR, TimerEntry> timers;
+  // The hidden top-level application window and what it does on SC_RESTORE.
+  HWND appWindow = nullptr;
+  std::function<void()> restoreHandler;
 };
 
 LoopState* CurrentLoop();  // null without an Application

@@ -52,7 +52,9 @@ MessageWindow::~MessageWindow() {
   }
 }
 
-WindowId MessageWindow::Id() const { return reinterpret_cast<WindowId>(impl_->hwnd); }
+WindowId MessageWindow::Id() const {
+  return reinterpret_cast<WindowId>(impl_->hwnd);
+}
 
 MessageResult SendMessageTo(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
                             std::intptr_t lParam) {

@@ -10,7 +10,9 @@ struct Timer::Impl {
 
 Timer::Timer() : impl_(std::make_unique<Impl>()) {}
 
-Timer::~Timer() { Stop(); }
+Timer::~Timer() {
+  Stop();
+}
 
 void Timer::Start(std::uint32_t intervalMs, bool repeat, std::function<void()> onTick) {
   win32::LoopState* L = win32::CurrentLoop();

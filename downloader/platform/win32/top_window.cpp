@@ -29,7 +29,9 @@ KeyModifiers Modifiers() {
           (GetKeyState(VK_MENU) & 0x8000) != 0};
 }
 
-Point ClientPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+Point ClientPoint(LPARAM lParam) {
+  return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
 
 LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
@@ -214,11 +216,21 @@ void TopWindow::Show(bool activate) {
   if (activate) SetForegroundWindow(impl_->hwnd);
 }
 
-void TopWindow::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
-bool TopWindow::Visible() const { return IsWindowVisible(impl_->hwnd) != 0; }
-void TopWindow::Minimize() { ShowWindow(impl_->hwnd, SW_MINIMIZE); }
-void TopWindow::Restore() { ShowWindow(impl_->hwnd, SW_RESTORE); }
-bool TopWindow::Minimized() const { return IsIconic(impl_->hwnd) != 0; }
+void TopWindow::Hide() {
+  ShowWindow(impl_->hwnd, SW_HIDE);
+}
+bool TopWindow::Visible() const {
+  return IsWindowVisible(impl_->hwnd) != 0;
+}
+void TopWindow::Minimize() {
+  ShowWindow(impl_->hwnd, SW_MINIMIZE);
+}
+void TopWindow::Restore() {
+  ShowWindow(impl_->hwnd, SW_RESTORE);
+}
+bool TopWindow::Minimized() const {
+  return IsIconic(impl_->hwnd) != 0;
+}
 void TopWindow::SetTitle(std::string_view title) {
   SetWindowTextW(impl_->hwnd, win32::Wide(title).c_str());
 }
@@ -229,12 +241,18 @@ void TopWindow::Activate() {
   SetFocus(impl_->hwnd);
 }
 
-bool TopWindow::HasFocus() const { return GetFocus() == impl_->hwnd; }
-void TopWindow::CaptureMouse() { SetCapture(impl_->hwnd); }
+bool TopWindow::HasFocus() const {
+  return GetFocus() == impl_->hwnd;
+}
+void TopWindow::CaptureMouse() {
+  SetCapture(impl_->hwnd);
+}
 void TopWindow::ReleaseMouse() {
   if (GetCapture() == impl_->hwnd) ReleaseCapture();
 }
-WindowId TopWindow::Id() const { return reinterpret_cast<WindowId>(impl_->hwnd); }
+WindowId TopWindow::Id() const {
+  return reinterpret_cast<WindowId>(impl_->hwnd);
+}
 
 Rect PrimaryWorkArea() {
   RECT r{};

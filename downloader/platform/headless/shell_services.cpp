@@ -1,0 +1,76 @@
+#include "platform/shell_services.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/headless/headless.h"
+#include "platform/headless/loop_state.h"
+
+namespace qlm::platform {
+
+void ShellOpen(WindowId, std::string_view target, std::string_view parameters) {
+  headless::Loop().shellOpened.emplace_back(std::string(target), std::string(parameters));
+}
+
+std::optional<std::string> BrowseForFolder(WindowId, std::string_view, std::string_view) {
+  return headless::Loop().browseAnswer;
+}
+
+std::string RoamingAppDataFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+  return {};
+}
+
+std::string ProgramFilePath() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::optional<std::string> ExpandEnvironmentText(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('%', i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(i, open - i));
+    const std::string name(text.substr(open + 1, close - open - 1));
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value) {
+      out += value;
+      i = close + 1;
+    } else {
+      out.append(text.substr(open, close - open + 1));  // undefined: kept as written
+      i = close + 1;
+    }
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+OsVersion SystemVersion() {
+  return {10, 0};
+}
+
+NumberSeparators UserNumberSeparators() {
+  return {};
+}
+
+namespace headless {
+
+const std::vector<std::pair<std::string, std::string>>& ShellOpened() {
+  return Loop().shellOpened;
+}
+void SetBrowseAnswer(std::optional<std::string> folder) {
+  Loop().browseAnswer = std::move(folder);
+}
+const std::vector<WindowId>& RaisedWindows() {
+  return Loop().raised;
+}
+
+}  // namespace headless
+}  // namespace qlm::platform

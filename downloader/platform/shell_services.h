@@ -1,0 +1,44 @@
+// What the desktop shell and the system offer a program: opening things, the folder browser,
+// special folders, environment text, the system version, the program's own file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/message_window.h"
+
+namespace qlm::platform {
+
+// The shell's "open" verb on `target` (an address, a folder, a file or a program) with
+// optional parameters, shown normally. The result is not reported.
+void ShellOpen(WindowId owner, std::string_view target, std::string_view parameters = {});
+
+// The shell's folder browser rooted at `root` (a shell name such as "desktop"); the chosen
+// folder's file-system path without trailing separator, or nullopt.
+std::optional<std::string> BrowseForFolder(WindowId owner, std::string_view title,
+                                           std::string_view root);
+
+// The user's roaming application-data folder, without trailing separator ("" if unknown).
+std::string RoamingAppDataFolder();
+// Full path of the running program file.
+std::string ProgramFilePath();
+
+// "%NAME%" references replaced by their values; undefined ones stay as written.
+// nullopt when the system call fails.
+std::optional<std::string> ExpandEnvironmentText(std::string_view text);
+
+struct OsVersion {
+  unsigned major = 0;
+  unsigned minor = 0;
+};
+OsVersion SystemVersion();
+
+// The user's thousands and decimal separators for numbers.
+struct NumberSeparators {
+  std::string thousands = ",";
+  std::string decimal = ".";
+};
+NumberSeparators UserNumberSeparators();
+
+}  // namespace qlm::platform

@@ -1,0 +1,12 @@
+#include "platform/entry.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  int argc = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) LocalFree(argv);
+  qlm::platform::StartInfo start;
+  start.argumentCount = argc > 1 ? argc - 1 : 0;
+  return QlmMain(start);
+}

@@ -1,0 +1,125 @@
+#include "platform/shell_services.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/win32/wide.h"
+
+namespace qlm::platform {
+
+using win32::Narrow;
+using win32::Wide;
+
+namespace {
+
+class ComScope {
+ public:
+  ComScope() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComScope() {
+    if (ok_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool ok_;
+};
+
+struct PidlDeleter {
+  void operator()(ITEMIDLIST* p) const { CoTaskMemFree(p); }
+};
+using UniquePidl = std::unique_ptr<ITEMIDLIST, PidlDeleter>;
+
+UniquePidl ParseShellName(std::string_view name) {
+  IShellFolder* desktop = nullptr;
+  if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop) return nullptr;
+  std::wstring w = Wide(name);
+  ITEMIDLIST* pidl = nullptr;
+  desktop->ParseDisplayName(nullptr, nullptr, w.data(), nullptr, &pidl, nullptr);
+  desktop->Release();
+  return UniquePidl(pidl);
+}
+
+}  // namespace
+
+void ShellOpen(WindowId owner, std::string_view target, std::string_view parameters) {
+  const std::wstring t = Wide(target), p = Wide(parameters);
+  ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", t.c_str(),
+                parameters.empty() ? nullptr : p.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+std::optional<std::string> BrowseForFolder(WindowId owner, std::string_view title,
+                                           std::string_view root) {
+  ComScope com;
+  const std::wstring w = Wide(title);
+  UniquePidl rootPidl = ParseShellName(root);
+  wchar_t display[MAX_PATH] = {};
+  BROWSEINFOW bi{};
+  bi.hwndOwner = reinterpret_cast<HWND>(owner);
+  bi.pidlRoot = rootPidl.get();
+  bi.pszDisplayName = display;
+  bi.lpszTitle = w.c_str();
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;  // 0x51
+  UniquePidl chosen(SHBrowseForFolderW(&bi));
+  if (!chosen) return std::nullopt;
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetPathFromIDListW(chosen.get(), path) || !path[0]) return std::nullopt;
+  std::string result = Narrow(path);
+  while (result.size() > 3 && result.back() == '\\') result.pop_back();
+  return result;
+}
+
+std::string RoamingAppDataFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
+    return {};
+  return Narrow(path);
+}
+
+std::string ProgramFilePath() {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) return Narrow(std::wstring_view(buf.data(), n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::optional<std::string> ExpandEnvironmentText(std::string_view text) {
+  const std::wstring w = Wide(text);
+  const DWORD need = ExpandEnvironmentStringsW(w.c_str(), nullptr, 0);
+  if (need == 0) return std::nullopt;
+  std::wstring out(need, L'\0');
+  const DWORD got = ExpandEnvironmentStringsW(w.c_str(), out.data(), need);
+  if (got == 0 || got > need) return std::nullopt;
+  out.resize(got - 1);  // without the terminating zero
+  return Narrow(out);
+}
+
+OsVersion SystemVersion() {
+  // GetVersionEx lies to programs without a manifest; the kernel's own call does not.
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+    auto fn = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    if (fn && fn(&info) == 0) return {info.dwMajorVersion, info.dwMinorVersion};
+  }
+  return {};
+}
+
+NumberSeparators UserNumberSeparators() {
+  NumberSeparators s;
+  wchar_t buf[8] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, 8) > 0) s.thousands = Narrow(buf);
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, 8) > 0) s.decimal = Narrow(buf);
+  return s;
+}
+
+}  // namespace qlm::platform

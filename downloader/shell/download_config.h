@@ -1,0 +1,44 @@
+// The main window's settings record and the proxy settings it carries; plain values,
+// copied whole wherever they are handed on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qlm {
+
+struct TProxyInfo {
+  std::uint8_t AuthMode = 0;  // 0 none, 1 user name and password
+  std::string User;
+  std::string Password;    // clear in memory only
+  std::string Port = "0";  // as typed
+  std::string Host;
+  std::uint8_t ProxyMode = 0;  // 0 no proxy, 1 HTTP proxy
+  friend bool operator==(const TProxyInfo&, const TProxyInfo&) = default;
+};
+
+inline constexpr int kDesignFormWidth = 843;
+inline constexpr int kDesignFormHeight = 560;
+
+struct TDownloadConfig {
+  std::string SavePath;      // ends in a separator after loading (unless empty)
+  std::uint8_t Quality = 0;  // 0 best quality, 1 small size
+  TProxyInfo ProxyInfo;
+  std::string LoginUser;
+  std::string LoginPassword;  // clear in memory only
+  bool CheckUpdate = true;
+  std::string Language = "English";
+  std::string LanguageFile;
+  std::string ConfigFile;
+  std::string FileListFile;
+  std::string AppPath;
+  std::string DataPath;
+  std::int32_t FormWidth = kDesignFormWidth;
+  std::int32_t FormHeight = kDesignFormHeight;
+  std::int32_t FormLeft = 0;
+  std::int32_t FormTop = 0;
+  bool FormIsMax = false;
+  friend bool operator==(const TDownloadConfig&, const TDownloadConfig&) = default;
+};
+
+}  // namespace qlm
