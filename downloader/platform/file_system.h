@@ -19,6 +19,8 @@ bool RemoveFile(std::string_view path);
 bool MoveFileReplacing(std::string_view from, std::string_view to);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateDirectories(std::string_view path);
+// Creates an empty file, failing when something exists at `path` already (claims a name).
+bool CreateNewFile(std::string_view path);
 // Whole file; nullopt when it cannot be opened or is larger than `maxBytes`.
 std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes);
 // Creates/truncates the file, writes the bytes and flushes them to the disk.

@@ -41,4 +41,12 @@ struct NumberSeparators {
 };
 NumberSeparators UserNumberSeparators();
 
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+LocalTime LocalTimeNow();
+
+// Deletes a folder with everything in it, silently (the shell's file operation on Windows).
+void DeleteTreeSilently(std::string_view folder);
+
 }  // namespace qlm::platform

@@ -32,7 +32,8 @@ void QuitMessageLoop(int exitCode);
 // Runs the loop until `done()` is true (tested after every dispatched message or timer).
 // Returns false when the loop was asked to quit meanwhile (the quit stays pending).
 bool RunModalLoop(const std::function<bool()>& done);
-// Runs `task` on the UI thread, after what is already queued. Callable from any thread.
+// Runs `task` on the UI thread, after what is already queued. Callable from any thread;
+// dropped when no Application exists.
 void PostTask(std::function<void()> task);
 
 // Milliseconds of a monotonic clock (the virtual clock in the headless backend).

@@ -51,6 +51,13 @@ bool CreateDirectories(std::string_view path) {
   return DirectoryExists(path);
 }
 
+bool CreateNewFile(std::string_view path) {
+  const int fd = ::open(Z(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes) {
   const int fd = ::open(Z(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

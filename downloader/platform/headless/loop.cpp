@@ -200,6 +200,7 @@ void QuitMessageLoop(int exitCode) {
 }
 
 void PostTask(std::function<void()> task) {
+  if (!LoopOrNull()) return;  // no loop any more: nobody to run it
   QueuedItem item;
   item.task = std::move(task);
   Enqueue(std::move(item));

@@ -2,7 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <ctime>
+#include <filesystem>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/loop_state.h"
@@ -58,6 +64,22 @@ OsVersion SystemVersion() {
 
 NumberSeparators UserNumberSeparators() {
   return {};
+}
+
+LocalTime LocalTimeNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,          tm.tm_hour,
+          tm.tm_min,         tm.tm_sec,     static_cast<int>(ms)};
+}
+
+void DeleteTreeSilently(std::string_view folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(std::string(folder)), ec);
 }
 
 namespace headless {

@@ -1,7 +1,7 @@
 #include "platform/entry.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int argc = 0;

@@ -56,6 +56,12 @@ bool CreateDirectories(std::string_view path) {
   return DirectoryExists(path);
 }
 
+bool CreateNewFile(std::string_view path) {
+  UniqueHandle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(h);
+}
+
 std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes) {
   UniqueHandle h(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

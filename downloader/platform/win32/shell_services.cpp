@@ -1,9 +1,9 @@
 #include "platform/shell_services.h"
 
+#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <vector>
 
@@ -112,6 +112,23 @@ OsVersion SystemVersion() {
     if (fn && fn(&info) == 0) return {info.dwMajorVersion, info.dwMinorVersion};
   }
   return {};
+}
+
+LocalTime LocalTimeNow() {
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+}
+
+void DeleteTreeSilently(std::string_view folder) {
+  std::wstring from = Wide(folder);
+  while (!from.empty() && from.back() == L'\\') from.pop_back();
+  from.push_back(L'\0');  // the list ends with two zeros
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+  SHFileOperationW(&op);
 }
 
 NumberSeparators UserNumberSeparators() {

@@ -1,7 +1,7 @@
 #include "platform/system_files.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 #include <winternl.h>
 
 #include "platform/win32/wide.h"

@@ -1,0 +1,152 @@
+#include "engine/text_helpers.h"
+
+#include "base/regex.h"
+#include "base/text.h"
+#include "platform/error_text.h"
+#include "shell/service_hosts.h"
+
+namespace qlm {
+namespace {
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// Every occurrence of `what` replaced by `with`, in one pass from the left.
+std::u16string ReplaceEvery(const std::u16string& s, std::u16string_view what,
+                            std::u16string_view with) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t from = 0;
+  for (std::size_t hit = s.find(what); hit != std::u16string::npos; hit = s.find(what, from)) {
+    out.append(s, from, hit - from);
+    out.append(with);
+    from = hit + what.size();
+  }
+  out.append(s, from, std::u16string::npos);
+  return out;
+}
+
+void ReplaceEvery(std::string& s, std::string_view what, std::string_view with) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t from = 0;
+  for (std::size_t hit = s.find(what); hit != std::string::npos; hit = s.find(what, from)) {
+    out.append(s, from, hit - from);
+    out.append(with);
+    from = hit + what.size();
+  }
+  out.append(s, from, std::string::npos);
+  s = std::move(out);
+}
+
+}  // namespace
+
+std::string ExtractVideoId(std::string_view url) {
+  const bool hasAmp = url.find('&') != std::string_view::npos;
+  const std::string pattern =
+      "http://" + VideoWebHost() + (hasAmp ? "/watch\\?v=([^&]+)&" : "/watch\\?v=([^&]+)$");
+  RegexOptions options;
+  options.caseInsensitive = true;
+  Regex re(pattern, options);
+  if (!re.Exec(url)) return {};
+  return std::string(re.Group(1));
+}
+
+std::string DecodeText(std::string_view bytes, std::uint16_t codePage) {
+  const auto zero = bytes.find('\0');
+  if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+  if (codePage == 65001) return Utf16ToUtf8(Utf8ToUtf16(bytes));
+  return AnsiToUtf8(bytes);
+}
+
+std::string UrlDecodeAll(std::string_view text) {
+  // The algorithm counts characters (UTF-16 units), so it works on UTF-16.
+  std::u16string s = Utf8ToUtf16(text);
+  // Each pass costs the length of the text; a hostile answer with endless distinct "%" tokens
+  // must not hold the worker for ever, so the total work is bounded.
+  std::uint64_t budget = 400'000'000;
+  for (std::size_t pct = s.find(u'%'); pct != std::u16string::npos && budget > s.size();
+       pct = s.find(u'%')) {
+    budget -= s.size();
+    const std::u16string token = s.substr(pct, 3);
+    std::u16string replacement;
+    const int d1 = token.size() > 1 ? HexDigit(token[1]) : -1;
+    const int d2 = token.size() > 2 ? HexDigit(token[2]) : -1;
+    if (d1 >= 0 && d2 >= 0)
+      replacement.assign(1, static_cast<char16_t>(d1 * 16 + d2));
+    else if (d1 >= 0 && token.size() > 2 && token[2] == u' ')
+      replacement.assign(1, static_cast<char16_t>(d1));
+    s = ReplaceEvery(s, token, replacement);
+  }
+  Regex commaDigits(",\\d{1,2}");
+  return commaDigits.ReplaceAll(Utf16ToUtf8(s), "");
+}
+
+std::string CleanUpText(std::string_view text) {
+  std::string s(text);
+  std::erase(s, '\n');
+  ReplaceEvery(s, "&#39;", "'");
+  ReplaceEvery(s, "&amp;", "&");
+  ReplaceEvery(s, "&gt;", ">");
+  ReplaceEvery(s, "&lt;", "<");
+  ReplaceEvery(s, "&quot;", "\"");
+  ReplaceEvery(s, "&nbsp;", " ");
+  // The first " youtube;" in any letter case goes (ASCII folding keeps byte positions).
+  std::string lower = s;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (const auto hit = lower.find(" youtube;"); hit != std::string::npos) s.erase(hit, 9);
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+std::string MakeSafeFileName(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '<':
+      case '>':
+      case '|':
+      case '-':
+      case '(':
+      case ')':
+      case '.':
+      case '[':
+      case ']':
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string ExtractNumber(std::string_view text) {
+  std::string s(text);
+  std::erase(s, ',');
+  Regex digits("(\\d+)");
+  if (digits.Exec(s)) return std::string(digits.Group(1));
+  return s;
+}
+
+std::string InternetErrorText(std::int32_t code) {
+  std::string text = platform::InternetMessageText(code);
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
+    text.pop_back();
+  return text;
+}
+
+}  // namespace qlm

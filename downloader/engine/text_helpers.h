@@ -1,0 +1,30 @@
+// What the engine does to the texts it gets from the user and the video service: the video
+// identifier of a watch address, response bytes to text, percent-decoding of a video-info
+// answer, titles cleaned of entities, safe file names, numbers out of texts.
+// None of them throws or crashes for any input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qlm {
+
+// The identifier after "http://" + VideoWebHost + "/watch?v=" (up to "&" or the end).
+std::string ExtractVideoId(std::string_view url);
+// The bytes up to the first zero byte, decoded from `codePage` (65001 = UTF-8; invalid
+// sequences become U+FFFD; other code pages are read as the ANSI code page).
+std::string DecodeText(std::string_view bytes, std::uint16_t codePage = 65001);
+// Undoes percent-encoding pass by pass (several levels), then drops ",\d{1,2}".
+std::string UrlDecodeAll(std::string_view text);
+// Entities and line feeds out, the first " youtube;" out, blanks trimmed.
+std::string CleanUpText(std::string_view text);
+// Without \ / : * ? " < > | - ( ) . [ ]
+std::string MakeSafeFileName(std::string_view text);
+// The first run of digits once commas are gone, else the text without commas.
+std::string ExtractNumber(std::string_view text);
+// The Internet library's (then the system's) text of an error number, without trailing blanks
+// and full stops; "" when none is known.
+std::string InternetErrorText(std::int32_t code);
+
+}  // namespace qlm

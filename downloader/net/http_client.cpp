@@ -1,0 +1,281 @@
+#include "net/http_client.h"
+
+#include <cstring>
+
+#include "net/curl_handles.h"
+#include "platform/ui_loop.h"
+
+namespace qlm::net {
+
+struct HttpClient::Alive {
+  std::atomic<bool> alive{true};
+};
+
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char a = s[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+struct Transfer {
+  CURL* easy = nullptr;
+  const HttpRequest* request = nullptr;
+  HttpResponse* response = nullptr;
+  const std::atomic<bool>* abort = nullptr;
+  bool tooLarge = false;
+  int currentStatus = 0;
+  std::function<void(const std::string&)> onHeaderLine;
+  std::function<void(const std::string&)> onLocationChange;
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (static_cast<std::int64_t>(t->response->body.size() + n) > t->request->maxBodyBytes) {
+    t->tooLarge = true;
+    return 0;  // ends the transfer with a write error
+  }
+  t->response->body.append(data, n);
+  return n;
+}
+
+std::string ResolveLocation(CURL* easy, std::string_view location) {
+  char* base = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &base);
+  UrlHandle url(curl_url());
+  if (!url) return {};
+  if (base) curl_url_set(url.get(), CURLUPART_URL, base, 0);
+  const std::string loc(location);
+  if (curl_url_set(url.get(), CURLUPART_URL, loc.c_str(), 0) != CURLUE_OK) return {};
+  char* full = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &full, 0) != CURLUE_OK || !full) return {};
+  std::string out(full);
+  curl_free(full);
+  return out;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (line.starts_with("HTTP/")) {
+    // A new response begins (after a redirect or an interim answer).
+    t->response->headerLines.clear();
+    const auto sp1 = line.find(' ');
+    const auto sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
+    t->currentStatus = sp1 == std::string::npos ? 0 : std::atoi(line.c_str() + sp1 + 1);
+    t->response->reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+  }
+  if (line.empty()) return n;
+  t->response->headerLines.push_back(line);
+  if (t->onHeaderLine) t->onHeaderLine(line);
+  if (t->currentStatus >= 300 && t->currentStatus < 400 && StartsWithNoCase(line, "location:")) {
+    std::string_view value = std::string_view(line).substr(9);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    const std::string resolved = ResolveLocation(t->easy, value);
+    if (!resolved.empty() && t->onLocationChange) t->onLocationChange(resolved);
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
+}
+
+int ErrorNumber(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+      return errors::kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return errors::kTimeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return errors::kNameNotResolved;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return errors::kCancelled;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return errors::kUnrecognizedScheme;
+    case CURLE_URL_MALFORMAT:
+      return errors::kInvalidUrl;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return errors::kRedirectFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return errors::kInvalidServerResponse;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return errors::kConnectionReset;
+    case CURLE_SEND_ERROR:
+      return errors::kConnectionAborted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return errors::kSecureChannel;
+    default:
+      return errors::kInternal;
+  }
+}
+
+void SetProxy(CURL* easy, const ProxySettings& p) {
+  if (p.kind == ProxySettings::Kind::None || p.host.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // also ignores proxy variables of the environment
+    return;
+  }
+  curl_easy_setopt(easy, CURLOPT_PROXY, p.host.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXYPORT, std::atol(p.port.c_str()));
+  curl_easy_setopt(easy, CURLOPT_PROXYTYPE,
+                   p.kind == ProxySettings::Kind::Http
+                       ? static_cast<long>(CURLPROXY_HTTP)
+                       : static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
+  if (p.auth != ProxySettings::Auth::None) {
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, p.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, p.password.c_str());
+    if (p.kind == ProxySettings::Kind::Http)
+      curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
+                       p.auth == ProxySettings::Auth::Ntlm ? CURLAUTH_NTLM : CURLAUTH_BASIC);
+  }
+}
+
+HttpResponse Run(const HttpRequest& request, const std::atomic<bool>& abort,
+                 std::function<void(const std::string&)> onHeaderLine,
+                 std::function<void(const std::string&)> onLocationChange) {
+  HttpResponse response;
+  EasyHandle easy = MakeEasy();
+  if (!easy) {
+    response.failed = true;
+    response.status = errors::kInternal;
+    response.reason = "The HTTP client could not be created.";
+    return response;
+  }
+  Transfer t{easy.get(),
+             &request,
+             &response,
+             &abort,
+             false,
+             0,
+             std::move(onHeaderLine),
+             std::move(onLocationChange)};
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  CURL* h = easy.get();
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
+  if (request.head) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  std::string range;
+  if (request.range) {
+    range = std::to_string(request.range->first) + "-" + std::to_string(request.range->second);
+    curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  }
+  SetProxy(h, request.proxy);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+  const CURLcode rc = curl_easy_perform(h);
+  char* effective = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    response.effectiveUrl = effective;
+  if (rc == CURLE_OK) {
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    response.status = static_cast<int>(code);
+    return response;
+  }
+  response.failed = true;
+  response.body.clear();
+  if (t.tooLarge) {
+    response.status = errors::kResponseTooLarge;
+    response.reason =
+        "The answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes.";
+  } else if (abort.load()) {
+    response.status = errors::kCancelled;
+    response.reason = "The request was cancelled.";
+  } else {
+    response.status = ErrorNumber(rc);
+    response.reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+  }
+  return response;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::Header(std::string_view name) const {
+  for (const std::string& line : headerLines) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos || colon != name.size()) continue;
+    if (!StartsWithNoCase(line, name)) continue;
+    std::string_view v = std::string_view(line).substr(colon + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    return std::string(v);
+  }
+  return std::nullopt;
+}
+
+HttpClient::HttpClient() : alive_(std::make_shared<Alive>()) {}
+
+HttpClient::~HttpClient() {
+  alive_->alive = false;
+  abort_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+HttpResponse HttpClient::Perform(const HttpRequest& request) {
+  abort_ = false;
+  return Run(request, abort_, nullptr, nullptr);
+}
+
+void HttpClient::StartAsync(const HttpRequest& request, Events events) {
+  if (worker_.joinable()) {
+    abort_ = true;
+    worker_.join();
+  }
+  abort_ = false;
+  asyncBusy_ = true;
+  std::shared_ptr<Alive> alive = alive_;
+  auto onHeader = [alive, cb = events.onHeaderLine](const std::string& line) {
+    if (cb)
+      platform::PostTask([alive, cb, line] {
+        if (alive->alive) cb(line);
+      });
+  };
+  auto onLocation = [alive, cb = events.onLocationChange](const std::string& url) {
+    if (cb)
+      platform::PostTask([alive, cb, url] {
+        if (alive->alive) cb(url);
+      });
+  };
+  worker_ = std::thread([this, request, alive, onHeader, onLocation, done = events.onDone] {
+    HttpResponse response = Run(request, abort_, onHeader, onLocation);
+    platform::PostTask([this, alive, done, response = std::move(response)] {
+      if (!alive->alive) return;
+      asyncBusy_ = false;
+      if (done) done(response);
+    });
+  });
+}
+
+void HttpClient::Abort() {
+  abort_ = true;
+}
+
+}  // namespace qlm::net

@@ -1,0 +1,158 @@
+// The HTTP client against the local video service over loopback.
+#include "net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/ui_loop.h"
+#include "support/service_fixture.h"
+#include "tcp_socket.h"
+
+namespace qlm::net {
+namespace {
+
+class HttpClientTest : public test::ServiceTest {};
+
+TEST_F(HttpClientTest, GetReadsTheWholeBodyAndFollowsRedirects) {
+  HttpClient client;
+  HttpRequest r;
+  r.url = StreamAddress("hops01", 18);
+  const HttpResponse resp = client.Perform(r);
+  EXPECT_EQ(resp.status, 200);
+  EXPECT_FALSE(resp.failed);
+  EXPECT_EQ(resp.reason, "OK");
+  ASSERT_EQ(resp.body.size(), 5000u);
+  const std::uint32_t seed = service->Videos().Find("hops01")->seed ^ 18u;
+  for (std::size_t i = 0; i < resp.body.size(); i += 997)
+    ASSERT_EQ(static_cast<std::uint8_t>(resp.body[i]), videoservice::StreamByte(seed, i));
+  EXPECT_NE(resp.effectiveUrl.find("hop=2"), std::string::npos);
+  EXPECT_EQ(resp.Header("content-type"), "video/mp4");
+  EXPECT_EQ(resp.Header("Content-Disposition"), "attachment; filename=\"hops01.mp4\"");
+}
+
+TEST_F(HttpClientTest, AsyncHeadWithRangeDeliversEventsOnTheUiThread) {
+  platform::Application app;
+  HttpClient client;
+  HttpRequest r;
+  r.url = StreamAddress("hops01", 18);
+  r.head = true;
+  r.range = {{0, 1}};
+  std::vector<std::string> lines, locations;
+  bool offThread = false, done = false;
+  HttpResponse result;
+  client.StartAsync(r, {[&](const std::string& l) {
+                          offThread |= !platform::IsUiThread();
+                          lines.push_back(l);
+                        },
+                        [&](const std::string& u) { locations.push_back(u); },
+                        [&](const HttpResponse& resp) {
+                          offThread |= !platform::IsUiThread();
+                          result = resp;
+                          done = true;
+                        }});
+  EXPECT_TRUE(client.AsyncBusy());
+  ASSERT_TRUE(platform::RunModalLoop([&] { return done; }));
+  EXPECT_FALSE(offThread);
+  EXPECT_FALSE(client.AsyncBusy());
+  EXPECT_EQ(result.status, 206);
+  EXPECT_EQ(result.Header("Content-Range"), "bytes 0-1/5000");
+  EXPECT_EQ(result.Header("Content-Length"), "2");
+  ASSERT_EQ(locations.size(), 2u);  // two redirect hops
+  EXPECT_NE(locations[1].find("hop=2"), std::string::npos);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HTTP/1.1 206 Partial Content"), lines.end());
+}
+
+TEST_F(HttpClientTest, AbortEndsABlockingRequestFromAnotherThread) {
+  HttpClient client;
+  HttpRequest r;
+  r.url = StreamAddress("slow01", 18);  // 2 MB at 20 KB/s: far too slow to finish
+  std::thread aborter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client.Abort();
+  });
+  const HttpResponse resp = client.Perform(r);
+  aborter.join();
+  EXPECT_TRUE(resp.failed);
+  EXPECT_EQ(resp.status, errors::kCancelled);
+  EXPECT_TRUE(resp.body.empty());
+}
+
+TEST_F(HttpClientTest, AbortedAsyncRequestReportsCancelled) {
+  platform::Application app;
+  HttpClient client;
+  HttpRequest r;
+  r.url = StreamAddress("slow01", 18);
+  bool done = false;
+  int status = 0;
+  client.StartAsync(r, {nullptr, nullptr, [&](const HttpResponse& resp) {
+                          status = resp.status;
+                          done = true;
+                        }});
+  client.Abort();
+  ASSERT_TRUE(platform::RunModalLoop([&] { return done; }));
+  EXPECT_EQ(status, errors::kCancelled);
+}
+
+TEST_F(HttpClientTest, FailuresHaveNumbersAndTexts) {
+  videoservice::Listener closed;
+  ASSERT_TRUE(closed.Open(0));
+  const std::string dead = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/x";
+  closed.Close();
+  const struct {
+    std::string url;
+    std::int64_t cap;
+    int status;
+  } cases[] = {
+      {dead, kDefaultBodyCap, errors::kCannotConnect},
+      {StreamAddress("plain01", 22), 1000, errors::kResponseTooLarge},
+      {StreamAddress("drop01", 18), kDefaultBodyCap, errors::kConnectionReset},
+      {"ftp://127.0.0.1/file", kDefaultBodyCap, errors::kUnrecognizedScheme},
+      {Url("/x?qlm_location=ftp://127.0.0.1/file"), kDefaultBodyCap, errors::kUnrecognizedScheme},
+      {"http://", kDefaultBodyCap, errors::kInvalidUrl},
+  };
+  for (const auto& c : cases) {
+    HttpClient client;
+    HttpRequest r;
+    r.url = c.url;
+    r.maxBodyBytes = c.cap;
+    const HttpResponse resp = client.Perform(r);
+    EXPECT_TRUE(resp.failed) << c.url;
+    EXPECT_EQ(resp.status, c.status) << c.url << ": " << resp.reason;
+    EXPECT_FALSE(resp.reason.empty()) << c.url;
+    EXPECT_TRUE(resp.body.empty()) << c.url;
+  }
+  // An HTTP error status is an answer, not a failure.
+  HttpClient client;
+  HttpRequest r;
+  r.url = Url("/get_video_info?video_id=missing1");
+  const HttpResponse resp = client.Perform(r);
+  EXPECT_FALSE(resp.failed);
+  EXPECT_EQ(resp.status, 404);
+  EXPECT_EQ(resp.reason, "Not Found");
+}
+
+TEST_F(HttpClientTest, DestroyingAClientInFlightDeliversNothingAfterwards) {
+  platform::Application app;
+  int events = 0;
+  {
+    HttpClient client;
+    HttpRequest r;
+    r.url = StreamAddress("slow01", 18);
+    client.StartAsync(r, {[&](const std::string&) { ++events; }, nullptr,
+                          [&](const HttpResponse&) { ++events; }});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const int before = events;
+  bool flushed = false;
+  platform::PostTask([&] { flushed = true; });
+  platform::RunModalLoop([&] { return flushed; });
+  EXPECT_EQ(events, before == 0 ? 0 : before);  // nothing ran after the destructor
+  EXPECT_EQ(events, 0);
+}
+
+}  // namespace
+}  // namespace qlm::net

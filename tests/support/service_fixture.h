@@ -1,0 +1,55 @@
+// A test with the local video service running in-process on a free loopback port, and the
+// program's host settings pointing at it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "catalogue.h"
+#include "pages.h"
+#include "shell/service_hosts.h"
+#include "video_service.h"
+
+namespace qlm::test {
+
+// The catalogue the engine tests use.
+inline constexpr const char* kTestCatalogue =
+    "[plain01]\nTitle=Tom &amp;amp; Jerry\nDuration=212\nViews=1234567\n"
+    "Streams=22:video/mp4:300000, 18:video/mp4:200000, 43:video/webm:150000\n"
+    "[sigfirst1]\nTitle=Signature First\nLayout=sigfirst\nDuration=30\n"
+    "Streams=18:video/mp4:1000, 22:video/mp4:2000, 43:video/webm:3000\n"
+    "[missing1]\nTitle=Gone\nInfoStatus=404\nEntryStatus=404\n"
+    "[slow01]\nTitle=Slow\nThrottle=20000\nStreams=18:video/mp4:2000000\n"
+    "[norange1]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:5000\n"
+    "[hops01]\nTitle=Hops\nRedirects=2\nStreams=18:video/mp4:5000\n"
+    "[drop01]\nTitle=Drop\nDropAfter=1000\nStreams=18:video/mp4:50000\n";
+
+class ServiceTest : public testing::Test {
+ protected:
+  std::unique_ptr<videoservice::VideoService> service;
+
+  void SetUp() override {
+    service = std::make_unique<videoservice::VideoService>(
+        videoservice::Catalogue::Parse(kTestCatalogue));
+    ASSERT_TRUE(service->Start(0));
+    SetServiceHosts(service->Authority(), service->Authority());
+  }
+  void TearDown() override {
+    service.reset();
+    SetServiceHosts(kDefaultVideoWebHost, kDefaultVideoDataHost);
+  }
+  std::string Url(const std::string& path) const { return "http://" + service->Authority() + path; }
+  // The address of a stream as the video-info answer gives it.
+  std::string StreamAddress(const std::string& id, int itag) const {
+    const videoservice::Video* v = service->Videos().Find(id);
+    for (const auto& s : v->streams)
+      if (s.itag == itag)
+        return videoservice::StreamUrl(service->Authority(), *v, s) +
+               "&signature=" + videoservice::StreamSignature(*v, itag);
+    return {};
+  }
+};
+
+}  // namespace qlm::test

@@ -1,0 +1,69 @@
+// The local video service's catalogue: videos, their streams and their test behaviours.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlm::videoservice {
+
+struct StreamSpec {
+  int itag = 18;
+  std::string type = "video/mp4";  // MIME type (the map adds a codecs list)
+  std::int64_t size = 0;
+};
+
+// Switches for tests; the same names work per request as query keys "qlm_<name>".
+struct Behaviour {
+  bool noRange = false;          // ignore Range, no Accept-Ranges
+  int streamStatus = 0;          // answer stream requests with this status
+  int infoStatus = 0;            // answer the video-info request with this status
+  int entryStatus = 0;           // answer the video-entry request with this status
+  std::int64_t throttle = 0;     // stream bytes per second (0 = unlimited)
+  std::int64_t dropAfter = -1;   // close the connection after this many body bytes
+  std::int64_t lengthDelta = 0;  // announce this many bytes more than are sent
+  int redirects = 0;             // 302 hops before a stream answers
+};
+
+struct Video {
+  std::string id;
+  std::string title;  // as it appears in the XML (entities allowed)
+  std::string author = "Quillmar Samples";
+  std::string description = "A sample video of the local video service.";
+  std::string published = "2013-04-27T08:00:01.000Z";
+  int duration = 60;
+  std::int64_t views = 1000;
+  bool sigFirst = false;  // the stream map's layout
+  std::vector<StreamSpec> streams;
+  Behaviour behaviour;
+  std::uint32_t seed = 0;  // of the stream bytes and the thumbnail colours
+};
+
+class Catalogue {
+ public:
+  // INI text: one section per video id; keys Title, Author, Description, Published,
+  // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
+  // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
+  // DropAfter, LengthDelta, Redirects.
+  static Catalogue Parse(std::string_view iniText);
+  static Catalogue Sample();  // the demo's catalogue
+
+  void Add(Video v);
+  const Video* Find(std::string_view id) const;
+  // Videos whose title or description contains `keyword` (without case); all for "".
+  std::vector<const Video*> Search(std::string_view keyword) const;
+  const std::vector<Video>& Videos() const { return videos_; }
+
+ private:
+  std::vector<Video> videos_;
+};
+
+// The byte at `offset` of a video's stream: deterministic, so any range can be checked.
+inline std::uint8_t StreamByte(std::uint32_t seed, std::int64_t offset) {
+  const auto o = static_cast<std::uint64_t>(offset);
+  return static_cast<std::uint8_t>(((o * 2654435761u) >> 13) ^ (o >> 17) ^ seed);
+}
+
+}  // namespace qlm::videoservice

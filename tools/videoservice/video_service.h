@@ -1,0 +1,70 @@
+// The local video service: a real HTTP server on 127.0.0.1 that answers the program's
+// requests from a catalogue, with switchable faults. It also acts as an HTTP proxy (absolute
+// request targets) and as a SOCKS 5 proxy (to itself), so proxy settings can be tested.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue.h"
+#include "tcp_socket.h"
+
+namespace qlm::videoservice {
+
+struct LoggedRequest {
+  std::string method;
+  std::string path;                            // origin form, with the query
+  std::map<std::string, std::string> headers;  // names in lower case
+  bool viaHttpProxy = false;
+  bool viaSocks = false;
+  std::string socksUser;
+  int status = 0;
+};
+
+class VideoService {
+ public:
+  explicit VideoService(Catalogue catalogue);
+  ~VideoService();  // stops
+  VideoService(const VideoService&) = delete;
+  VideoService& operator=(const VideoService&) = delete;
+
+  bool Start(std::uint16_t port = 0);
+  void Stop();
+  std::uint16_t Port() const { return listener_.Port(); }
+  std::string Authority() const { return "127.0.0.1:" + std::to_string(Port()); }
+
+  // Credentials the proxy roles demand (empty: none).
+  void RequireProxyCredentials(std::string user, std::string password);
+
+  std::vector<LoggedRequest> Log() const;
+  void ClearLog();
+  Catalogue& Videos() { return catalogue_; }
+
+ private:
+  struct Connection {
+    Socket socket;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  void AcceptLoop();
+  void Serve(Connection& c);
+  void Record(LoggedRequest r);
+
+  Catalogue catalogue_;
+  Listener listener_;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  mutable std::mutex mutex_;  // guards the members below
+  std::list<std::unique_ptr<Connection>> connections_;
+  std::vector<LoggedRequest> log_;
+  std::string proxyUser_, proxyPassword_;
+};
+
+}  // namespace qlm::videoservice
