@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs the benchmarks (not part of the tests).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+cmake --preset release >/dev/null
+cmake --build --preset release
+build/release/bench/stream_map_bench
+build/release/bench/resolve_roundtrip_bench
