@@ -13,21 +13,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Calls `fn` for each line; CR LF, LF and CR all end a line.
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      fn(text.substr(start));
-      return;
-    }
-    fn(text.substr(start, end - start));
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-}
-
 }  // namespace
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
@@ -70,7 +55,7 @@ void IniFile::Parse(std::string_view utf8) {
   preamble_.clear();
   sections_.clear();
   Section* current = nullptr;
-  ForEachLine(utf8, [&](std::string_view raw) {
+  for (std::string_view raw : SplitLines(utf8)) {
     const std::string_view t = Trim(raw);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
       const std::string_view name = Trim(t.substr(1, t.size() - 2));
@@ -79,7 +64,7 @@ void IniFile::Parse(std::string_view utf8) {
         sections_.push_back({std::string(name), {}});
         current = &sections_.back();
       }
-      return;
+      continue;
     }
     std::vector<Line>& lines = current ? current->lines : preamble_;
     const auto eq = t.find('=');
@@ -87,7 +72,7 @@ void IniFile::Parse(std::string_view utf8) {
       lines.push_back({std::string(Trim(t.substr(0, eq))), std::string(Trim(t.substr(eq + 1)))});
     else
       lines.push_back({std::string(), std::string(raw)});
-  });
+  }
 }
 
 std::string IniFile::ToText() const {

@@ -16,16 +16,7 @@ bool StringList::Load(std::string_view path) {
 
 void StringList::SetText(std::string_view text) {
   lines.clear();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
+  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
 }
 
 std::string StringList::Text(std::string_view lineEnd) const {

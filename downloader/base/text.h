@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlm {
 
@@ -44,5 +45,26 @@ char16_t FoldCase(char16_t c);
 bool SameTextNoCase(std::string_view a, std::string_view b);
 // Lower-case copy with the same folding as SameTextNoCase.
 std::string ToLowerText(std::string_view utf8);
+
+// Every occurrence of `what` replaced by `with`, in one pass from the left (the inserted
+// text is not searched again).
+template <typename Char>
+std::basic_string<Char> ReplaceAllLiteral(std::basic_string_view<Char> s,
+                                          std::basic_string_view<Char> what,
+                                          std::basic_string_view<Char> with) {
+  std::basic_string<Char> out;
+  out.reserve(s.size());
+  std::size_t from = 0;
+  for (std::size_t hit = s.find(what); hit != s.npos && !what.empty(); hit = s.find(what, from)) {
+    out.append(s.substr(from, hit - from));
+    out.append(with);
+    from = hit + what.size();
+  }
+  out.append(s.substr(from));
+  return out;
+}
+
+// The lines of a text; CR LF, LF and CR all end a line, and a final line end adds no line.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace qlm

@@ -170,19 +170,7 @@ std::string NormalizeStreamUrl(std::string_view url) {
       {",type=", "&type="},     {",quality=", "&quality="}, {",fallback_hos=", "&fallback_hos="},
       {"&sig=", "&signature="}, {",sig=", "&signature="},
   };
-  for (const auto& [what, with] : kSeparators) {
-    std::string out;
-    out.reserve(result.size() + 16);
-    std::size_t from = 0;
-    for (std::size_t hit = result.find(what); hit != std::string::npos;
-         hit = result.find(what, from)) {
-      out.append(result, from, hit - from);
-      out.append(with);
-      from = hit + what.size();
-    }
-    out.append(result, from, std::string::npos);
-    result = std::move(out);
-  }
+  for (const auto& [what, with] : kSeparators) result = ReplaceAllLiteral<char>(result, what, with);
   return result;
 }
 

@@ -15,34 +15,6 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-// Every occurrence of `what` replaced by `with`, in one pass from the left.
-std::u16string ReplaceEvery(const std::u16string& s, std::u16string_view what,
-                            std::u16string_view with) {
-  std::u16string out;
-  out.reserve(s.size());
-  std::size_t from = 0;
-  for (std::size_t hit = s.find(what); hit != std::u16string::npos; hit = s.find(what, from)) {
-    out.append(s, from, hit - from);
-    out.append(with);
-    from = hit + what.size();
-  }
-  out.append(s, from, std::u16string::npos);
-  return out;
-}
-
-void ReplaceEvery(std::string& s, std::string_view what, std::string_view with) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t from = 0;
-  for (std::size_t hit = s.find(what); hit != std::string::npos; hit = s.find(what, from)) {
-    out.append(s, from, hit - from);
-    out.append(with);
-    from = hit + what.size();
-  }
-  out.append(s, from, std::string::npos);
-  s = std::move(out);
-}
-
 }  // namespace
 
 std::string ExtractVideoId(std::string_view url) {
@@ -80,7 +52,7 @@ std::string UrlDecodeAll(std::string_view text) {
       replacement.assign(1, static_cast<char16_t>(d1 * 16 + d2));
     else if (d1 >= 0 && token.size() > 2 && token[2] == u' ')
       replacement.assign(1, static_cast<char16_t>(d1));
-    s = ReplaceEvery(s, token, replacement);
+    s = ReplaceAllLiteral<char16_t>(s, token, replacement);
   }
   Regex commaDigits(",\\d{1,2}");
   return commaDigits.ReplaceAll(Utf16ToUtf8(s), "");
@@ -89,12 +61,12 @@ std::string UrlDecodeAll(std::string_view text) {
 std::string CleanUpText(std::string_view text) {
   std::string s(text);
   std::erase(s, '\n');
-  ReplaceEvery(s, "&#39;", "'");
-  ReplaceEvery(s, "&amp;", "&");
-  ReplaceEvery(s, "&gt;", ">");
-  ReplaceEvery(s, "&lt;", "<");
-  ReplaceEvery(s, "&quot;", "\"");
-  ReplaceEvery(s, "&nbsp;", " ");
+  s = ReplaceAllLiteral<char>(s, "&#39;", "'");
+  s = ReplaceAllLiteral<char>(s, "&amp;", "&");
+  s = ReplaceAllLiteral<char>(s, "&gt;", ">");
+  s = ReplaceAllLiteral<char>(s, "&lt;", "<");
+  s = ReplaceAllLiteral<char>(s, "&quot;", "\"");
+  s = ReplaceAllLiteral<char>(s, "&nbsp;", " ");
   // The first " youtube;" in any letter case goes (ASCII folding keeps byte positions).
   std::string lower = s;
   for (char& c : lower)
