@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "net/curl_handles.h"
+#include "net/curl_options.h"
 #include "platform/ui_loop.h"
 
 namespace qlm::net {
@@ -12,17 +13,6 @@ struct HttpClient::Alive {
 };
 
 namespace {
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char a = s[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
 
 struct Transfer {
   CURL* easy = nullptr;
@@ -91,59 +81,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
 }
 
-int ErrorNumber(CURLcode rc) {
-  switch (rc) {
-    case CURLE_COULDNT_CONNECT:
-      return errors::kCannotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-      return errors::kTimeout;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return errors::kNameNotResolved;
-    case CURLE_ABORTED_BY_CALLBACK:
-      return errors::kCancelled;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return errors::kUnrecognizedScheme;
-    case CURLE_URL_MALFORMAT:
-      return errors::kInvalidUrl;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return errors::kRedirectFailed;
-    case CURLE_GOT_NOTHING:
-    case CURLE_WEIRD_SERVER_REPLY:
-      return errors::kInvalidServerResponse;
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return errors::kConnectionReset;
-    case CURLE_SEND_ERROR:
-      return errors::kConnectionAborted;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-      return errors::kSecureChannel;
-    default:
-      return errors::kInternal;
-  }
-}
-
-void SetProxy(CURL* easy, const ProxySettings& p) {
-  if (p.kind == ProxySettings::Kind::None || p.host.empty()) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // also ignores proxy variables of the environment
-    return;
-  }
-  curl_easy_setopt(easy, CURLOPT_PROXY, p.host.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROXYPORT, std::atol(p.port.c_str()));
-  curl_easy_setopt(easy, CURLOPT_PROXYTYPE,
-                   p.kind == ProxySettings::Kind::Http
-                       ? static_cast<long>(CURLPROXY_HTTP)
-                       : static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
-  if (p.auth != ProxySettings::Auth::None) {
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, p.user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, p.password.c_str());
-    if (p.kind == ProxySettings::Kind::Http)
-      curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
-                       p.auth == ProxySettings::Auth::Ntlm ? CURLAUTH_NTLM : CURLAUTH_BASIC);
-  }
-}
-
 HttpResponse Run(const HttpRequest& request, const std::atomic<bool>& abort,
                  std::function<void(const std::string&)> onHeaderLine,
                  std::function<void(const std::string&)> onLocationChange) {
@@ -165,24 +102,14 @@ HttpResponse Run(const HttpRequest& request, const std::atomic<bool>& abort,
              std::move(onLocationChange)};
   char errorBuffer[CURL_ERROR_SIZE] = {};
   CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
+  SetCommonOptions(h, request.url, request.userAgent, request.proxy, request.connectTimeoutSeconds,
+                   request.stallSeconds, errorBuffer);
   if (request.head) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   std::string range;
   if (request.range) {
     range = std::to_string(request.range->first) + "-" + std::to_string(request.range->second);
     curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
   }
-  SetProxy(h, request.proxy);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);

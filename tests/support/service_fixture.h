@@ -24,7 +24,10 @@ inline constexpr const char* kTestCatalogue =
     "[slow01]\nTitle=Slow\nThrottle=20000\nStreams=18:video/mp4:2000000\n"
     "[norange1]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:5000\n"
     "[hops01]\nTitle=Hops\nRedirects=2\nStreams=18:video/mp4:5000\n"
-    "[drop01]\nTitle=Drop\nDropAfter=1000\nStreams=18:video/mp4:50000\n";
+    "[drop01]\nTitle=Drop\nDropAfter=1000\nStreams=18:video/mp4:50000\n"
+    "[steady01]\nTitle=Steady Stream\nThrottle=400000\nStreams=18:video/mp4:600000\n"
+    "[norange2]\nTitle=Steady Without Ranges\nNoRange=1\nThrottle=400000\n"
+    "Streams=18:video/mp4:400000\n";
 
 class ServiceTest : public testing::Test {
  protected:
@@ -41,6 +44,14 @@ class ServiceTest : public testing::Test {
     SetServiceHosts(kDefaultVideoWebHost, kDefaultVideoDataHost);
   }
   std::string Url(const std::string& path) const { return "http://" + service->Authority() + path; }
+  // The bytes the service sends for a stream.
+  std::string Expected(const std::string& id, int itag, std::int64_t size) const {
+    const std::uint32_t seed = service->Videos().Find(id)->seed ^ static_cast<std::uint32_t>(itag);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    for (std::int64_t i = 0; i < size; ++i)
+      out[static_cast<std::size_t>(i)] = static_cast<char>(videoservice::StreamByte(seed, i));
+    return out;
+  }
   // The address of a stream as the video-info answer gives it.
   std::string StreamAddress(const std::string& id, int itag) const {
     const videoservice::Video* v = service->Videos().Find(id);

@@ -1,0 +1,91 @@
+#include "net/curl_options.h"
+
+#include <cstdlib>
+
+namespace qlm::net {
+namespace {
+
+void SetProxy(CURL* easy, const ProxySettings& p) {
+  if (p.kind == ProxySettings::Kind::None || p.host.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // also ignores proxy variables of the environment
+    return;
+  }
+  curl_easy_setopt(easy, CURLOPT_PROXY, p.host.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXYPORT, std::atol(p.port.c_str()));
+  curl_easy_setopt(easy, CURLOPT_PROXYTYPE,
+                   p.kind == ProxySettings::Kind::Http
+                       ? static_cast<long>(CURLPROXY_HTTP)
+                       : static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
+  if (p.auth != ProxySettings::Auth::None) {
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, p.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, p.password.c_str());
+    if (p.kind == ProxySettings::Kind::Http)
+      curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
+                       p.auth == ProxySettings::Auth::Ntlm ? CURLAUTH_NTLM : CURLAUTH_BASIC);
+  }
+}
+
+}  // namespace
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char a = s[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+int ErrorNumber(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+      return errors::kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return errors::kTimeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return errors::kNameNotResolved;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return errors::kCancelled;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return errors::kUnrecognizedScheme;
+    case CURLE_URL_MALFORMAT:
+      return errors::kInvalidUrl;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return errors::kRedirectFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return errors::kInvalidServerResponse;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return errors::kConnectionReset;
+    case CURLE_SEND_ERROR:
+      return errors::kConnectionAborted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return errors::kSecureChannel;
+    default:
+      return errors::kInternal;
+  }
+}
+
+void SetCommonOptions(CURL* h, const std::string& url, const std::string& userAgent,
+                      const ProxySettings& proxy, long connectTimeoutSeconds, long stallSeconds,
+                      char* errorBuffer) {
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+  SetProxy(h, proxy);
+}
+
+}  // namespace qlm::net

@@ -1,0 +1,93 @@
+// The stream downloader: fetches an address into a file on a worker thread, reports its
+// statistics once a second and its end on the UI thread, and can pause (writing a state file
+// that lets a later Resume continue where it stopped) or abort.
+//
+// Completion codes: 200 the whole stream is in the file; 204 paused, state file written;
+// 503 aborted; otherwise the HTTP status or an error number (errors::) with a text. A body
+// shorter than announced is a failure, never 200.
+//
+// The state file is self-checking (version, address, total length, the server's validator,
+// the offset, a checksum). Resume continues only when the file, the state and the server
+// still agree (If-Range); otherwise it starts again from byte 0.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "net/http_client.h"
+#include "platform/timer.h"
+#include "platform/writable_file.h"
+
+namespace qlm::net {
+
+struct DownloadStats {
+  std::int64_t contentLength = 0;
+  std::int64_t received = 0;
+  double elapsedDays = 0;
+  double speed = 0;  // bytes per millisecond over the last report interval
+  double percentDone = 0;
+};
+
+// What a state file says.
+struct DownloadState {
+  std::string url;
+  std::int64_t total = -1;
+  std::string validator;  // ETag (or Last-Modified) of the stream
+  std::int64_t offset = 0;
+};
+std::string FormatStateFile(const DownloadState& s);
+std::optional<DownloadState> ParseStateFile(std::string_view text);  // nullopt when broken
+
+class MultipartHttpDownloader {
+ public:
+  MultipartHttpDownloader();
+  ~MultipartHttpDownloader();  // aborts and waits; no event afterwards
+  MultipartHttpDownloader(const MultipartHttpDownloader&) = delete;
+  MultipartHttpDownloader& operator=(const MultipartHttpDownloader&) = delete;
+
+  std::string URL;
+  int PartCount = 1;  // the program passes 1; more parts are fetched as one
+  std::unique_ptr<platform::WritableFile> FileStream;
+  std::string StateFileName;
+  ProxySettings Proxy;
+  std::string UserAgent{kDefaultUserAgent};
+  std::uint32_t StatsIntervalMs = 1000;
+
+  std::function<void(int code, const std::string& text)> OnRequestDone;
+  std::function<void()> OnShowStats;
+
+  // Starts from byte 0 into FileStream (UI thread). False when there is nothing to start.
+  bool Start();
+  // Continues from the state file (deleting it); starts afresh when it does not fit.
+  bool Resume();
+  void Pause();  // ends with 204 and a state file
+  void Abort();  // ends with 503
+  bool Running() const { return running_; }
+  DownloadStats Stats() const { return stats_; }
+  // Drops the file stream; a running transfer is aborted and waited for first.
+  void ReleaseFileStream();
+
+ private:
+  struct Alive;
+  bool Launch(std::int64_t offset, DownloadState resumeFrom);
+  void Finish(int code, std::string text);
+  void Tick();
+  void StopWorker();
+
+  std::shared_ptr<Alive> alive_;
+  std::thread worker_;
+  bool running_ = false;
+  std::atomic<int> stopRequest_{0};  // 0 none, 1 pause, 2 abort
+  std::atomic<std::int64_t> received_{0};
+  std::atomic<std::int64_t> total_{-1};
+  platform::Timer statsTimer_;
+  std::int64_t lastReceived_ = 0;
+  unsigned long long startedMs_ = 0, lastTickMs_ = 0;
+  DownloadStats stats_;
+};
+
+}  // namespace qlm::net
