@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <map>
+#include <mutex>
 #include <tuple>
 
 namespace qlm {
@@ -29,24 +30,9 @@ struct MatchDataDeleter {
   void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
 };
 
-// Per-thread match context with the limits and a JIT stack.
-struct ThreadMatchContext {
-  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context{
-      pcre2_match_context_create(nullptr)};
-  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack{
-      pcre2_jit_stack_create(32 * 1024, 2 * 1024 * 1024, nullptr)};
-  ThreadMatchContext() {
-    pcre2_set_match_limit(context.get(), kMatchLimit);
-    pcre2_set_depth_limit(context.get(), kDepthLimit);
-    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
-    if (jitStack) pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
-  }
-};
-
-pcre2_match_context* MatchContext() {
-  thread_local ThreadMatchContext ctx;
-  return ctx.context.get();
-}
+// Starts at the machine stack PCRE2 gives JIT code (32 KiB); a pattern that needs more gets
+// a stack of its own, up to this size.
+constexpr std::size_t kMaxJitStack = 4 << 20;
 
 uint32_t CompileFlags(const RegexOptions& o) {
   uint32_t f = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
@@ -68,8 +54,18 @@ struct Regex::Compiled {
   int groups = 0;
 };
 
+// Match data, limits and (when needed) a JIT stack: per Regex object, so that no matcher state
+// is shared between threads or kept in thread-local storage.
 struct Regex::MatchState {
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context{
+      pcre2_match_context_create(nullptr)};
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack;
+  MatchState() {
+    pcre2_set_match_limit(context.get(), kMatchLimit);
+    pcre2_set_depth_limit(context.get(), kDepthLimit);
+    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+  }
 };
 
 namespace {
@@ -130,8 +126,16 @@ bool Regex::Search(std::size_t from) {
   if (from > subject_.size()) return false;
   // A view's data() may be null for an empty view; PCRE2 wants a real pointer.
   const auto* text = reinterpret_cast<PCRE2_SPTR>(subject_.data() ? subject_.data() : "");
-  const int rc = pcre2_match(compiled_->code.get(), text, subject_.size(), from, 0,
-                             state_->data.get(), MatchContext());
+  int rc = pcre2_match(compiled_->code.get(), text, subject_.size(), from, 0, state_->data.get(),
+                       state_->context.get());
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !state_->jitStack) {
+    state_->jitStack.reset(pcre2_jit_stack_create(64 * 1024, kMaxJitStack, nullptr));
+    if (state_->jitStack) {
+      pcre2_jit_stack_assign(state_->context.get(), nullptr, state_->jitStack.get());
+      rc = pcre2_match(compiled_->code.get(), text, subject_.size(), from, 0, state_->data.get(),
+                       state_->context.get());
+    }
+  }
   if (rc >= 0) {
     matched_ = true;
     return true;
@@ -178,9 +182,12 @@ bool RegexContains(std::string_view pattern, std::string_view text, RegexOptions
 namespace {
 
 std::shared_ptr<const Regex::Compiled> CompileCached(std::string_view pattern, uint32_t flags) {
+  // Compiled code is read-only and may be matched from any thread; the cache is shared.
   using Key = std::pair<std::string, uint32_t>;
-  thread_local std::map<Key, std::shared_ptr<const Regex::Compiled>> cache;
+  static std::mutex mutex;
+  static std::map<Key, std::shared_ptr<const Regex::Compiled>> cache;
   Key key{std::string(pattern), flags};
+  std::lock_guard lock(mutex);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
 
   auto compiled = std::make_shared<Regex::Compiled>();

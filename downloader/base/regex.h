@@ -3,7 +3,8 @@
 // The matcher the engine's patterns are written for: case-insensitive matching switchable,
 // "." matching line breaks, greedy or lazy quantifiers, "^"/"$" at the ends of the whole text,
 // groups numbered from 1. Runaway patterns are cut off by match/depth/heap limits: a limit hit
-// reports "no match" and sets Failed(), it never hangs. Compiled patterns are cached per thread.
+// reports "no match" and sets Failed(), it never hangs. Compiled patterns are cached (shared by all
+// threads).
 #pragma once
 
 #include <cstddef>

@@ -2,13 +2,17 @@
 // resolve it (metadata, thumbnail, video info); the transfer and the manager build on it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 
 #include "engine/stream_map.h"
 #include "net/http_client.h"
+#include "net/multipart_downloader.h"
 #include "platform/message_window.h"
 #include "shell/download_config.h"
 
@@ -58,47 +62,95 @@ inline constexpr std::uint8_t jsStopping = 9;
 
 inline constexpr std::string_view kNoVideoInfoText = "Can not get video info.";
 
+inline constexpr std::string_view kNoDownloadObjectText = "Can not create download object.";
+
+// TDownJob: its data, its resolution on a worker thread, the probe and the transfer. It talks
+// to the download manager only through WM_DOWNLOADNOTIFY; the lParam of every notification
+// is the job's Serial (its identity survives renumbering).
 class TDownJob {
  public:
   TDownJob(const TJobInfo& info, std::uint8_t quality);
-  virtual ~TDownJob() = default;
+  virtual ~TDownJob();
   TDownJob(const TDownJob&) = delete;
   TDownJob& operator=(const TDownJob&) = delete;
 
+  const std::uint64_t Serial;
   platform::WindowId NotifyWindow = 0;
   std::int32_t Index = -1;
   StreamList Streams;
   std::optional<std::size_t> CurrentStream;  // index into Streams
   TDownloadInfo Info;
-  bool Destroying = false;
+  std::atomic<bool> Destroying{false};
   std::uint8_t Quality = 0;
+  net::MultipartHttpDownloader Downloader;
+  net::HttpClient ProbeClient;
   net::HttpClient InfoClient;
   TProxyInfo ProxyInfo;
   std::int32_t ErrorCode = 0;
   std::string ErrorText;
-  std::uint8_t Status = job_status::jsNew;
+  std::uint8_t Status = job_status::jsWaiting;
+  std::uint8_t PreviousStatus = 0;
+  bool Busy = false;
+  std::atomic<bool> RemoveRequested{false};
+  bool RangeCapable = false;
+  std::function<void(TDownJob&)> OnStatusChange;
+  std::function<void(TDownJob&)> OnCompleted;
+  std::int32_t Attempt = 1;
 
   const TDownloadURLInfo* Current() const {
     return CurrentStream && *CurrentStream < Streams.size() ? &Streams[*CurrentStream] : nullptr;
   }
+  TDownloadURLInfo* Current() {
+    return CurrentStream && *CurrentStream < Streams.size() ? &Streams[*CurrentStream] : nullptr;
+  }
 
+  // Resolution (main thread starts it; the steps run on the job's worker thread).
+  void BeginResolve();
+  void PrepareMetadata();
+  void NextStream();
+  // Handling of DN_STATUS (main thread).
+  void StatusChanged(std::uint8_t status);
+  void Remove();
+  void Cancel();
+  void DeleteTempFiles();
+  void ClearStreams();
+  void ClientSocksError(std::int32_t error, const std::string& message);
+
+  // The requests of the resolution.
   struct FetchResult {
     std::int32_t status = 0;
     std::string body;
   };
-  // Blocking GET through the job's InfoClient and proxy; a failure's text goes to ErrorText.
   FetchResult FetchText(const std::string& url);
-  // The video-info request: fills Streams and CurrentStream, or fails the job.
   void FetchStreams();
-  // The video-entry request: Title, ThumbnailUrl and (when unknown) Duration.
   void FetchVideoEntry();
   std::string DownloadThumbnail(std::string_view url);
-  void ClearStreams();
 
-  // Sends WM_DOWNLOADNOTIFY with `code` and Index to NotifyWindow (waits when `wait`).
+  // The transfer (main thread).
+  void Probe();
+  void StartDownload(std::int32_t partCount);
+  void ResumeDownload();
+  void Stop();
+  void MakeUniqueFileName(std::string_view suffix);
+  void ProbeLocationChange(const std::string& newUrl);
+  void ProbeHeaderData(const std::string& line);
+  void ProbeRequestDone(int error, const net::HttpResponse& response);
+  void DownloaderShowStats();
+  void DownloaderRequestDone(int code, const std::string& text);
+
+  // Sends (or posts) WM_DOWNLOADNOTIFY with `code` and Serial to NotifyWindow.
   void Notify(std::uintptr_t code, bool wait);
   // Fails with a code and a text: Status 5 and DN_STATUS.
   void Fail(std::int32_t code, std::string text);
+
+ private:
+  void ResolutionThread();
+  void FinishRemoval();
+  void WaitForResolution();
+
+  std::thread resolveThread_;
+  std::atomic<bool> resolveDone_{true};
+  bool keepDataFile_ = false;  // the only copy of a finished download that could not be moved
 };
 
 }  // namespace qlm

@@ -9,7 +9,8 @@ namespace qlm {
 
 inline constexpr std::uint32_t WM_DOWNLOADNOTIFY = platform::kUserMessage + 301;
 
-// wParam of WM_DOWNLOADNOTIFY; lParam is the job's index in the manager's list.
+// wParam of WM_DOWNLOADNOTIFY; lParam identifies the job (its Serial, which survives the
+// renumbering of the manager's list).
 inline constexpr std::uintptr_t DN_NOTIFY_CHANGED = 0;
 inline constexpr std::uintptr_t DN_NOTIFY_COMPLETED = 1;
 inline constexpr std::uintptr_t DN_NOTIFY_PROGRESS = 2;
@@ -18,5 +19,7 @@ inline constexpr std::uintptr_t DN_PROBE = 4;
 inline constexpr std::uintptr_t DN_REMOVE = 5;
 inline constexpr std::uintptr_t DN_RESUME = 6;
 inline constexpr std::uintptr_t DN_STATUS = 7;
+inline constexpr std::uintptr_t DN_PROGRESS = 8;
+inline constexpr std::uintptr_t DN_START = 9;
 
 }  // namespace qlm

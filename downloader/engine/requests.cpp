@@ -13,8 +13,7 @@ std::string VideoEntryUrl(std::string_view videoId) {
   return "http://" + VideoDataHost() + "/feeds/api/videos/" + std::string(videoId);
 }
 
-void ApplyProxy(net::HttpRequest& request, const TProxyInfo& p) {
-  net::ProxySettings& s = request.proxy;
+void ApplyProxy(net::ProxySettings& s, const TProxyInfo& p) {
   s = {};
   switch (p.ProxyMode) {
     case 0:

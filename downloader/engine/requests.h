@@ -20,6 +20,9 @@ std::string VideoEntryUrl(std::string_view videoId);
 // The proxy settings for a request. The user name and password go to the proxy (HTTP proxy
 // authentication or SOCKS 5 user/password) and never to the video service; without a proxy
 // they are not used.
-void ApplyProxy(net::HttpRequest& request, const TProxyInfo& proxy);
+void ApplyProxy(net::ProxySettings& settings, const TProxyInfo& proxy);
+inline void ApplyProxy(net::HttpRequest& request, const TProxyInfo& proxy) {
+  ApplyProxy(request.proxy, proxy);
+}
 
 }  // namespace qlm

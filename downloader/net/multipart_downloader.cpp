@@ -283,7 +283,8 @@ bool MultipartHttpDownloader::Launch(std::int64_t offset, DownloadState resumeFr
   stats_ = {};
   const std::string stateFile = StateFileName;
   std::shared_ptr<Alive> alive = alive_;
-  worker_ = std::thread([this, t, alive, stateFile] {
+  const unsigned generation = ++generation_;
+  worker_ = std::thread([this, t, alive, stateFile, generation] {
     Outcome o = Perform(*t);
     if (o.code != 200 && t->restart && t->stop->load() == 0) {
       // The server's range does not continue our data: fetch the whole stream instead.
@@ -305,8 +306,8 @@ bool MultipartHttpDownloader::Launch(std::int64_t offset, DownloadState resumeFr
       t->file->Flush();
     }
     t->file->Close();
-    platform::PostTask([this, alive, o] {
-      if (alive->alive) Finish(o.code, o.text);
+    platform::PostTask([this, alive, o, generation] {
+      if (alive->alive) Finish(generation, o.code, o.text);
     });
   });
   statsTimer_.Start(StatsIntervalMs, true, [this] { Tick(); });
@@ -330,7 +331,8 @@ void MultipartHttpDownloader::Tick() {
   if (OnShowStats) OnShowStats();
 }
 
-void MultipartHttpDownloader::Finish(int code, std::string text) {
+void MultipartHttpDownloader::Finish(unsigned generation, int code, std::string text) {
+  if (generation != generation_) return;  // a discarded transfer
   statsTimer_.Stop();
   if (worker_.joinable()) worker_.join();
   running_ = false;
@@ -346,6 +348,17 @@ void MultipartHttpDownloader::Pause() {
 
 void MultipartHttpDownloader::Abort() {
   if (running_) stopRequest_ = 2;
+}
+
+void MultipartHttpDownloader::Discard() {
+  if (running_) {
+    stopRequest_ = 2;
+    if (worker_.joinable()) worker_.join();
+    statsTimer_.Stop();
+    running_ = false;
+  }
+  ++generation_;
+  FileStream.reset();
 }
 
 void MultipartHttpDownloader::ReleaseFileStream() {

@@ -68,19 +68,23 @@ class MultipartHttpDownloader {
   void Abort();  // ends with 503
   bool Running() const { return running_; }
   DownloadStats Stats() const { return stats_; }
-  // Drops the file stream; a running transfer is aborted and waited for first.
+  // Drops the file stream; a running transfer is aborted and waited for first (its
+  // completion still arrives).
   void ReleaseFileStream();
+  // Aborts and forgets a transfer: no completion arrives for it; the file stream is dropped.
+  void Discard();
 
  private:
   struct Alive;
   bool Launch(std::int64_t offset, DownloadState resumeFrom);
-  void Finish(int code, std::string text);
+  void Finish(unsigned generation, int code, std::string text);
   void Tick();
   void StopWorker();
 
   std::shared_ptr<Alive> alive_;
   std::thread worker_;
   bool running_ = false;
+  unsigned generation_ = 0;          // completions of discarded transfers are dropped
   std::atomic<int> stopRequest_{0};  // 0 none, 1 pause, 2 abort
   std::atomic<std::int64_t> received_{0};
   std::atomic<std::int64_t> total_{-1};

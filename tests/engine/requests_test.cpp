@@ -103,7 +103,8 @@ TEST_F(RequestsTest, FailuresGiveTheirCodeTextAndStatusMessage) {
   EXPECT_EQ(missing.ErrorCode, 404);
   EXPECT_EQ(missing.ErrorText, "Not Found");
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], (std::pair<std::uintptr_t, std::intptr_t>{DN_STATUS, 4}));
+  EXPECT_EQ(seen[0], (std::pair<std::uintptr_t, std::intptr_t>{
+                         DN_STATUS, static_cast<std::intptr_t>(missing.Serial)}));
 
   TDownJob unknown(Watch("nosuchvideo"), 0);  // answered, but without any stream
   unknown.FetchStreams();

@@ -70,8 +70,8 @@ TEST_F(DownloaderTest, PauseWritesAStateFileAndResumeContinuesWithARange) {
   const auto parsed = ParseStateFile(*state);
   ASSERT_TRUE(parsed);
   EXPECT_GE(parsed->offset, 100000);
-  EXPECT_LT(parsed->offset, 600000);
-  EXPECT_EQ(parsed->total, 600000);
+  EXPECT_LT(parsed->offset, 900000);
+  EXPECT_EQ(parsed->total, 900000);
 
   service->ClearLog();
   Give(platform::WritableFile::Mode::Keep);
@@ -79,7 +79,7 @@ TEST_F(DownloaderTest, PauseWritesAStateFileAndResumeContinuesWithARange) {
   WaitDone();
   EXPECT_EQ(code, 200) << text;
   EXPECT_FALSE(FileExists(dl.StateFileName));  // read once
-  EXPECT_TRUE(Data() == Expected("steady01", 18, 600000)) << Data().size();
+  EXPECT_TRUE(Data() == Expected("steady01", 18, 900000)) << Data().size();
   const auto log = service->Log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().headers.at("range"), "bytes=" + std::to_string(parsed->offset) + "-");
@@ -99,7 +99,7 @@ TEST_F(DownloaderTest, ResumeStartsOverWhenRangesOrTheStateDoNotFit) {
   ASSERT_TRUE(dl.Resume());
   WaitDone();
   EXPECT_EQ(code, 200) << text;
-  EXPECT_TRUE(Data() == Expected("norange2", 18, 400000)) << Data().size();
+  EXPECT_TRUE(Data() == Expected("norange2", 18, 600000)) << Data().size();
 
   // A damaged state file is not trusted: the transfer starts from byte 0.
   dl.URL = StreamAddress("plain01", 18);

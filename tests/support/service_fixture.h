@@ -25,9 +25,10 @@ inline constexpr const char* kTestCatalogue =
     "[norange1]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:5000\n"
     "[hops01]\nTitle=Hops\nRedirects=2\nStreams=18:video/mp4:5000\n"
     "[drop01]\nTitle=Drop\nDropAfter=1000\nStreams=18:video/mp4:50000\n"
-    "[steady01]\nTitle=Steady Stream\nThrottle=400000\nStreams=18:video/mp4:600000\n"
-    "[norange2]\nTitle=Steady Without Ranges\nNoRange=1\nThrottle=400000\n"
-    "Streams=18:video/mp4:400000\n";
+    "[steady01]\nTitle=Steady Stream\nThrottle=300000\nStreams=18:video/mp4:900000\n"
+    "[nostreams1]\nTitle=No Streams\nStreams=\n"
+    "[norange2]\nTitle=Steady Without Ranges\nNoRange=1\nThrottle=200000\n"
+    "Streams=18:video/mp4:600000\n";
 
 class ServiceTest : public testing::Test {
  protected:

@@ -19,9 +19,9 @@ WritableFile::~WritableFile() {
 bool WritableFile::Open(std::string_view path, Mode mode) {
   Close();
   path_ = std::string(path);
-  impl_->h = CreateFileW(
-      win32::Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-      mode == Mode::Truncate ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  impl_->h = CreateFileW(win32::Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         mode == Mode::Truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (impl_->h == INVALID_HANDLE_VALUE) {
     error_ = SystemErrorMessage(static_cast<int>(GetLastError()));
     return false;

@@ -1,0 +1,55 @@
+#include "engine/download_list.h"
+
+#include "base/files.h"
+#include "base/ini_file.h"
+#include "engine/download_job.h"
+#include "engine/text_helpers.h"
+#include "shell/public_funs.h"
+#include "shell/service_hosts.h"
+
+namespace qlm {
+
+std::string DownloadListPath(std::string_view dataFolder) {
+  return IncludeBackslash(dataFolder) + "DownloadList.ini";
+}
+
+bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs) {
+  const std::string path = DownloadListPath(dataFolder);
+  if (FileExists(path)) RemoveFile(path);
+  IniFile ini(TextEncoding::Utf16LE);
+  bool any = false;
+  for (const TDownJob* j : jobs) {
+    if (j->Info.VideoId.empty() || j->RemoveRequested || j->Status == job_status::jsCompleted)
+      continue;
+    const std::string data = j->Info.FileName + ".bkd";
+    if (!j->Info.FileName.empty() && FileExists(data)) RemoveFile(data);
+    const std::string& s = j->Info.VideoId;
+    ini.WriteString(s, "URL", j->Info.Url);
+    ini.WriteString(s, "File", j->Info.FileName);
+    ini.WriteString(s, "Title", j->Info.Title);
+    ini.WriteInteger(s, "Time", j->Info.Duration);
+    ini.WriteString(s, "VideoID", j->Info.VideoId);
+    ini.WriteString(s, "Working", j->Status == job_status::jsDownloading ? "1" : "0");
+    any = true;
+  }
+  return !any || ini.Save(path);
+}
+
+std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder) {
+  std::vector<SavedDownload> out;
+  IniFile ini;
+  if (!ini.Load(DownloadListPath(dataFolder))) return out;
+  for (const std::string& section : ini.SectionNames()) {
+    SavedDownload d;
+    d.url = ini.ReadString(section, "URL", "");
+    if (!IsWatchUrl(d.url)) continue;
+    d.working = ini.ReadBool(section, "Working", true);
+    d.duration = static_cast<std::int32_t>(ini.ReadInteger(section, "Time", 0));
+    d.title = CleanUpText(ini.ReadString(section, "Title", ""));
+    d.videoId = ini.ReadString(section, "VideoID", "");
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+}  // namespace qlm

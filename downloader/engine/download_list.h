@@ -1,0 +1,29 @@
+// "DownloadList.ini": the unfinished downloads written at exit and read back at the next
+// start. UTF-16LE with BOM and CR LF, written atomically.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlm {
+
+class TDownJob;
+
+// Writes every job with an identifier, no removal request and a status other than 3 (and
+// deletes its data file); with none, no file is left. False when it could not be written.
+bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs);
+
+struct SavedDownload {
+  std::string url;
+  std::string title;  // through CleanUpText
+  std::string videoId;
+  std::int32_t duration = 0;
+  bool working = true;  // start at once
+};
+// The sections whose URL is a watch address of the current web host, in file order.
+std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder);
+std::string DownloadListPath(std::string_view dataFolder);
+
+}  // namespace qlm

@@ -1,0 +1,58 @@
+// TDownloadManager: owns the jobs, lets at most five work at once, starts waiting ones when a
+// place frees, and turns the jobs' WM_DOWNLOADNOTIFY messages into actions and four events.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/download_job.h"
+#include "platform/message_window.h"
+#include "shell/download_config.h"
+
+namespace qlm {
+
+inline constexpr int MaxActiveJobs = 5;
+
+class TDownloadManager {
+ public:
+  // Throws std::runtime_error("Error creating window class") when its window cannot be made.
+  TDownloadManager();
+  ~TDownloadManager();  // saves the download list, frees the jobs last to first
+  TDownloadManager(const TDownloadManager&) = delete;
+  TDownloadManager& operator=(const TDownloadManager&) = delete;
+
+  TProxyInfo ProxyInfo;
+  bool Destroying = false;
+  std::uint8_t Quality = 0;
+  std::string DefaultFolder;
+  std::string DataFolder;
+  std::function<void(TDownJob&)> OnJobStatus;
+  std::function<void(TDownJob&)> OnJobProgress;
+  std::function<void(TDownJob&)> OnJobChanged;
+  std::function<void(TDownJob&)> OnJobCompleted;
+
+  platform::WindowId Window() const;
+  bool AddJob(TJobInfo info, bool startNow);
+  bool HasJob(std::string_view url) const;
+  TDownJob* GetJob(std::int32_t index) const;
+  std::int32_t JobCount() const;
+  std::int32_t ActiveCount() const;
+  void StartOrQueue(TDownJob& job);
+  void StartNext();
+  void RemoveJob(TDownJob& job);
+  // "DownloadList.ini" in DataFolder (see download_list.h).
+  void SaveDownloadList();
+
+ private:
+  platform::MessageResult WindowProc(std::uint32_t msg, std::uintptr_t code, std::intptr_t id);
+  TDownJob* FindBySerial(std::uint64_t serial) const;
+
+  std::vector<std::unique_ptr<TDownJob>> jobs_;
+  std::unique_ptr<platform::MessageWindow> window_;
+};
+
+}  // namespace qlm

@@ -1,0 +1,53 @@
+#include "engine/file_naming.h"
+
+#include <array>
+
+#include "base/text.h"
+
+namespace qlm {
+namespace {
+
+constexpr std::size_t kMaxNameCharacters = 120;
+
+bool IsDeviceName(std::string_view stem) {
+  static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
+  const std::string lower = ToLowerText(stem);
+  for (std::string_view d : kPlain)
+    if (lower == d) return true;
+  return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
+         lower[3] >= '1' && lower[3] <= '9';
+}
+
+}  // namespace
+
+std::string LastPathComponent(std::string_view name) {
+  const auto cut = name.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+std::string WindowsSafeName(std::string_view name) {
+  std::u16string w = Utf8ToUtf16(name);
+  std::u16string out;
+  for (char16_t c : w) {
+    if (c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'/' || c == u'\\' ||
+        c == u'|' || c == u'?' || c == u'*')
+      continue;
+    out += c;
+  }
+  if (out.size() > kMaxNameCharacters) {
+    // Keep the extension when there is a short one.
+    const auto dot = out.rfind(u'.');
+    const std::u16string ext =
+        dot != std::u16string::npos && out.size() - dot <= 6 ? out.substr(dot) : std::u16string();
+    out = out.substr(0, kMaxNameCharacters - ext.size()) + ext;
+  }
+  while (!out.empty() && (out.back() == u'.' || out.back() == u' ')) out.pop_back();
+  while (!out.empty() && out.front() == u' ') out.erase(0, 1);
+  std::string result = Utf16ToUtf8(out);
+  const auto dot = result.find('.');
+  if (IsDeviceName(std::string_view(result).substr(0, dot)))
+    result.insert(dot == std::string::npos ? result.size() : dot, "_");
+  return result;
+}
+
+}  // namespace qlm

@@ -1,0 +1,16 @@
+// Names the system will accept for a downloaded file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qlm {
+
+// The part of a name after its last "/" or "\" (no folder or drive of a server's text).
+std::string LastPathComponent(std::string_view name);
+// A file name Windows accepts: no control characters or reserved punctuation, no trailing
+// dots or blanks, not a device name (CON, NUL, COM1 ... get "_" appended), at most 120
+// characters. "" stays "".
+std::string WindowsSafeName(std::string_view name);
+
+}  // namespace qlm

@@ -1,0 +1,305 @@
+// The real engine on the headless loop against the local video service: jobs end to end,
+// stop and continue, faults, the five-job limit, removal, the saved list.
+#include "engine/download_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "engine/download_list.h"
+#include "engine/file_naming.h"
+#include "engine/thumbnail_cache.h"
+#include "platform/ui_loop.h"
+#include "support/service_fixture.h"
+#include "support/temp_dir.h"
+
+namespace qlm {
+namespace {
+
+using namespace job_status;
+
+class ManagerTest : public test::ServiceTest {
+ protected:
+  platform::Application app;
+  test::TempDir dir;
+  std::unique_ptr<TDownloadManager> manager;
+  std::vector<std::pair<std::uint64_t, int>> statuses;  // (job serial, status)
+  std::vector<std::uint64_t> completed;
+
+  void SetUp() override {
+    ServiceTest::SetUp();
+    SetThumbnailBasePath(dir.Path());
+    manager = std::make_unique<TDownloadManager>();
+    manager->DefaultFolder = WithTrailingSeparator(dir.File("videos"));
+    manager->DataFolder = WithTrailingSeparator(dir.Path());
+    manager->OnJobStatus = [this](TDownJob& j) { statuses.push_back({j.Serial, j.Status}); };
+    manager->OnJobCompleted = [this](TDownJob& j) { completed.push_back(j.Serial); };
+  }
+  void TearDown() override {
+    manager.reset();
+    SetThumbnailBasePath("");
+    ServiceTest::TearDown();
+  }
+  std::string Watch(const std::string& id, const std::string& extra = "") const {
+    return "http://" + service->Authority() + "/watch?v=" + id + extra;
+  }
+  TDownJob& Add(const std::string& url, bool startNow = true) {
+    TJobInfo info;
+    info.Url = url;
+    EXPECT_TRUE(manager->AddJob(info, startNow));
+    return *manager->GetJob(manager->JobCount() - 1);
+  }
+  bool WaitFor(const std::function<bool()>& done) { return platform::RunModalLoop(done); }
+  std::vector<int> StatusesOf(const TDownJob& j) const {
+    std::vector<int> out;
+    for (auto [serial, status] : statuses)
+      if (serial == j.Serial && (out.empty() || out.back() != status)) out.push_back(status);
+    return out;
+  }
+};
+
+TEST_F(ManagerTest, OneDownloadEndToEnd) {
+  // A stream that takes a second and a half, so that progress is reported on any clock.
+  TDownJob& job = Add(Watch("steady01"));
+  EXPECT_EQ(job.Status, jsAnalyzing);
+  const std::uint64_t serial = job.Serial;
+  ASSERT_TRUE(WaitFor([&] { return !completed.empty() || job.Status == jsFailed; }));
+  EXPECT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  EXPECT_EQ(completed, std::vector<std::uint64_t>{serial});
+  EXPECT_EQ(StatusesOf(job), (std::vector<int>{jsAnalyzing, jsDownloading}));
+  EXPECT_EQ(job.Info.Title, "Steady Stream");
+  // The server names the file (Content-Disposition) and the job takes that name.
+  EXPECT_EQ(job.Info.FileName, manager->DefaultFolder + "steady01.mp4");
+  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("steady01", 18, 900000));
+  EXPECT_FALSE(FileExists(job.Info.TempFile));
+  EXPECT_FALSE(job.Info.ThumbnailFile.empty());
+  EXPECT_EQ(job.Info.Duration, 60);
+  EXPECT_EQ(job.Info.ContentLength, 900000);
+
+  job.Remove();  // the page hands finished jobs back like this
+  ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 0; }));
+  EXPECT_TRUE(FileExists(manager->DefaultFolder + "steady01.mp4"));
+}
+
+TEST_F(ManagerTest, EntitiesInTitlesAreUndoneOnce) {
+  TDownJob& job = Add(Watch("plain01"));
+  ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
+  EXPECT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  EXPECT_EQ(job.Info.Title, "Tom &amp; Jerry");
+  EXPECT_EQ(job.Info.Duration, 212);
+  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("plain01", 22, 300000));
+}
+
+TEST_F(ManagerTest, StopAndContinueUsesTheSavedOffset) {
+  TDownJob& job = Add(Watch("steady01"));
+  ASSERT_TRUE(WaitFor([&] {
+    return (job.Status == jsDownloading && job.Info.Received > 100000) ||
+           job.Status == jsCompleted || job.Status == jsFailed;
+  }));
+  ASSERT_EQ(job.Status, jsDownloading);
+  EXPECT_TRUE(job.RangeCapable);
+  job.Stop();
+  ASSERT_TRUE(WaitFor([&] { return job.Status == jsPaused; }));
+  EXPECT_TRUE(FileExists(job.Info.TempFile + ".Status"));
+  const std::int64_t offset = job.Info.Received;
+  service->ClearLog();
+  manager->StartOrQueue(job);
+  ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
+  ASSERT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  bool ranged = false;
+  for (const auto& r : service->Log())
+    if (r.method == "GET" && r.headers.count("range") && r.headers.at("range") != "bytes=0-1")
+      ranged = r.headers.at("range") != "bytes=0-" && offset > 0;
+  EXPECT_TRUE(ranged);
+  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("steady01", 18, 900000));
+}
+
+TEST_F(ManagerTest, StopWithoutRangesStartsAgainFromZero) {
+  TDownJob& job = Add(Watch("norange2"));
+  ASSERT_TRUE(WaitFor([&] {
+    return (job.Status == jsDownloading && job.Info.Received > 50000) ||
+           job.Status == jsCompleted || job.Status == jsFailed;
+  }));
+  ASSERT_EQ(job.Status, jsDownloading);
+  EXPECT_FALSE(job.RangeCapable);
+  job.Stop();
+  ASSERT_TRUE(WaitFor([&] { return job.Status == jsPaused; }));
+  EXPECT_FALSE(FileExists(job.Info.TempFile + ".Status"));
+  manager->StartOrQueue(job);
+  ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
+  ASSERT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("norange2", 18, 600000));
+}
+
+TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
+  const struct {
+    std::string url;
+    int code;
+    const char* text;  // nullptr: any non-empty text
+  } cases[] = {
+      {Watch("drop01"), net::errors::kConnectionReset, nullptr},
+      {Watch("missing1"), 404, "Not Found"},
+      {Watch("nosuchvideo"), 404, "Not Found"},
+      {Watch("nostreams1"), 0, "Can not get video info."},
+      {"http://" + service->Authority() + "/watch?x=1", 0, "Can not get video info."},
+  };
+  for (const auto& c : cases) {
+    TDownJob& job = Add(c.url);
+    ASSERT_TRUE(WaitFor([&] { return job.Status == jsFailed || job.Status == jsCompleted; }));
+    EXPECT_EQ(job.Status, jsFailed) << c.url;
+    EXPECT_EQ(job.ErrorCode, c.code) << c.url << ": " << job.ErrorText;
+    if (c.text) {
+      EXPECT_EQ(job.ErrorText, c.text) << c.url;
+    } else {
+      EXPECT_FALSE(job.ErrorText.empty());
+    }
+    if (!job.Info.FileName.empty()) {
+      EXPECT_FALSE(FileExists(job.Info.FileName)) << c.url;
+    }
+  }
+  EXPECT_TRUE(completed.empty());
+  // A redirected stream still arrives whole.
+  TDownJob& hops = Add(Watch("hops01"));
+  ASSERT_TRUE(WaitFor([&] { return hops.Status == jsCompleted || hops.Status == jsFailed; }));
+  EXPECT_EQ(hops.Status, jsCompleted) << hops.ErrorText;
+}
+
+TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
+  std::vector<TDownJob*> jobs;
+  for (int i = 1; i <= 6; ++i) jobs.push_back(&Add(Watch("steady01", "&n=" + std::to_string(i))));
+  EXPECT_EQ(manager->ActiveCount(), 5);
+  EXPECT_EQ(jobs[5]->Status, jsWaiting);
+  TJobInfo dup;
+  dup.Url = Watch("steady01", "&n=1");
+  EXPECT_FALSE(manager->AddJob(dup, true));
+  dup.Url = Watch("steady01", "&N=1");  // another letter case is another address
+  EXPECT_TRUE(manager->AddJob(dup, false));
+  EXPECT_EQ(manager->GetJob(6)->Status, jsWaiting);
+
+  // Removing a transferring job frees a place: the first waiting job starts.
+  ASSERT_TRUE(
+      WaitFor([&] { return jobs[0]->Status == jsDownloading || jobs[0]->Status == jsCompleted; }));
+  ASSERT_EQ(jobs[0]->Status, jsDownloading);
+  const std::uint64_t removed = jobs[0]->Serial;
+  jobs[0]->Remove();
+  ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 6; }));
+  for (int i = 0; i < manager->JobCount(); ++i) {
+    EXPECT_EQ(manager->GetJob(i)->Index, i);
+    EXPECT_NE(manager->GetJob(i)->Serial, removed);
+  }
+  EXPECT_NE(jobs[5]->Status, jsWaiting);
+  EXPECT_EQ(manager->GetJob(5)->Status, jsWaiting);
+
+  // Removing a waiting job is immediate.
+  manager->GetJob(5)->Remove();
+  ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 5; }));
+  // The rest finish; every file is whole and named uniquely.
+  ASSERT_TRUE(WaitFor([&] { return completed.size() == 5; }));
+  std::vector<std::string> names;
+  for (int i = 0; i < manager->JobCount(); ++i) {
+    EXPECT_TRUE(ReadFileBytes(manager->GetJob(i)->Info.FileName) ==
+                Expected("steady01", 18, 900000));
+    names.push_back(FileNameOf(manager->GetJob(i)->Info.FileName));
+  }
+  std::sort(names.begin(), names.end());
+  // Names from the server get the counter after their extension.
+  EXPECT_EQ(names, (std::vector<std::string>{"steady01.mp4", "steady01.mp4(1)", "steady01.mp4(2)",
+                                             "steady01.mp4(3)", "steady01.mp4(4)"}));
+}
+
+TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
+  TDownJob& a = Add(Watch("plain01"), false);
+  TDownJob& b = Add(Watch("sigfirst1"), false);
+  b.Info.Title = "\xE8\xA7\x86\xE9\xA2\x91 &amp; more";         // outside the ANSI code page
+  Add(Watch("steady01"));                                       // busy while the manager goes
+  Add("http://" + service->Authority() + "/watch?x=1", false);  // no identifier: not written
+  a.Status = jsCompleted;  // finished jobs are not written either
+  manager.reset();
+  const std::string path = DownloadListPath(dir.Path());
+  ASSERT_TRUE(FileExists(path));
+  EXPECT_TRUE(ReadFileBytes(path)->starts_with("\xFF\xFE"));
+  const auto saved = ReadDownloadList(dir.Path());
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].videoId, "sigfirst1");
+  EXPECT_EQ(saved[0].title, "\xE8\xA7\x86\xE9\xA2\x91 & more");
+  EXPECT_FALSE(saved[0].working);
+  EXPECT_EQ(saved[1].videoId, "steady01");
+  EXPECT_EQ(saved[1].url, Watch("steady01"));
+
+  // With nothing to keep, the old list goes.
+  manager = std::make_unique<TDownloadManager>();
+  manager->DataFolder = dir.Path();
+  manager.reset();
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST(JobNaming, UniqueNamesRetryOrderAndSafeNames) {
+  test::TempDir dir;
+  TJobInfo info;
+  TDownJob job(info, 0);
+  job.Info.Folder = WithTrailingSeparator(dir.Path());
+  job.Info.SafeTitle = "Title";
+  job.Info.Extension = ".mp4";
+  job.Info.FileName = job.Info.Folder + "Title.mp4";
+  job.MakeUniqueFileName("");
+  EXPECT_EQ(FileNameOf(job.Info.FileName), "Title.mp4");
+  WriteFileAtomic(job.Info.Folder + "Title.mp4", "x");
+  job.MakeUniqueFileName("");
+  EXPECT_EQ(FileNameOf(job.Info.FileName), "Title(1).mp4");
+  WriteFileAtomic(job.Info.FileName, "x");
+  job.Info.FileName = job.Info.Folder + "Title.mp4";
+  job.MakeUniqueFileName("");
+  EXPECT_EQ(FileNameOf(job.Info.FileName), "Title(2).mp4");
+  job.Info.SafeTitle.clear();
+  job.Info.FileName = job.Info.Folder + "clip.mp4";
+  WriteFileAtomic(job.Info.FileName, "x");
+  job.MakeUniqueFileName("");
+  EXPECT_EQ(FileNameOf(job.Info.FileName), "clip.mp4(1)");
+
+  // Retry order: A current, then B, then C; four streams.
+  job.Streams.resize(4);
+  job.CurrentStream = 0;
+  job.Attempt = 1;
+  job.NextStream();
+  EXPECT_EQ(job.CurrentStream, 1u);
+  EXPECT_EQ(job.Attempt, 2);
+  job.NextStream();
+  EXPECT_EQ(job.CurrentStream, 2u);
+  EXPECT_EQ(job.Attempt, 3);
+
+  const struct {
+    const char* in;
+    const char* out;
+  } names[] = {{"CON", "CON_"},
+               {"nul.mp4", "nul_.mp4"},
+               {"Com3.flv", "Com3_.flv"},
+               {"clip. . ", "clip"},
+               {"a\x01:b?.mp4", "ab.mp4"},
+               {"Console.mp4", "Console.mp4"},
+               {"", ""}};
+  for (const auto& n : names) EXPECT_EQ(WindowsSafeName(n.in), n.out) << n.in;
+  EXPECT_EQ(WindowsSafeName(std::string(300, 'x') + ".mp4").size(), 120u);
+  EXPECT_EQ(LastPathComponent("..\\..\\x.mp4"), "x.mp4");
+  EXPECT_EQ(LastPathComponent("C:/a/b.flv"), "b.flv");
+}
+
+TEST(ProbeHeaders, ExtensionAndServerFileName) {
+  TJobInfo info;
+  TDownJob job(info, 0);
+  job.Info.Folder = "F/";
+  job.ProbeHeaderData("Content-Type: video/webm");
+  EXPECT_EQ(job.Info.Extension, ".flv");
+  job.ProbeHeaderData("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"");
+  EXPECT_EQ(job.Info.FileName, "F/clip.flv");
+  EXPECT_EQ(job.Info.Extension, ".flv");
+  job.ProbeHeaderData("X-Other: filename=film.webm");  // five characters: not taken
+  EXPECT_EQ(job.Info.Extension, ".flv");
+  EXPECT_EQ(job.Info.FileName, "F/clip.flv");  // a named job keeps its name
+  job.ProbeHeaderData("Content-Type: video/3gpp");
+  EXPECT_EQ(job.Info.Extension, ".mp4");
+}
+
+}  // namespace
+}  // namespace qlm
