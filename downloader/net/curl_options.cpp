@@ -71,6 +71,17 @@ int ErrorNumber(CURLcode rc) {
   }
 }
 
+void SetCallbacks(CURL* h, CurlDataCallback onHeader, CurlDataCallback onBody,
+                  CurlProgressCallback onProgress, void* user) {
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, user);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, user);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, user);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+}
+
 void SetCommonOptions(CURL* h, const std::string& url, const std::string& userAgent,
                       const ProxySettings& proxy, long connectTimeoutSeconds, long stallSeconds,
                       char* errorBuffer) {

@@ -16,6 +16,12 @@ void SetCommonOptions(CURL* easy, const std::string& url, const std::string& use
                       const ProxySettings& proxy, long connectTimeoutSeconds, long stallSeconds,
                       char* errorBuffer);
 int ErrorNumber(CURLcode rc);
+
+using CurlDataCallback = std::size_t (*)(char*, std::size_t, std::size_t, void*);
+using CurlProgressCallback = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+// Header lines, body data and progress (for aborting) all go to callbacks with `user`.
+void SetCallbacks(CURL* easy, CurlDataCallback onHeader, CurlDataCallback onBody,
+                  CurlProgressCallback onProgress, void* user);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 
 }  // namespace qlm::net

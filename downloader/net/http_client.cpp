@@ -110,13 +110,7 @@ HttpResponse Run(const HttpRequest& request, const std::atomic<bool>& abort,
     range = std::to_string(request.range->first) + "-" + std::to_string(request.range->second);
     curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
   }
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  SetCallbacks(h, OnHeader, OnBody, OnProgress, &t);
 
   const CURLcode rc = curl_easy_perform(h);
   char* effective = nullptr;

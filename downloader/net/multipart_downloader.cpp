@@ -157,13 +157,7 @@ Outcome Perform(Transfer& t) {
       curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     }
   }
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  SetCallbacks(h, OnHeader, OnBody, OnProgress, &t);
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK) {
