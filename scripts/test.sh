@@ -28,15 +28,27 @@ build() { # $1 preset
   return 0
 }
 
-if build native; then
-  step "native tests"
-  out="$(ctest --preset native -j"$JOBS" 2>&1)"; rc=$?
+run_ctest() { # $1 preset, $2 title
+  step "$2"
+  local out rc total nfail
+  out="$(ctest --preset "$1" -j"$JOBS" 2>&1)"; rc=$?
   printf '%s\n' "$out" | grep -vE '^ +Start |Test +#[0-9]+: .* Passed' || true
   total=$(printf '%s\n' "$out" | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p')
   nfail=$(printf '%s\n' "$out" | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p')
-  if [ -z "$total" ]; then nfail=1; total=1; problems+=("native ctest did not run"); fi
+  if [ -z "$total" ]; then nfail=1; total=1; problems+=("$1 ctest did not run"); fi
   passed=$((passed + total - nfail)); failed=$((failed + nfail))
-  [ "$rc" = 0 ] || problems+=("native tests")
+  [ "$rc" = 0 ] || problems+=("$1 tests")
+}
+
+if build native; then
+  run_ctest native "native tests"
+else
+  failed=$((failed + 1))
+fi
+
+# The threaded engine and loop tests again under ThreadSanitizer.
+if build tsan; then
+  run_ctest tsan "threaded tests under ThreadSanitizer"
 else
   failed=$((failed + 1))
 fi

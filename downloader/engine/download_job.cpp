@@ -153,11 +153,12 @@ void TDownJob::PrepareMetadata() {
   if (Info.Url.empty()) return Fail(0, std::string(kNoVideoInfoText));
   if (Info.VideoId.empty()) Info.VideoId = ExtractVideoId(Info.Url);
   if (Info.VideoId.empty()) return Fail(0, std::string(kNoVideoInfoText));
+  entryFailed_ = false;
   if (Info.Title.empty() || Info.ThumbnailUrl.empty() || Info.Duration < 1) {
     ErrorText.clear();
     FetchVideoEntry();
   }
-  if (Info.Title.empty() || Status == jsFailed) {
+  if (Info.Title.empty() || entryFailed_) {
     if (ErrorText.empty()) ErrorText = std::string(kNoVideoInfoText);
     Status = jsFailed;
     Notify(DN_STATUS, true);
@@ -259,10 +260,8 @@ void TDownJob::FetchVideoEntry() {
   const FetchResult r = FetchText(VideoEntryUrl(Info.VideoId));
   ErrorCode = r.status;
   const std::string text = DecodeText(r.body);
-  if ((r.status != 200 && r.status != 0) || text.empty()) {
-    Status = jsFailed;
-    return;
-  }
+  entryFailed_ = (r.status != 200 && r.status != 0) || text.empty();
+  if (entryFailed_) return;  // PrepareMetadata sets the text, then the status
   RegexOptions ci;
   ci.caseInsensitive = true;
   Regex title("<title type='text'>([^<]+)</title>", ci);
@@ -430,7 +429,7 @@ void TDownJob::ResumeDownload() {
 
 void TDownJob::Stop() {
   if (Status == jsPaused || Status == jsStopping) return;
-  const std::uint8_t old = Status;
+  const std::uint8_t old = Status.load();
   Status = jsStopping;
   Notify(DN_STATUS, true);
   if (Busy && ProbeClient.AsyncBusy()) ProbeClient.Abort();

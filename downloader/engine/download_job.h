@@ -88,7 +88,8 @@ class TDownJob {
   TProxyInfo ProxyInfo;
   std::int32_t ErrorCode = 0;
   std::string ErrorText;
-  std::uint8_t Status = job_status::jsWaiting;
+  // Written by the resolution thread too; published last, after the code and text it explains.
+  std::atomic<std::uint8_t> Status{job_status::jsWaiting};
   std::uint8_t PreviousStatus = 0;
   bool Busy = false;
   std::atomic<bool> RemoveRequested{false};
@@ -150,7 +151,9 @@ class TDownJob {
 
   std::thread resolveThread_;
   std::atomic<bool> resolveDone_{true};
-  bool keepDataFile_ = false;  // the only copy of a finished download that could not be moved
+  bool keepDataFile_ = false;
+  bool entryFailed_ = false;  // the video-entry request failed (the job's status 5 follows)  // the
+                              // only copy of a finished download that could not be moved
 };
 
 }  // namespace qlm

@@ -64,7 +64,7 @@ platform::MessageResult TDownloadManager::WindowProc(std::uint32_t msg, std::uin
       job->ResumeDownload();
       break;
     case DN_STATUS:
-      job->StatusChanged(job->Status);
+      job->StatusChanged(job->Status.load());
       break;
     case DN_START:
       job->StartDownload(1);

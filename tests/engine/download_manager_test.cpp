@@ -63,10 +63,10 @@ class ManagerTest : public test::ServiceTest {
 TEST_F(ManagerTest, OneDownloadEndToEnd) {
   // A stream that takes a second and a half, so that progress is reported on any clock.
   TDownJob& job = Add(Watch("steady01"));
-  EXPECT_EQ(job.Status, jsAnalyzing);
+  EXPECT_EQ(job.Status.load(), jsAnalyzing);
   const std::uint64_t serial = job.Serial;
   ASSERT_TRUE(WaitFor([&] { return !completed.empty() || job.Status == jsFailed; }));
-  EXPECT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  EXPECT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
   EXPECT_EQ(completed, std::vector<std::uint64_t>{serial});
   EXPECT_EQ(StatusesOf(job), (std::vector<int>{jsAnalyzing, jsDownloading}));
   EXPECT_EQ(job.Info.Title, "Steady Stream");
@@ -86,7 +86,7 @@ TEST_F(ManagerTest, OneDownloadEndToEnd) {
 TEST_F(ManagerTest, EntitiesInTitlesAreUndoneOnce) {
   TDownJob& job = Add(Watch("plain01"));
   ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
-  EXPECT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  EXPECT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
   EXPECT_EQ(job.Info.Title, "Tom &amp; Jerry");
   EXPECT_EQ(job.Info.Duration, 212);
   EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("plain01", 22, 300000));
@@ -98,7 +98,7 @@ TEST_F(ManagerTest, StopAndContinueUsesTheSavedOffset) {
     return (job.Status == jsDownloading && job.Info.Received > 100000) ||
            job.Status == jsCompleted || job.Status == jsFailed;
   }));
-  ASSERT_EQ(job.Status, jsDownloading);
+  ASSERT_EQ(job.Status.load(), jsDownloading);
   EXPECT_TRUE(job.RangeCapable);
   job.Stop();
   ASSERT_TRUE(WaitFor([&] { return job.Status == jsPaused; }));
@@ -107,7 +107,7 @@ TEST_F(ManagerTest, StopAndContinueUsesTheSavedOffset) {
   service->ClearLog();
   manager->StartOrQueue(job);
   ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
-  ASSERT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  ASSERT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
   bool ranged = false;
   for (const auto& r : service->Log())
     if (r.method == "GET" && r.headers.count("range") && r.headers.at("range") != "bytes=0-1")
@@ -122,14 +122,14 @@ TEST_F(ManagerTest, StopWithoutRangesStartsAgainFromZero) {
     return (job.Status == jsDownloading && job.Info.Received > 50000) ||
            job.Status == jsCompleted || job.Status == jsFailed;
   }));
-  ASSERT_EQ(job.Status, jsDownloading);
+  ASSERT_EQ(job.Status.load(), jsDownloading);
   EXPECT_FALSE(job.RangeCapable);
   job.Stop();
   ASSERT_TRUE(WaitFor([&] { return job.Status == jsPaused; }));
   EXPECT_FALSE(FileExists(job.Info.TempFile + ".Status"));
   manager->StartOrQueue(job);
   ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
-  ASSERT_EQ(job.Status, jsCompleted) << job.ErrorText;
+  ASSERT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
   EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("norange2", 18, 600000));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
   for (const auto& c : cases) {
     TDownJob& job = Add(c.url);
     ASSERT_TRUE(WaitFor([&] { return job.Status == jsFailed || job.Status == jsCompleted; }));
-    EXPECT_EQ(job.Status, jsFailed) << c.url;
+    EXPECT_EQ(job.Status.load(), jsFailed) << c.url;
     EXPECT_EQ(job.ErrorCode, c.code) << c.url << ": " << job.ErrorText;
     if (c.text) {
       EXPECT_EQ(job.ErrorText, c.text) << c.url;
@@ -163,25 +163,25 @@ TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
   // A redirected stream still arrives whole.
   TDownJob& hops = Add(Watch("hops01"));
   ASSERT_TRUE(WaitFor([&] { return hops.Status == jsCompleted || hops.Status == jsFailed; }));
-  EXPECT_EQ(hops.Status, jsCompleted) << hops.ErrorText;
+  EXPECT_EQ(hops.Status.load(), jsCompleted) << hops.ErrorText;
 }
 
 TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   std::vector<TDownJob*> jobs;
   for (int i = 1; i <= 6; ++i) jobs.push_back(&Add(Watch("steady01", "&n=" + std::to_string(i))));
   EXPECT_EQ(manager->ActiveCount(), 5);
-  EXPECT_EQ(jobs[5]->Status, jsWaiting);
+  EXPECT_EQ(jobs[5]->Status.load(), jsWaiting);
   TJobInfo dup;
   dup.Url = Watch("steady01", "&n=1");
   EXPECT_FALSE(manager->AddJob(dup, true));
   dup.Url = Watch("steady01", "&N=1");  // another letter case is another address
   EXPECT_TRUE(manager->AddJob(dup, false));
-  EXPECT_EQ(manager->GetJob(6)->Status, jsWaiting);
+  EXPECT_EQ(manager->GetJob(6)->Status.load(), jsWaiting);
 
   // Removing a transferring job frees a place: the first waiting job starts.
   ASSERT_TRUE(
       WaitFor([&] { return jobs[0]->Status == jsDownloading || jobs[0]->Status == jsCompleted; }));
-  ASSERT_EQ(jobs[0]->Status, jsDownloading);
+  ASSERT_EQ(jobs[0]->Status.load(), jsDownloading);
   const std::uint64_t removed = jobs[0]->Serial;
   jobs[0]->Remove();
   ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 6; }));
@@ -189,8 +189,8 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
     EXPECT_EQ(manager->GetJob(i)->Index, i);
     EXPECT_NE(manager->GetJob(i)->Serial, removed);
   }
-  EXPECT_NE(jobs[5]->Status, jsWaiting);
-  EXPECT_EQ(manager->GetJob(5)->Status, jsWaiting);
+  EXPECT_NE(jobs[5]->Status.load(), jsWaiting);
+  EXPECT_EQ(manager->GetJob(5)->Status.load(), jsWaiting);
 
   // Removing a waiting job is immediate.
   manager->GetJob(5)->Remove();

@@ -52,9 +52,9 @@ TEST_F(RequestsTest, VideoEntryGivesCleanTitleFirst90PixelThumbnailAndDuration) 
   EXPECT_EQ(known.Info.Duration, 99);
 
   TDownJob missing(Watch("missing1"), 0);
-  missing.FetchVideoEntry();
+  missing.PrepareMetadata();  // the entry request fails: code, text, then status 5
   EXPECT_EQ(missing.ErrorCode, 404);
-  EXPECT_EQ(missing.Status, job_status::jsFailed);
+  EXPECT_EQ(missing.Status.load(), job_status::jsFailed);
   EXPECT_EQ(missing.ErrorText, "Not Found");
 }
 
@@ -99,7 +99,7 @@ TEST_F(RequestsTest, FailuresGiveTheirCodeTextAndStatusMessage) {
   missing.NotifyWindow = manager.Id();
   missing.Index = 4;
   missing.FetchStreams();
-  EXPECT_EQ(missing.Status, job_status::jsFailed);
+  EXPECT_EQ(missing.Status.load(), job_status::jsFailed);
   EXPECT_EQ(missing.ErrorCode, 404);
   EXPECT_EQ(missing.ErrorText, "Not Found");
   ASSERT_EQ(seen.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(RequestsTest, FailuresGiveTheirCodeTextAndStatusMessage) {
   refused.FetchStreams();
   EXPECT_EQ(refused.ErrorCode, net::errors::kCannotConnect);
   EXPECT_FALSE(refused.ErrorText.empty());
-  EXPECT_EQ(refused.Status, job_status::jsFailed);
+  EXPECT_EQ(refused.Status.load(), job_status::jsFailed);
 }
 
 TEST_F(RequestsTest, ThumbnailsLandInTheCacheAndTheCacheCanBeCleared) {
