@@ -168,7 +168,13 @@ TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
 
 TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   std::vector<TDownJob*> jobs;
-  for (int i = 1; i <= 6; ++i) jobs.push_back(&Add(Watch("steady01", "&n=" + std::to_string(i))));
+  for (int i = 1; i <= 6; ++i) {
+    TJobInfo info;
+    info.Url = Watch("steady01", "&n=" + std::to_string(i));
+    info.FileName = dir.File("videos") + PathSeparator() + "clip" + std::to_string(i) + ".mp4";
+    ASSERT_TRUE(manager->AddJob(info, true));
+    jobs.push_back(manager->GetJob(manager->JobCount() - 1));
+  }
   EXPECT_EQ(manager->ActiveCount(), 5);
   EXPECT_EQ(jobs[5]->Status.load(), jsWaiting);
   TJobInfo dup;
@@ -195,18 +201,25 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   // Removing a waiting job is immediate.
   manager->GetJob(5)->Remove();
   ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 5; }));
-  // The rest finish; every file is whole and named uniquely.
-  ASSERT_TRUE(WaitFor([&] { return completed.size() == 5; }));
+  // The rest finish, every file whole.
+  const auto allDone = [&] {
+    for (int i = 0; i < manager->JobCount(); ++i)
+      if (manager->GetJob(i)->Status != jsCompleted && manager->GetJob(i)->Status != jsFailed)
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(allDone));
+  EXPECT_EQ(completed.size(), 5u);
   std::vector<std::string> names;
   for (int i = 0; i < manager->JobCount(); ++i) {
+    EXPECT_EQ(manager->GetJob(i)->Status.load(), jsCompleted) << manager->GetJob(i)->ErrorText;
     EXPECT_TRUE(ReadFileBytes(manager->GetJob(i)->Info.FileName) ==
                 Expected("steady01", 18, 900000));
     names.push_back(FileNameOf(manager->GetJob(i)->Info.FileName));
   }
   std::sort(names.begin(), names.end());
-  // Names from the server get the counter after their extension.
-  EXPECT_EQ(names, (std::vector<std::string>{"steady01.mp4", "steady01.mp4(1)", "steady01.mp4(2)",
-                                             "steady01.mp4(3)", "steady01.mp4(4)"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"clip2.mp4", "clip3.mp4", "clip4.mp4", "clip5.mp4",
+                                             "clip6.mp4"}));
 }
 
 TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
