@@ -296,8 +296,6 @@ bool MultipartHttpDownloader::Launch(std::int64_t offset, DownloadState resumeFr
       o = {204, "Paused"};
     } else if (stop == 2 && o.code != 200) {
       o = {503, "Download aborted"};
-    } else if (o.code == 200) {
-      t->file->Flush();
     }
     t->file->Close();
     platform::PostTask([this, alive, o, generation] {
