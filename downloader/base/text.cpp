@@ -127,6 +127,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+std::string RepairUtf8(std::string_view utf8) {
+  return IsValidUtf8(utf8) ? std::string(utf8) : Utf16ToUtf8(Utf8ToUtf16(utf8));
+}
+
 std::string AnsiToUtf8(std::string_view ansi) {
   return Utf16ToUtf8(platform::AnsiToUtf16(ansi));
 }
@@ -138,8 +142,7 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 DecodedText DecodeBytes(std::span<const std::uint8_t> b, TextEncoding fallback) {
   if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     const std::string_view body(reinterpret_cast<const char*>(b.data()) + 3, b.size() - 3);
-    return {IsValidUtf8(body) ? std::string(body) : Utf16ToUtf8(Utf8ToUtf16(body)),
-            TextEncoding::Utf8Bom};
+    return {RepairUtf8(body), TextEncoding::Utf8Bom};
   }
   if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE)
     return {Utf16ToUtf8(Utf16FromBytes(b.subspan(2), false)), TextEncoding::Utf16LE};
@@ -147,8 +150,7 @@ DecodedText DecodeBytes(std::span<const std::uint8_t> b, TextEncoding fallback) 
     return {Utf16ToUtf8(Utf16FromBytes(b.subspan(2), true)), TextEncoding::Utf16BE};
   const std::string_view body(reinterpret_cast<const char*>(b.data()), b.size());
   if (fallback == TextEncoding::Utf8 || fallback == TextEncoding::Utf8Bom)
-    return {IsValidUtf8(body) ? std::string(body) : Utf16ToUtf8(Utf8ToUtf16(body)),
-            TextEncoding::Utf8};
+    return {RepairUtf8(body), TextEncoding::Utf8};
   return {AnsiToUtf8(body), TextEncoding::Ansi};
 }
 

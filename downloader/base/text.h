@@ -13,6 +13,8 @@ namespace qlm {
 // Invalid input never fails: broken UTF-8 sequences become U+FFFD, lone surrogates too.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// The text as it is when it is valid UTF-8, else with every broken sequence as U+FFFD.
+std::string RepairUtf8(std::string_view utf8);
 
 // The ANSI code page: the system's on Windows, Windows-1252 in the headless build.
 std::string AnsiToUtf8(std::string_view ansi);

@@ -95,10 +95,6 @@ void TDownJob::ClearStreams() {
   CurrentStream.reset();
 }
 
-void TDownJob::ClientSocksError(std::int32_t error, const std::string& message) {
-  Fail(error, message);
-}
-
 // ---------------------------------------------------------------- resolution
 
 void TDownJob::BeginResolve() {

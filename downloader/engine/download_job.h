@@ -115,7 +115,6 @@ class TDownJob {
   void Cancel();
   void DeleteTempFiles();
   void ClearStreams();
-  void ClientSocksError(std::int32_t error, const std::string& message);
 
   // The requests of the resolution.
   struct FetchResult {

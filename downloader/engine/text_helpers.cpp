@@ -31,7 +31,7 @@ std::string ExtractVideoId(std::string_view url) {
 std::string DecodeText(std::string_view bytes, std::uint16_t codePage) {
   const auto zero = bytes.find('\0');
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
-  if (codePage == 65001) return Utf16ToUtf8(Utf8ToUtf16(bytes));
+  if (codePage == 65001) return RepairUtf8(bytes);  // no copy round trip for valid text
   return AnsiToUtf8(bytes);
 }
 

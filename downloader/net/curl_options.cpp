@@ -71,6 +71,15 @@ int ErrorNumber(CURLcode rc) {
   }
 }
 
+bool ParseStatusLine(const std::string& line, int& status, std::string& reason) {
+  if (!line.starts_with("HTTP/")) return false;
+  const auto sp1 = line.find(' ');
+  const auto sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
+  status = sp1 == std::string::npos ? 0 : std::atoi(line.c_str() + sp1 + 1);
+  reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+  return true;
+}
+
 void SetCallbacks(CURL* h, CurlDataCallback onHeader, CurlDataCallback onBody,
                   CurlProgressCallback onProgress, void* user) {
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);

@@ -23,5 +23,7 @@ using CurlProgressCallback = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, 
 void SetCallbacks(CURL* easy, CurlDataCallback onHeader, CurlDataCallback onBody,
                   CurlProgressCallback onProgress, void* user);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+// "HTTP/1.1 206 Partial Content" → 206 and "Partial Content"; false for other lines.
+bool ParseStatusLine(const std::string& line, int& status, std::string& reason);
 
 }  // namespace qlm::net

@@ -56,13 +56,9 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   const std::size_t n = size * count;
   std::string line(data, n);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  if (line.starts_with("HTTP/")) {
+  if (ParseStatusLine(line, t->currentStatus, t->response->reason)) {
     // A new response begins (after a redirect or an interim answer).
     t->response->headerLines.clear();
-    const auto sp1 = line.find(' ');
-    const auto sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
-    t->currentStatus = sp1 == std::string::npos ? 0 : std::atoi(line.c_str() + sp1 + 1);
-    t->response->reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
   }
   if (line.empty()) return n;
   t->response->headerLines.push_back(line);

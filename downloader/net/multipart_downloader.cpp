@@ -67,11 +67,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(0, 1);
     return v;
   };
-  if (line.starts_with("HTTP/")) {
-    const auto sp1 = line.find(' ');
-    const auto sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
-    t->status = sp1 == std::string::npos ? 0 : std::atoi(line.c_str() + sp1 + 1);
-    t->reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+  if (ParseStatusLine(line, t->status, t->reason)) {
     t->contentLength = t->rangeStart = t->rangeTotal = -1;
     t->validator.clear();
   } else if (StartsWithNoCase(line, "content-length:")) {
@@ -355,8 +351,9 @@ void MultipartHttpDownloader::Discard() {
 
 void MultipartHttpDownloader::ReleaseFileStream() {
   if (running_) {
-    stopRequest_ = stopRequest_.load() ? stopRequest_.load() : 2;
-    if (worker_.joinable()) worker_.join();  // the file is closed when the worker ends
+    int none = 0;
+    stopRequest_.compare_exchange_strong(none, 2);  // a pause already asked for stays a pause
+    if (worker_.joinable()) worker_.join();         // the file is closed when the worker ends
   }
   FileStream.reset();
 }

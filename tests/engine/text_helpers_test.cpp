@@ -75,7 +75,7 @@ TEST(CleanUpText, Table) {
 }
 
 TEST(MakeSafeFileName, RemovesReservedAndPunctuation) {
-  EXPECT_EQ(MakeSafeFileName("Part 1 - Intro (HD).mp4"), "Part 1  Intro HDmp4");
+  EXPECT_EQ(MakeSafeFileName("Lesson 1 - Intro (HD).mp4"), "Lesson 1  Intro HDmp4");
   EXPECT_EQ(MakeSafeFileName("a\\b/c:d*e?f\"g<h>i|j[k]l"), "abcdefghijkl");
   EXPECT_EQ(MakeSafeFileName("\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9"),
             "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9");

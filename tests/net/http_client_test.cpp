@@ -146,12 +146,10 @@ TEST_F(HttpClientTest, DestroyingAClientInFlightDeliversNothingAfterwards) {
                           [&](const HttpResponse&) { ++events; }});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const int before = events;
   bool flushed = false;
   platform::PostTask([&] { flushed = true; });
   platform::RunModalLoop([&] { return flushed; });
-  EXPECT_EQ(events, before == 0 ? 0 : before);  // nothing ran after the destructor
-  EXPECT_EQ(events, 0);
+  EXPECT_EQ(events, 0);  // what the worker posted before the destructor ran was dropped
 }
 
 }  // namespace

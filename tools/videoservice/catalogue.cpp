@@ -14,8 +14,8 @@ std::uint32_t SeedOf(std::string_view id) {
   return h;
 }
 
-std::vector<StreamSpec> ParseStreams(std::string_view text) {
-  std::vector<StreamSpec> out;
+std::vector<CatalogueStream> ParseStreams(std::string_view text) {
+  std::vector<CatalogueStream> out;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find(',', start);
@@ -25,7 +25,7 @@ std::vector<StreamSpec> ParseStreams(std::string_view text) {
     const auto c1 = item.find(':');
     const auto c2 = item.rfind(':');
     if (c1 != std::string_view::npos && c2 != c1) {
-      StreamSpec s;
+      CatalogueStream s;
       s.itag = static_cast<int>(ParseInteger(item.substr(0, c1)).value_or(18));
       s.type = std::string(item.substr(c1 + 1, c2 - c1 - 1));
       s.size = ParseInteger(item.substr(c2 + 1)).value_or(0);
@@ -83,7 +83,7 @@ Catalogue Catalogue::Sample() {
       "Streams=45:video/webm:30000000, 35:video/x-flv:12000000, 34:video/x-flv:8000000\n"
       "[qlmDemo0004]\nTitle=Ocean Waves &#39;Relax&#39;\nDuration=3600\nViews=77\nThrottle=400000\n"
       "Streams=18:video/mp4:60000000\n"
-      "[qlmDemo0005]\nTitle=Learning C++ Part 1 - Intro\nDuration=1500\nViews=43210\n"
+      "[qlmDemo0005]\nTitle=Learning C++ Lesson 1 - Intro\nDuration=1500\nViews=43210\n"
       "Streams=22:video/mp4:70000000, 18:video/mp4:25000000\n");
 }
 

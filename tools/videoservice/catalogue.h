@@ -9,7 +9,7 @@
 
 namespace qlm::videoservice {
 
-struct StreamSpec {
+struct CatalogueStream {
   int itag = 18;
   std::string type = "video/mp4";  // MIME type (the map adds a codecs list)
   std::int64_t size = 0;
@@ -36,7 +36,7 @@ struct Video {
   int duration = 60;
   std::int64_t views = 1000;
   bool sigFirst = false;  // the stream map's layout
-  std::vector<StreamSpec> streams;
+  std::vector<CatalogueStream> streams;
   Behaviour behaviour;
   std::uint32_t seed = 0;  // of the stream bytes and the thumbnail colours
 };

@@ -112,7 +112,7 @@ std::string StreamSignature(const Video& v, int itag) {
   return buf;
 }
 
-std::string StreamUrl(std::string_view authority, const Video& v, const StreamSpec& s) {
+std::string StreamUrl(std::string_view authority, const Video& v, const CatalogueStream& s) {
   return "http://" + std::string(authority) + "/videoplayback?id=" + v.id +
          "&itag=" + std::to_string(s.itag) +
          "&sparams=id,itag,source&source=youtube&expire=1367000000&key=yt1"
@@ -122,7 +122,7 @@ std::string StreamUrl(std::string_view authority, const Video& v, const StreamSp
 std::string VideoInfoAnswer(std::string_view authority, const Video& v) {
   std::string map;
   for (std::size_t i = 0; i < v.streams.size(); ++i) {
-    const StreamSpec& s = v.streams[i];
+    const CatalogueStream& s = v.streams[i];
     if (i) map += ',';
     const std::string sig = StreamSignature(v, s.itag);
     const std::string type = PercentEncode(s.type + Codecs(s.type));
@@ -158,14 +158,10 @@ std::string SearchFeedXml(std::string_view authority, const std::vector<const Vi
   std::string x =
       "<?xml version='1.0' encoding='UTF-8'?>"
       "<feed xmlns='http://www.w3.org/2005/Atom' xmlns:media='http://search.yahoo.com/mrss/' "
-      "xmlns:openSearch='http://a9.com/-/spec/opensearchrss/1.0/' "
       "xmlns:gd='http://schemas.google.com/g/2005' "
       "xmlns:yt='http://gdata.youtube.com/schemas/2007'>";
   x += "<id>http://" + std::string(authority) + "/feeds/api/videos</id>";
   x += "<title type='text'>Search results</title>";
-  x += "<openSearch:totalResults>" + std::to_string(found.size()) + "</openSearch:totalResults>";
-  x += "<openSearch:startIndex>" + std::to_string(start) + "</openSearch:startIndex>";
-  x += "<openSearch:itemsPerPage>" + std::to_string(size) + "</openSearch:itemsPerPage>";
   for (int i = start - 1; i >= 0 && i < static_cast<int>(found.size()) && i < start - 1 + size; ++i)
     x += Entry(authority, *found[static_cast<std::size_t>(i)]);
   x += "</feed>";

@@ -15,7 +15,7 @@ std::string PercentDecode(std::string_view text);
 // The signature the map gives a stream (checked again when the stream is asked for).
 std::string StreamSignature(const Video& v, int itag);
 // "http://<authority>/videoplayback?..." for one stream.
-std::string StreamUrl(std::string_view authority, const Video& v, const StreamSpec& s);
+std::string StreamUrl(std::string_view authority, const Video& v, const CatalogueStream& s);
 
 std::string VideoInfoAnswer(std::string_view authority, const Video& v);
 std::string VideoEntryXml(std::string_view authority, const Video& v);

@@ -310,14 +310,14 @@ void VideoService::Serve(Connection& c) {
   } else if (path == "/videoplayback") {
     const Video* v = catalogue_.Find(q.count("id") ? q.at("id") : "");
     const int itag = static_cast<int>(Num(q, "itag", 0));
-    const StreamSpec* spec = nullptr;
+    const CatalogueStream* offered = nullptr;
     if (v)
-      for (const StreamSpec& st : v->streams)
-        if (st.itag == itag) spec = &st;
+      for (const CatalogueStream& st : v->streams)
+        if (st.itag == itag) offered = &st;
     const Behaviour b = v ? v->behaviour : Behaviour{};
     const int hop = static_cast<int>(Num(q, "hop", 0));
     const int status = static_cast<int>(Num(q, "qlm_status", b.streamStatus));
-    if (!v || !spec) {
+    if (!v || !offered) {
       a = Text(404, "text/plain", "no such stream");
     } else if (!q.count("signature") || q.at("signature") != StreamSignature(*v, itag)) {
       a = Text(403, "text/plain", "bad signature");
@@ -331,7 +331,7 @@ void VideoService::Serve(Connection& c) {
       a = Text(status, "text/plain", "forced");
     } else {
       const bool noRange = Num(q, "qlm_norange", b.noRange ? 1 : 0) != 0;
-      std::int64_t first = 0, last = spec->size - 1;
+      std::int64_t first = 0, last = offered->size - 1;
       bool partial = false;
       const auto range = log.headers.find("range");
       if (!noRange && range != log.headers.end() && range->second.rfind("bytes=", 0) == 0) {
@@ -345,9 +345,9 @@ void VideoService::Serve(Connection& c) {
           partial = true;
         }
       }
-      if (partial && first >= spec->size) {
+      if (partial && first >= offered->size) {
         a = Text(416, "text/plain", "");
-        a.headers.push_back({"Content-Range", "bytes */" + std::to_string(spec->size)});
+        a.headers.push_back({"Content-Range", "bytes */" + std::to_string(offered->size)});
       } else {
         a.status = partial ? 206 : 200;
         a.stream = true;
@@ -356,16 +356,16 @@ void VideoService::Serve(Connection& c) {
         a.count = last - first + 1;
         a.throttle = Num(q, "qlm_throttle", b.throttle);
         a.dropAfter = Num(q, "qlm_drop", b.dropAfter);
-        const std::string ext = spec->type.find("flv") != std::string::npos ||
-                                        spec->type.find("webm") != std::string::npos
+        const std::string ext = offered->type.find("flv") != std::string::npos ||
+                                        offered->type.find("webm") != std::string::npos
                                     ? ".flv"
                                     : ".mp4";
-        a.headers.push_back({"Content-Type", spec->type});
+        a.headers.push_back({"Content-Type", offered->type});
         if (!noRange) a.headers.push_back({"Accept-Ranges", "bytes"});
         if (partial)
           a.headers.push_back({"Content-Range", "bytes " + std::to_string(first) + "-" +
                                                     std::to_string(last) + "/" +
-                                                    std::to_string(spec->size)});
+                                                    std::to_string(offered->size)});
         a.headers.push_back(
             {"Content-Disposition", "attachment; filename=\"" + v->id + ext + "\""});
         a.headers.push_back(
