@@ -134,6 +134,11 @@ void VideoService::RequireProxyCredentials(std::string user, std::string passwor
   proxyPassword_ = std::move(password);
 }
 
+void VideoService::SetFixedAnswer(std::string path, std::string contentType, std::string body) {
+  std::lock_guard lock(mutex_);
+  fixed_[std::move(path)] = {std::move(contentType), std::move(body)};
+}
+
 std::vector<LoggedRequest> VideoService::Log() const {
   std::lock_guard lock(mutex_);
   return log_;
@@ -181,10 +186,12 @@ void VideoService::Serve(Connection& c) {
   std::string in;
   LoggedRequest log;
   std::string user, password;
+  std::map<std::string, std::pair<std::string, std::string>> fixed;
   {
     std::lock_guard lock(mutex_);
     user = proxyUser_;
     password = proxyPassword_;
+    fixed = fixed_;
   }
   if (!ReadExactly(s, in, 1)) return;
 
@@ -267,6 +274,8 @@ void VideoService::Serve(Connection& c) {
       log.headers["proxy-authorization"] != "Basic " + Base64Encode(user + ":" + password)) {
     a = Text(407, "text/plain", "proxy credentials needed");
     a.headers.push_back({"Proxy-Authenticate", "Basic realm=\"quillmar-test\""});
+  } else if (fixed.count(path)) {
+    a = Text(200, fixed.at(path).first, fixed.at(path).second);
   } else if (q.count("qlm_location")) {  // a redirect anywhere, to test redirect rules
     a = Text(302, "text/plain", "moved");
     a.headers.push_back({"Location", q.at("qlm_location")});
@@ -396,6 +405,11 @@ void VideoService::Serve(Connection& c) {
   out += "Content-Length: " + std::to_string(announced) + "\r\nConnection: close\r\n\r\n";
   log.status = a.status;
   Record(log);
+  // A slow server: the answer waits (qlm_delay milliseconds), after the request is logged.
+  const auto delayUntil =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(Num(q, "qlm_delay", 0));
+  while (std::chrono::steady_clock::now() < delayUntil && !stopping_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (!s.SendAll(out) || head_only) return;
   if (!a.stream) {
     s.SendAll(a.body);

@@ -43,6 +43,9 @@ class VideoService {
   // Credentials the proxy roles demand (empty: none).
   void RequireProxyCredentials(std::string user, std::string password);
 
+  // Answers requests for `path` (without query) with this body instead of the catalogue's.
+  void SetFixedAnswer(std::string path, std::string contentType, std::string body);
+
   std::vector<LoggedRequest> Log() const;
   void ClearLog();
   Catalogue& Videos() { return catalogue_; }
@@ -65,6 +68,7 @@ class VideoService {
   std::list<std::unique_ptr<Connection>> connections_;
   std::vector<LoggedRequest> log_;
   std::string proxyUser_, proxyPassword_;
+  std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
 };
 
 }  // namespace qlm::videoservice

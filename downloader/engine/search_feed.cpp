@@ -1,0 +1,83 @@
+#include "engine/search_feed.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "base/regex.h"
+#include "base/text.h"
+#include "engine/text_helpers.h"
+#include "shell/service_hosts.h"
+
+namespace qlm {
+namespace {
+
+// Lazy, case-insensitive, "." across lines: each match runs from an "<entry>" to the first
+// "</entry>" after a view count; an entry missing a part borrows it from the next one.
+constexpr std::string_view kEntryPattern =
+    "<entry>+.*<published>(.*)</published>+.*<title type='text'>([^<>]+)</title>"
+    "<content type='text'>([^<>]+)</content>.*<author><name>([^<]+)</name>.*"
+    "<media:player url='([^']+)'/>+.*<media:thumbnail url='([^']+)' height='90'+.*"
+    "<yt:duration seconds='(\\d+)'/>+.*viewCount='(\\d+)'/></entry>";
+
+std::int32_t ToInt32(std::string_view text) {
+  std::int32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+}  // namespace
+
+std::string PercentEncodeUtf8(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+std::string SearchQueryUrl(const TSearchData& d) {
+  std::string url = "http://" + VideoDataHost() +
+                    "/feeds/api/videos?vq=" + PercentEncodeUtf8(d.Keyword) +
+                    "&start-index=" + std::to_string(d.StartIndex) +
+                    "&max-results=" + std::to_string(d.MaxResults);
+  if (!d.OrderBy.empty()) url += "&orderby=" + d.OrderBy;
+  if (!d.Author.empty()) url += "&author=" + PercentEncodeUtf8(d.Author);
+  if (!d.Alt.empty()) url += "&alt=" + d.Alt;
+  if (d.Format != 0) url += "&format=" + std::to_string(d.Format);
+  if (!d.Restriction.empty()) url += "&restriction=" + d.Restriction;
+  if (!d.Time.empty()) url += "&time=" + d.Time;
+  return url;
+}
+
+TSearchItem BuildSearchItem(FeedGroups g) {
+  auto group = [&](std::size_t n) { return n <= g.size() ? g[n - 1] : std::string_view(); };
+  TSearchItem item;
+  item.Published =
+      ReplaceAllLiteral<char>(ReplaceAllLiteral<char>(group(1), "T", " "), ".000Z", "");
+  item.Title = CleanUpText(group(2));
+  item.Description = CleanUpText(group(3));
+  item.Author = std::string(group(4));
+  item.Url = ReplaceAllLiteral<char>(group(5), "movie?", "watch?");
+  item.ThumbnailUrl = std::string(group(6));
+  item.Duration = ToInt32(group(7));
+  item.ViewCount = ExtractNumber(group(8));
+  return item;
+}
+
+FeedReadEnd ReadSearchFeed(std::string_view feed, const std::function<bool(FeedGroups)>& onEntry) {
+  Regex regex(kEntryPattern, {.caseInsensitive = true, .dotMatchesNewline = true, .greedy = false});
+  std::array<std::string_view, 8> groups;
+  for (bool found = regex.Exec(feed); found; found = regex.ExecNext()) {
+    for (int n = 1; n <= 8; ++n) groups[static_cast<std::size_t>(n - 1)] = regex.Group(n);
+    if (!onEntry(groups)) return FeedReadEnd::Stopped;
+  }
+  return regex.Failed() ? FeedReadEnd::Failed : FeedReadEnd::Complete;
+}
+
+}  // namespace qlm
