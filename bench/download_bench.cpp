@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/files.h"
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
   qlm::platform::Application app;
 
   const long memBefore = PeakKiB();
-  double jobSeconds = 0, jobCpu = 0;
-  {
+  // The job and curl take turns, three times, and each keeps its best run: the first writer of a
+  // gigabyte pays for the page cache's warming, whichever it is.
+  auto runJob = [&](double& seconds, double& transfer, double& cpu) {
     qlm::TDownloadManager manager;
     manager.DefaultFolder = folder;
     manager.DataFolder = folder;
@@ -63,28 +65,46 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     manager.AddJob(info, true);
     qlm::TDownJob& job = *manager.GetJob(0);
-    qlm::platform::RunModalLoop([&] { return job.Status == 3 || job.Status == 5; });
-    jobSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    jobCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    // The transfer's own time starts when resolution, thumbnail and probe are done.
+    std::optional<Clock::time_point> transferStart;
+    qlm::platform::RunModalLoop([&] {
+      if (!transferStart && job.Status == 6) transferStart = Clock::now();
+      return job.Status == 3 || job.Status == 5;
+    });
+    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    transfer = std::chrono::duration<double>(Clock::now() - transferStart.value_or(t0)).count();
+    cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     if (job.Status != 3) {
       std::printf("job failed: %s\n", job.ErrorText.c_str());
-      return 2;
+      return false;
     }
     qlm::RemoveFile(job.Info.FileName);
-  }
-  const long memJob = PeakKiB();
-
+    return true;
+  };
   const std::string url =
       qlm::videoservice::StreamUrl(service.Authority(), *service.Videos().Find("big01"),
                                    service.Videos().Find("big01")->streams[0]) +
       "&signature=" + qlm::videoservice::StreamSignature(*service.Videos().Find("big01"), 18);
-  const double childCpu0 = CpuSeconds(RUSAGE_CHILDREN);
-  const auto t1 = Clock::now();
-  const std::string cmd = "curl -s -o " + folder + "curl.bin '" + url + "'";
-  if (std::system(cmd.c_str()) != 0) return 3;
-  const double curlSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
-  const double curlCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
-  qlm::RemoveFile(folder + "curl.bin");
+  auto runCurl = [&](double& seconds, double& cpu) {
+    const double childCpu0 = CpuSeconds(RUSAGE_CHILDREN);
+    const auto t1 = Clock::now();
+    const std::string cmd = "curl -s -o " + folder + "curl.bin '" + url + "'";
+    if (std::system(cmd.c_str()) != 0) return false;
+    seconds = std::chrono::duration<double>(Clock::now() - t1).count();
+    cpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+    qlm::RemoveFile(folder + "curl.bin");
+    return true;
+  };
+  double jobSeconds = 1e9, jobTransfer = 1e9, jobCpu = 0, curlSeconds = 1e9, curlCpu = 0;
+  for (int round = 0; round < 3; ++round) {
+    double seconds = 0, transfer = 0, cpu = 0;
+    if (!runJob(seconds, transfer, cpu)) return 2;
+    if (seconds < jobSeconds) jobSeconds = seconds, jobCpu = cpu;
+    jobTransfer = std::min(jobTransfer, transfer);
+    if (!runCurl(seconds, cpu)) return 3;
+    if (seconds < curlSeconds) curlSeconds = seconds, curlCpu = cpu;
+  }
+  const long memJob = PeakKiB();
 
   double parSeconds = 0;
   {
@@ -113,7 +133,8 @@ int main(int argc, char** argv) {
               mib / jobSeconds, jobCpu / gib);
   std::printf("  curl: %7.1f MiB/s, %.2f CPU s/GiB (curl process only)\n", mib / curlSeconds,
               curlCpu / gib);
-  std::printf("  ratio job/curl throughput: %.2f\n", curlSeconds / jobSeconds);
+  std::printf("  ratio job/curl throughput: %.2f (transfer phase alone: %.2f)\n",
+              curlSeconds / jobSeconds, curlSeconds / jobTransfer);
   std::printf("  peak memory: %ld KiB before, %ld KiB after the job\n", memBefore, memJob);
   std::printf("five parallel %ld MiB streams: %.1f MiB/s total, peak memory %ld KiB\n", parallelMib,
               5.0 * parallelMib / parSeconds, memPar);

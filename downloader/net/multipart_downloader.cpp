@@ -154,7 +154,7 @@ Outcome Perform(Transfer& t) {
     }
   }
   SetCallbacks(h, OnHeader, OnBody, OnProgress, &t);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK) {
     if (!t.bodyStarted) {  // an empty body

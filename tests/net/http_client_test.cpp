@@ -17,6 +17,21 @@ namespace {
 
 class HttpClientTest : public test::ServiceTest {};
 
+// The service fills ranges in bulk; the bytes must be the per-byte definition, across the
+// block and period boundaries of its table.
+TEST(VideoServiceStream, BulkFillMatchesTheByteDefinition) {
+  const std::pair<std::uint32_t, std::int64_t> cases[] = {
+      {0, 0}, {18, 131000}, {0xABCDEF, (1 << 21) - 300}, {7, (std::int64_t{5} << 32) - 1000}};
+  for (auto [seed, offset] : cases) {
+    std::string bulk(300000, '\0');
+    videoservice::FillStream(seed, offset, bulk.data(), bulk.size());
+    for (std::size_t i = 0; i < bulk.size(); ++i)
+      ASSERT_EQ(static_cast<std::uint8_t>(bulk[i]),
+                videoservice::StreamByte(seed, offset + static_cast<std::int64_t>(i)))
+          << seed << " at " << offset + static_cast<std::int64_t>(i);
+  }
+}
+
 TEST_F(HttpClientTest, GetReadsTheWholeBodyAndFollowsRedirects) {
   HttpClient client;
   HttpRequest r;

@@ -103,4 +103,27 @@ std::vector<const Video*> Catalogue::Search(std::string_view keyword) const {
   return out;
 }
 
+void FillStream(std::uint32_t seed, std::int64_t offset, char* out, std::size_t count) {
+  // The multiplied term only depends on the offset's low 21 bits; the shifted one is constant
+  // over each 2^17-byte block.
+  constexpr std::size_t kPeriod = std::size_t{1} << 21;
+  static const std::vector<std::uint8_t> table = [] {
+    std::vector<std::uint8_t> t(kPeriod);
+    for (std::size_t o = 0; o < kPeriod; ++o) t[o] = StreamByte(0, static_cast<std::int64_t>(o)) ^
+                                                     static_cast<std::uint8_t>(o >> 17);
+    return t;
+  }();
+  auto o = static_cast<std::uint64_t>(offset);
+  while (count > 0) {
+    const std::uint64_t blockEnd = (o | ((std::uint64_t{1} << 17) - 1)) + 1;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, blockEnd - o));
+    const auto mix = static_cast<std::uint8_t>((o >> 17) ^ seed);
+    const std::uint8_t* from = table.data() + (o & (kPeriod - 1));
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(from[i] ^ mix);
+    out += n;
+    o += n;
+    count -= n;
+  }
+}
+
 }  // namespace qlm::videoservice

@@ -66,4 +66,8 @@ inline std::uint8_t StreamByte(std::uint32_t seed, std::int64_t offset) {
   return static_cast<std::uint8_t>(((o * 2654435761u) >> 13) ^ (o >> 17) ^ seed);
 }
 
+// The same bytes for a whole range at once, without per-byte multiplications (the server
+// sends gigabytes in benchmarks).
+void FillStream(std::uint32_t seed, std::int64_t offset, char* out, std::size_t count);
+
 }  // namespace qlm::videoservice

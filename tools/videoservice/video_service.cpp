@@ -423,9 +423,7 @@ void VideoService::Serve(Connection& c) {
   for (std::int64_t sent = 0; sent < limit && !stopping_;) {
     const std::int64_t n = std::min(slice, limit - sent);
     buffer.resize(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i)
-      buffer[static_cast<std::size_t>(i)] =
-          static_cast<char>(StreamByte(a.seed, a.first + sent + i));
+    FillStream(a.seed, a.first + sent, buffer.data(), buffer.size());
     if (!s.SendAll(buffer)) return;
     sent += n;
     if (a.throttle > 0) {
