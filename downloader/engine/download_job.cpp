@@ -66,6 +66,11 @@ TDownJob::~TDownJob() {
   DeleteTempFiles();
 }
 
+void TDownJob::StopResolution() {
+  InfoClient.Abort();
+  WaitForResolution();
+}
+
 void TDownJob::WaitForResolution() {
   if (!resolveThread_.joinable()) return;
   // The worker may be waiting in a send to this (UI) thread: keep handling messages.

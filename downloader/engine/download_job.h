@@ -113,6 +113,9 @@ class TDownJob {
   void StatusChanged(std::uint8_t status);
   void Remove();
   void Cancel();
+  // Ends a running resolution early and waits for its thread (main thread; keeps handling
+  // messages meanwhile). Afterwards no other thread writes the job's data.
+  void StopResolution();
   void DeleteTempFiles();
   void ClearStreams();
 

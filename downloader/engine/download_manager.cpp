@@ -14,8 +14,11 @@ TDownloadManager::TDownloadManager()
           })) {}
 
 TDownloadManager::~TDownloadManager() {
-  SaveDownloadList();
+  // Resolution threads write the jobs' data: end them before the list is read. Their last
+  // notifications are ignored from here on.
   Destroying = true;
+  for (const auto& job : jobs_) job->StopResolution();
+  SaveDownloadList();
   while (!jobs_.empty()) {
     std::unique_ptr<TDownJob> job = std::move(jobs_.back());
     jobs_.pop_back();

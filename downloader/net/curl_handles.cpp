@@ -14,4 +14,9 @@ EasyHandle MakeEasy() {
   return EasyHandle(curl_easy_init());
 }
 
+MultiHandle MakeMulti() {
+  EnsureCurlInitialised();
+  return MultiHandle(curl_multi_init());
+}
+
 }  // namespace qlm::net

@@ -25,6 +25,12 @@ struct UrlDeleter {
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
 EasyHandle MakeEasy();
+MultiHandle MakeMulti();
 
 }  // namespace qlm::net

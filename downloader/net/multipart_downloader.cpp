@@ -1,10 +1,10 @@
 #include "net/multipart_downloader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
-#include "net/curl_handles.h"
-#include "net/curl_options.h"
+#include "net/ranged_transfer.h"
 #include "platform/file_system.h"
 #include "platform/ui_loop.h"
 
@@ -31,155 +31,11 @@ std::optional<std::int64_t> ToInt(std::string_view s) {
   return v;
 }
 
-// What one transfer needs and learns; the worker owns it.
-struct Transfer {
-  std::string url;
-  std::string userAgent;
-  ProxySettings proxy;
-  platform::WritableFile* file = nullptr;
-  const std::atomic<int>* stop = nullptr;
-  std::atomic<std::int64_t>* received = nullptr;
-  std::atomic<std::int64_t>* total = nullptr;
-  std::int64_t offset = 0;  // where this request's body goes
-  std::string ifRange;      // validator sent with a resumed request
-  std::int64_t expectTotal = -1;
-
-  // Learned from the final response.
-  int status = 0;
-  std::string reason;
-  std::int64_t contentLength = -1;
-  std::int64_t rangeStart = -1, rangeTotal = -1;
-  std::string validator;
-  bool bodyStarted = false;
-  bool restart = false;  // the server's answer does not continue our data: start over
-  bool httpError = false;
-  std::string writeError;
-  std::int64_t written = 0;  // bytes of this file (offset included)
-};
-
-std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
-  std::string line(data, n);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  auto value = [&](std::size_t from) {
-    std::string v = line.substr(from);
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(0, 1);
-    return v;
-  };
-  if (ParseStatusLine(line, t->status, t->reason)) {
-    t->contentLength = t->rangeStart = t->rangeTotal = -1;
-    t->validator.clear();
-  } else if (StartsWithNoCase(line, "content-length:")) {
-    t->contentLength = ToInt(value(15)).value_or(-1);
-  } else if (StartsWithNoCase(line, "etag:")) {
-    t->validator = value(5);
-  } else if (StartsWithNoCase(line, "last-modified:") && t->validator.empty()) {
-    t->validator = value(14);
-  } else if (StartsWithNoCase(line, "content-range:")) {
-    // "bytes first-last/total"
-    const std::string v = value(14);
-    const auto sp = v.find(' '), dash = v.find('-'), slash = v.find('/');
-    if (sp != std::string::npos && dash != std::string::npos && slash != std::string::npos) {
-      t->rangeStart = ToInt(std::string_view(v).substr(sp + 1, dash - sp - 1)).value_or(-1);
-      t->rangeTotal = ToInt(std::string_view(v).substr(slash + 1)).value_or(-1);
-    }
-  }
-  return n;
-}
-
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
-  if (!t->bodyStarted) {
-    t->bodyStarted = true;
-    if (t->status < 200 || t->status >= 300) {
-      t->httpError = true;
-      return 0;
-    }
-    if (t->status == 206) {
-      if (t->rangeStart != t->offset || (t->expectTotal >= 0 && t->rangeTotal != t->expectTotal)) {
-        t->restart = true;
-        return 0;
-      }
-      t->total->store(t->rangeTotal);
-    } else {
-      // A whole body: the file starts again at byte 0.
-      if (t->offset != 0 && !t->file->Truncate(0)) {
-        t->writeError = t->file->Error();
-        return 0;
-      }
-      t->offset = 0;
-      t->total->store(t->contentLength);
-    }
-    if (!t->file->SeekTo(t->offset)) {
-      t->writeError = "Cannot seek in the data file.";
-      return 0;
-    }
-    t->written = t->offset;
-    t->received->store(t->written);
-  }
-  if (!t->file->Write(data, n)) {
-    t->writeError = t->file->Error();
-    return 0;
-  }
-  t->written += static_cast<std::int64_t>(n);
-  t->received->store(t->written);
-  return n;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(user)->stop->load() != 0 ? 1 : 0;
-}
-
-struct Outcome {
-  int code = 0;
-  std::string text;
-};
-
-Outcome Perform(Transfer& t) {
-  EasyHandle easy = MakeEasy();
-  if (!easy) return {errors::kInternal, "The HTTP client could not be created."};
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  CURL* h = easy.get();
-  SetCommonOptions(h, t.url, t.userAgent, t.proxy, 30, 120, errorBuffer);
-  std::string range;
-  HeaderList headers;
-  if (t.offset > 0) {
-    range = std::to_string(t.offset) + "-";
-    curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
-    if (!t.ifRange.empty()) {
-      headers.reset(curl_slist_append(nullptr, ("If-Range: " + t.ifRange).c_str()));
-      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    }
-  }
-  SetCallbacks(h, OnHeader, OnBody, OnProgress, &t);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
-  const CURLcode rc = curl_easy_perform(h);
-  if (rc == CURLE_OK) {
-    if (!t.bodyStarted) {  // an empty body
-      long code = 0;
-      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-      t.status = static_cast<int>(code);
-      if (t.status < 200 || t.status >= 300)
-        return {t.status, t.reason.empty() ? "HTTP error" : t.reason};
-      t.total->store(t.contentLength);
-      if (t.offset != 0) t.file->Truncate(0);
-      t.written = 0;
-    }
-    const std::int64_t total = t.total->load();
-    if (total >= 0 && t.written != total)
-      return {errors::kConnectionReset, "The stream ended after " + std::to_string(t.written) +
-                                            " of " + std::to_string(total) + " bytes."};
-    return {200, "OK"};
-  }
-  if (t.httpError) return {t.status, t.reason.empty() ? "HTTP error" : t.reason};
-  if (!t.writeError.empty())
-    return {errors::kInternal, "Cannot write the data file: " + t.writeError};
-  if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR)
-    return {errors::kConnectionReset, "The connection closed after " + std::to_string(t.written) +
-                                          " of " + std::to_string(t.total->load()) + " bytes."};
-  return {ErrorNumber(rc), errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)};
+// The furthest byte the file must hold for the state to be true.
+std::int64_t HighestOffset(const DownloadState& s) {
+  std::int64_t highest = s.offset;
+  for (const PartState& p : s.parts) highest = std::max(highest, p.next);
+  return highest;
 }
 
 }  // namespace
@@ -188,6 +44,9 @@ std::string FormatStateFile(const DownloadState& s) {
   std::string body = std::string(kStateMagic) + "\nurl=" + s.url +
                      "\ntotal=" + std::to_string(s.total) + "\nvalidator=" + s.validator +
                      "\noffset=" + std::to_string(s.offset) + "\n";
+  for (const PartState& p : s.parts)
+    body += "part=" + std::to_string(p.first) + "," + std::to_string(p.last) + "," +
+            std::to_string(p.next) + "\n";
   char check[32];
   std::snprintf(check, sizeof check, "check=%08X\n", Checksum(body));
   return body + check;
@@ -210,6 +69,17 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
     if (key == "total") s.total = ToInt(value).value_or(-1);
     if (key == "validator") s.validator = std::string(value);
     if (key == "offset") s.offset = ToInt(value).value_or(-1);
+    if (key == "part") {
+      const auto c1 = value.find(','), c2 = value.rfind(',');
+      if (c1 == c2) return std::nullopt;
+      const auto first = ToInt(value.substr(0, c1)),
+                 last = ToInt(value.substr(c1 + 1, c2 - c1 - 1)),
+                 next = ToInt(value.substr(c2 + 1));
+      if (!first || !last || !next || *first < 0 || *next < *first ||
+          (*last >= 0 && *next > *last + 1))
+        return std::nullopt;
+      s.parts.push_back({*first, *last, *next});
+    }
     pos = end + 1;
   }
   if (s.url.empty() || s.offset < 0) return std::nullopt;
@@ -230,7 +100,7 @@ void MultipartHttpDownloader::StopWorker() {
 }
 
 bool MultipartHttpDownloader::Start() {
-  return Launch(0, {});
+  return Launch({});
 }
 
 bool MultipartHttpDownloader::Resume() {
@@ -241,61 +111,76 @@ bool MultipartHttpDownloader::Resume() {
     const auto parsed = text ? ParseStateFile(*text) : std::nullopt;
     const auto size = FileStream && FileStream->IsOpen() ? FileStream->Size() : std::nullopt;
     // Continue only from a state that describes this address and data this file holds.
-    if (parsed && parsed->url == URL && size && *size >= parsed->offset) state = *parsed;
+    if (parsed && parsed->url == URL && size && *size >= HighestOffset(*parsed)) state = *parsed;
   }
-  return Launch(state.offset, state);
+  return Launch(std::move(state));
 }
 
-bool MultipartHttpDownloader::Launch(std::int64_t offset, DownloadState resumeFrom) {
+bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
   if (running_ || URL.empty() || !FileStream || !FileStream->IsOpen()) return false;
   if (worker_.joinable()) worker_.join();
-  auto t = std::make_shared<Transfer>();
-  t->url = URL;
-  t->userAgent = UserAgent;
-  t->proxy = Proxy;
-  t->file = FileStream.get();
-  t->stop = &stopRequest_;
-  t->received = &received_;
-  t->total = &total_;
-  t->offset = offset;
-  if (offset > 0) {
-    t->ifRange = resumeFrom.validator;
-    t->expectTotal = resumeFrom.total;
+  TransferSetup setup;
+  setup.url = URL;
+  setup.userAgent = UserAgent;
+  setup.proxy = Proxy;
+  setup.file = FileStream.get();
+  setup.stop = &stopRequest_;
+  setup.received = &received_;
+  setup.total = &total_;
+  setup.partCount = std::max(1, PartCount);
+  if (!resumeFrom.parts.empty()) {
+    setup.parts = resumeFrom.parts;
+  } else if (resumeFrom.offset > 0) {
+    setup.parts = {{0, -1, resumeFrom.offset}};
+    // Bytes after the offset are not known to be good.
+    FileStream->Truncate(resumeFrom.offset);
+  } else {
+    // Afresh means afresh: an older, longer file must not leave its tail behind.
+    FileStream->Truncate(0);
   }
-  // Afresh means afresh: an older, longer file must not leave its tail behind.
-  FileStream->Truncate(offset);
+  if (!setup.parts.empty()) {
+    setup.validator = resumeFrom.validator;
+    setup.expectTotal = resumeFrom.total;
+  }
   stopRequest_ = 0;
-  received_ = offset;
-  total_ = resumeFrom.total;
+  received_ = 0;
+  for (const PartState& p : setup.parts) received_ += p.next - p.first;
+  total_ = setup.expectTotal;
   running_ = true;
   startedMs_ = lastTickMs_ = platform::TickCountMs();
-  lastReceived_ = offset;
+  lastReceived_ = received_.load();
   stats_ = {};
   const std::string stateFile = StateFileName;
   std::shared_ptr<Alive> alive = alive_;
   const unsigned generation = ++generation_;
-  worker_ = std::thread([this, t, alive, stateFile, generation] {
-    Outcome o = Perform(*t);
-    if (o.code != 200 && t->restart && t->stop->load() == 0) {
-      // The server's range does not continue our data: fetch the whole stream instead.
-      t->offset = 0;
-      t->ifRange.clear();
-      t->expectTotal = -1;
-      t->bodyStarted = t->restart = false;
-      o = Perform(*t);
+  worker_ = std::thread([this, setup = std::move(setup), alive, stateFile, generation]() mutable {
+    TransferResult r = RunTransfer(setup);
+    if (r.code != 200 && r.restart && setup.stop->load() == 0) {
+      // The server's answer does not continue our data: fetch the whole stream instead.
+      setup.file->Truncate(0);
+      setup.parts.clear();
+      setup.validator.clear();
+      setup.expectTotal = -1;
+      r = RunTransfer(setup);
     }
-    const int stop = t->stop->load();
-    if (stop == 1 && o.code != 200) {
-      DownloadState s{t->url, t->total->load(), t->validator, t->written};
-      t->file->Flush();
+    const int stop = setup.stop->load();
+    if (stop == 1 && r.code != 200) {
+      DownloadState s{setup.url, setup.total->load(), r.validator, 0, {}};
+      if (r.parts.size() == 1 && r.parts[0].first == 0)
+        s.offset = r.parts[0].next;
+      else
+        s.parts = r.parts;
+      setup.file->Flush();
       if (!stateFile.empty()) platform::WriteWholeFile(stateFile, FormatStateFile(s));
-      o = {204, "Paused"};
-    } else if (stop == 2 && o.code != 200) {
-      o = {503, "Download aborted"};
+      r.code = 204;
+      r.text = "Paused";
+    } else if (stop == 2 && r.code != 200) {
+      r.code = 503;
+      r.text = "Download aborted";
     }
-    t->file->Close();
-    platform::PostTask([this, alive, o, generation] {
-      if (alive->alive) Finish(generation, o.code, o.text);
+    setup.file->Close();
+    platform::PostTask([this, alive, code = r.code, text = r.text, generation] {
+      if (alive->alive) Finish(generation, code, text);
     });
   });
   statsTimer_.Start(StatsIntervalMs, true, [this] { Tick(); });

@@ -6,9 +6,13 @@
 // 503 aborted; otherwise the HTTP status or an error number (errors::) with a text. A body
 // shorter than announced is a failure, never 200.
 //
+// With PartCount > 1 the stream is fetched as that many byte ranges in parallel when the
+// server serves ranges (see ranged_transfer.h).
+//
 // The state file is self-checking (version, address, total length, the server's validator,
-// the offset, a checksum). Resume continues only when the file, the state and the server
-// still agree (If-Range); otherwise it starts again from byte 0.
+// the offset or the parts' offsets, a checksum). Resume continues only when the file, the
+// state and the server still agree (If-Range and Content-Range); otherwise it starts again
+// from byte 0.
 #pragma once
 
 #include <atomic>
@@ -17,8 +21,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/http_client.h"
+#include "net/ranged_transfer.h"
 #include "platform/timer.h"
 #include "platform/writable_file.h"
 
@@ -36,8 +42,9 @@ struct DownloadStats {
 struct DownloadState {
   std::string url;
   std::int64_t total = -1;
-  std::string validator;  // ETag (or Last-Modified) of the stream
-  std::int64_t offset = 0;
+  std::string validator;         // ETag (or Last-Modified) of the stream
+  std::int64_t offset = 0;       // one request from byte 0: how far it came
+  std::vector<PartState> parts;  // several ranges: where each one stands
 };
 std::string FormatStateFile(const DownloadState& s);
 std::optional<DownloadState> ParseStateFile(std::string_view text);  // nullopt when broken
@@ -50,7 +57,8 @@ class MultipartHttpDownloader {
   MultipartHttpDownloader& operator=(const MultipartHttpDownloader&) = delete;
 
   std::string URL;
-  int PartCount = 1;  // the program passes 1; more parts are fetched as one
+  // Ranges fetched in parallel when the server serves ranges (the program passes 1).
+  int PartCount = 1;
   std::unique_ptr<platform::WritableFile> FileStream;
   std::string StateFileName;
   ProxySettings Proxy;
@@ -76,7 +84,7 @@ class MultipartHttpDownloader {
 
  private:
   struct Alive;
-  bool Launch(std::int64_t offset, DownloadState resumeFrom);
+  bool Launch(DownloadState resumeFrom);
   void Finish(unsigned generation, int code, std::string text);
   void Tick();
   void StopWorker();

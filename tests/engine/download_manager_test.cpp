@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -246,6 +247,38 @@ TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
   manager->DataFolder = dir.Path();
   manager.reset();
   EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(ManagerTest, DestroyingWhileJobsResolveTransferAndNotify) {
+  // One transferring (stats and completions on their way), one waiting for a slow answer,
+  // one queued behind them.
+  TDownJob& transferring = Add(Watch("steady01"));
+  ASSERT_TRUE(WaitFor([&] { return transferring.Status == jsDownloading; }));
+  Add(Watch("slowinfo1"));
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : service->Log())
+      if (r.path.find("video_id=slowinfo1") != std::string::npos) return true;
+    return false;
+  }));
+  Add(Watch("plain01"), false);
+  bool destroying = false;
+  int eventsWhileDestroying = 0;
+  auto count = [&](TDownJob&) { eventsWhileDestroying += destroying; };
+  manager->OnJobStatus = manager->OnJobProgress = manager->OnJobChanged = manager->OnJobCompleted =
+      count;
+  destroying = true;
+  const auto started = std::chrono::steady_clock::now();
+  manager.reset();
+  // The slow answer is not waited for, no event reaches the owner, and what the workers
+  // posted before the end finds nothing freed (the sanitizers watch this loop).
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(eventsWhileDestroying, 0);
+  platform::PostTask([] {});
+  int spins = 0;
+  WaitFor([&] { return ++spins > 50; });
+  const auto saved = ReadDownloadList(dir.Path());
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_TRUE(saved[0].working);  // it was transferring
 }
 
 TEST(JobNaming, UniqueNamesRetryOrderAndSafeNames) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "platform/ui_loop.h"
 #include "support/service_fixture.h"
@@ -145,8 +147,123 @@ TEST_F(DownloaderTest, AbortEndsWith503AndStartNeedsAFile) {
   EXPECT_FALSE(dl.Running());
 }
 
+// Several ranges in parallel: a 3 MB stream served at once, and a 2 MB one served slowly
+// (per request) so that a pause finds every part under way.
+class PartsTest : public DownloaderTest {
+ protected:
+  void SetUp() override {
+    DownloaderTest::SetUp();
+    videoservice::Video fast;
+    fast.id = "parts01";
+    fast.streams = {{18, "video/mp4", 3000000}};
+    fast.seed = 4242;
+    service->Videos().Add(fast);
+    videoservice::Video slow = fast;
+    slow.id = "parts02";
+    slow.streams = {{18, "video/mp4", 2000000}};
+    slow.behaviour.throttle = 400000;
+    slow.seed = 777;
+    service->Videos().Add(slow);
+    dl.PartCount = 4;
+    dl.StateFileName = dir.File("data.bkd.Status");
+  }
+  std::vector<std::string> StreamRanges() const {
+    std::vector<std::string> out;
+    for (const auto& r : service->Log())
+      if (r.path.rfind("/videoplayback", 0) == 0)
+        out.push_back(r.headers.count("range") ? r.headers.at("range") : "none");
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(PartsTest, FourRangesMakeTheWholeStream) {
+  dl.URL = StreamAddress("parts01", 18);
+  Give(platform::WritableFile::Mode::Truncate);
+  ASSERT_TRUE(dl.Start());
+  WaitDone();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("parts01", 18, 3000000)) << Data().size();
+  EXPECT_EQ(dl.Stats().received, 3000000);
+  // The first request learns the length; the other three ask for their shares with If-Range.
+  EXPECT_EQ(StreamRanges(),
+            (std::vector<std::string>{"bytes=0-", "bytes=1500000-2249999", "bytes=2250000-2999999",
+                                      "bytes=750000-1499999"}));
+  for (const auto& r : service->Log()) {
+    if (r.headers.count("range") && r.headers.at("range") != "bytes=0-") {
+      EXPECT_EQ(r.headers.count("if-range"), 1u);
+    }
+  }
+}
+
+TEST_F(PartsTest, PauseKeepsEveryPartAndResumeContinuesEach) {
+  dl.URL = StreamAddress("parts02", 18);
+  Give(platform::WritableFile::Mode::Truncate);
+  ASSERT_TRUE(dl.Start());
+  WaitReceived(600000);
+  dl.Pause();
+  WaitDone();
+  ASSERT_EQ(code, 204) << text;
+  const auto parsed = ParseStateFile(ReadFileBytes(dl.StateFileName).value_or(""));
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->parts.size(), 4u);
+  EXPECT_EQ(parsed->total, 2000000);
+  EXPECT_FALSE(parsed->validator.empty());
+  std::vector<std::string> expectedRanges;
+  for (const PartState& p : parsed->parts) {
+    EXPECT_GT(p.next, p.first);  // all four were under way
+    EXPECT_LE(p.next, p.last);
+    expectedRanges.push_back("bytes=" + std::to_string(p.next) + "-" + std::to_string(p.last));
+  }
+  std::sort(expectedRanges.begin(), expectedRanges.end());
+
+  service->ClearLog();
+  Give(platform::WritableFile::Mode::Keep);
+  ASSERT_TRUE(dl.Resume());
+  WaitDone();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("parts02", 18, 2000000)) << Data().size();
+  EXPECT_EQ(StreamRanges(), expectedRanges);
+}
+
+TEST_F(PartsTest, ChangedDataOrNoRangesMeanOneWholeRequest) {
+  // The state names another copy of the data (its validator): the server answers whole and
+  // the download starts over instead of splicing two files.
+  dl.URL = StreamAddress("parts02", 18) + "&qlm_throttle=0";
+  Give(platform::WritableFile::Mode::Truncate);
+  DownloadState stale{dl.URL, 2000000, "\"an older copy\"", 0, {}};
+  for (int i = 0; i < 4; ++i)
+    stale.parts.push_back({i * 500000, i * 500000 + 499999, i * 500000 + 1000});
+  ASSERT_TRUE(dl.FileStream->Write(std::string(1501000, 'x').data(), 1501000));
+  ASSERT_TRUE(WriteFileAtomic(dl.StateFileName, FormatStateFile(stale)));
+  ASSERT_TRUE(dl.Resume());
+  WaitDone();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("parts02", 18, 2000000)) << Data().size();
+
+  // A server without ranges: one request for everything.
+  service->ClearLog();
+  dl.URL = StreamAddress("norange1", 18);
+  Give(platform::WritableFile::Mode::Truncate);
+  ASSERT_TRUE(dl.Start());
+  WaitDone();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("norange1", 18, 5000));
+  EXPECT_EQ(StreamRanges(), std::vector<std::string>{"bytes=0-"});
+}
+
+TEST_F(PartsTest, APartCutShortFailsTheDownload) {
+  // Every request is cut after 200000 bytes: each part is longer than that.
+  dl.URL = StreamAddress("parts01", 18) + "&qlm_drop=200000";
+  Give(platform::WritableFile::Mode::Truncate);
+  ASSERT_TRUE(dl.Start());
+  WaitDone();
+  EXPECT_EQ(code, errors::kConnectionReset) << text;
+  EXPECT_FALSE(text.empty());
+}
+
 TEST(StateFile, RoundTripAndDamage) {
-  const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096};
+  const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}};
   const std::string text = FormatStateFile(s);
   const auto back = ParseStateFile(text);
   ASSERT_TRUE(back);
@@ -154,11 +271,23 @@ TEST(StateFile, RoundTripAndDamage) {
   EXPECT_EQ(back->total, s.total);
   EXPECT_EQ(back->validator, s.validator);
   EXPECT_EQ(back->offset, s.offset);
+  EXPECT_TRUE(back->parts.empty());
   std::string damaged = text;
   damaged[damaged.find("4096")] = '9';
   EXPECT_FALSE(ParseStateFile(damaged));
   EXPECT_FALSE(ParseStateFile(""));
   EXPECT_FALSE(ParseStateFile(text.substr(0, text.size() / 2)));
+
+  DownloadState multi{"http://h/v", 1000, "", 0, {{0, 499, 120}, {500, 999, 1000}}};
+  const auto parts = ParseStateFile(FormatStateFile(multi));
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->parts.size(), 2u);
+  EXPECT_EQ(parts->parts[0].next, 120);
+  EXPECT_EQ(parts->parts[1].last, 999);
+  EXPECT_TRUE(parts->parts[1].Done());
+  // A part said to be further than its end is not believed.
+  multi.parts[0].next = 600;
+  EXPECT_FALSE(ParseStateFile(FormatStateFile(multi)));
 }
 
 }  // namespace

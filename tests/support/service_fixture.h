@@ -28,7 +28,8 @@ inline constexpr const char* kTestCatalogue =
     "[steady01]\nTitle=Steady Stream\nThrottle=300000\nStreams=18:video/mp4:900000\n"
     "[nostreams1]\nTitle=No Streams\nStreams=\n"
     "[norange2]\nTitle=Steady Without Ranges\nNoRange=1\nThrottle=200000\n"
-    "Streams=18:video/mp4:600000\n";
+    "Streams=18:video/mp4:600000\n"
+    "[slowinfo1]\nTitle=Slow Answer\nInfoDelay=60000\nStreams=18:video/mp4:5000\n";
 
 class ServiceTest : public testing::Test {
  protected:

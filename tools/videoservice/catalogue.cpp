@@ -62,6 +62,7 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.noRange = ini.ReadBool(id, "NoRange", false);
     b.streamStatus = static_cast<int>(ini.ReadInteger(id, "StreamStatus", 0));
     b.infoStatus = static_cast<int>(ini.ReadInteger(id, "InfoStatus", 0));
+    b.infoDelay = ini.ReadInteger(id, "InfoDelay", 0);
     b.entryStatus = static_cast<int>(ini.ReadInteger(id, "EntryStatus", 0));
     b.throttle = ini.ReadInteger(id, "Throttle", 0);
     b.dropAfter = ini.ReadInteger(id, "DropAfter", -1);
@@ -109,8 +110,8 @@ void FillStream(std::uint32_t seed, std::int64_t offset, char* out, std::size_t 
   constexpr std::size_t kPeriod = std::size_t{1} << 21;
   static const std::vector<std::uint8_t> table = [] {
     std::vector<std::uint8_t> t(kPeriod);
-    for (std::size_t o = 0; o < kPeriod; ++o) t[o] = StreamByte(0, static_cast<std::int64_t>(o)) ^
-                                                     static_cast<std::uint8_t>(o >> 17);
+    for (std::size_t o = 0; o < kPeriod; ++o)
+      t[o] = StreamByte(0, static_cast<std::int64_t>(o)) ^ static_cast<std::uint8_t>(o >> 17);
     return t;
   }();
   auto o = static_cast<std::uint64_t>(offset);

@@ -25,6 +25,7 @@ struct Behaviour {
   std::int64_t dropAfter = -1;   // close the connection after this many body bytes
   std::int64_t lengthDelta = 0;  // announce this many bytes more than are sent
   int redirects = 0;             // 302 hops before a stream answers
+  std::int64_t infoDelay = 0;    // milliseconds before the video-info answer
 };
 
 struct Video {
@@ -46,7 +47,7 @@ class Catalogue {
   // INI text: one section per video id; keys Title, Author, Description, Published,
   // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
-  // DropAfter, LengthDelta, Redirects.
+  // DropAfter, LengthDelta, Redirects, InfoDelay.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

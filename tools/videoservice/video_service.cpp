@@ -264,6 +264,7 @@ void VideoService::Serve(Connection& c) {
   log.path = target;
 
   Answer a;
+  std::int64_t delayMs = 0;
   const bool head_only = log.method == "HEAD";
   const auto qpos = target.find('?');
   const std::string path = target.substr(0, qpos);
@@ -282,6 +283,7 @@ void VideoService::Serve(Connection& c) {
   } else if (path == "/get_video_info") {
     const Video* v = catalogue_.Find(q.count("video_id") ? q.at("video_id") : "");
     const int forced = static_cast<int>(Num(q, "qlm_status", v ? v->behaviour.infoStatus : 0));
+    if (v) delayMs = v->behaviour.infoDelay;
     if (forced)
       a = Text(forced, "text/plain", "status=fail&reason=forced");
     else if (!v)
@@ -343,7 +345,13 @@ void VideoService::Serve(Connection& c) {
       std::int64_t first = 0, last = offered->size - 1;
       bool partial = false;
       const auto range = log.headers.find("range");
-      if (!noRange && range != log.headers.end() && range->second.rfind("bytes=", 0) == 0) {
+      const std::string etag = "\"" + std::to_string(v->seed ^ static_cast<std::uint32_t>(itag)) +
+                               "-" + std::to_string(offered->size) + "\"";
+      // A range is only for the same data: If-Range names the copy the client has.
+      const auto ifRange = log.headers.find("if-range");
+      const bool sameData = ifRange == log.headers.end() || ifRange->second == etag;
+      if (!noRange && sameData && range != log.headers.end() &&
+          range->second.rfind("bytes=", 0) == 0) {
         const std::string r = range->second.substr(6);
         const auto dash = r.find('-');
         const auto f = ParseInteger(r.substr(0, dash));
@@ -370,7 +378,10 @@ void VideoService::Serve(Connection& c) {
                                     ? ".flv"
                                     : ".mp4";
         a.headers.push_back({"Content-Type", offered->type});
-        if (!noRange) a.headers.push_back({"Accept-Ranges", "bytes"});
+        if (!noRange) {
+          a.headers.push_back({"Accept-Ranges", "bytes"});
+          a.headers.push_back({"ETag", etag});
+        }
         if (partial)
           a.headers.push_back({"Content-Range", "bytes " + std::to_string(first) + "-" +
                                                     std::to_string(last) + "/" +
@@ -407,7 +418,7 @@ void VideoService::Serve(Connection& c) {
   Record(log);
   // A slow server: the answer waits (qlm_delay milliseconds), after the request is logged.
   const auto delayUntil =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(Num(q, "qlm_delay", 0));
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(Num(q, "qlm_delay", delayMs));
   while (std::chrono::steady_clock::now() < delayUntil && !stopping_)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (!s.SendAll(out) || head_only) return;

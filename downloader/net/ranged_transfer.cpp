@@ -1,0 +1,342 @@
+#include "net/ranged_transfer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "net/curl_handles.h"
+#include "net/curl_options.h"
+
+namespace qlm::net {
+namespace {
+
+// Below this share a split costs more in requests than it gains.
+constexpr std::int64_t kMinPartBytes = 256 * 1024;
+constexpr long kBufferBytes = 512L * 1024L;
+
+std::optional<std::int64_t> ToInt(std::string_view s) {
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+struct Shared;
+
+// One HTTP request serving one part.
+struct Request {
+  Shared* shared = nullptr;
+  std::size_t part = 0;
+  EasyHandle easy;
+  HeaderList headers;
+  std::string range;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  // Learned from the final response.
+  int status = 0;
+  std::string reason;
+  std::int64_t contentLength = -1, rangeStart = -1, rangeTotal = -1;
+  std::string validator;
+  bool bodyStarted = false;
+  bool httpError = false;
+  bool restart = false;
+  bool reachedEnd = false;  // the part is complete; the rest of the answer is not ours
+  std::string writeError;
+};
+
+struct Shared {
+  const TransferSetup& setup;
+  std::vector<PartState> parts;
+  std::string validator;
+  std::int64_t total = -1;
+  std::int64_t filePos = -1;  // where the file's position is, to skip needless seeks
+  bool splitDecided = false;
+  std::vector<std::size_t> toStart;  // parts created by a split, not yet requested
+};
+
+void PublishTotal(Shared& s, std::int64_t total) {
+  s.total = total;
+  s.setup.total->store(total);
+}
+
+// The first answer tells whether the server serves ranges and how long the stream is.
+void DecideSplit(Shared& s, const Request& r) {
+  if (s.splitDecided || r.part != 0 || r.status != 206 || r.rangeStart != 0 || r.rangeTotal <= 0)
+    return;
+  s.splitDecided = true;
+  const std::int64_t n = s.setup.partCount, total = r.rangeTotal;
+  if (n <= 1 || total < n * kMinPartBytes) return;
+  const std::int64_t share = total / n;
+  s.parts[0].last = share - 1;
+  for (std::int64_t i = 1; i < n; ++i) {
+    const std::int64_t first = i * share;
+    s.parts.push_back({first, i == n - 1 ? total - 1 : first + share - 1, first});
+    s.toStart.push_back(static_cast<std::size_t>(i));
+  }
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* r = static_cast<Request*>(user);
+  const std::size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  auto value = [&](std::size_t from) {
+    std::string v = line.substr(from);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(0, 1);
+    return v;
+  };
+  if (ParseStatusLine(line, r->status, r->reason)) {
+    r->contentLength = r->rangeStart = r->rangeTotal = -1;
+    r->validator.clear();
+  } else if (line.empty()) {  // the end of a response's head
+    Shared& s = *r->shared;
+    if (r->status >= 200 && r->status < 300 && r->part == 0 && s.validator.empty())
+      s.validator = r->validator;
+    DecideSplit(s, *r);
+  } else if (StartsWithNoCase(line, "content-length:")) {
+    r->contentLength = ToInt(value(15)).value_or(-1);
+  } else if (StartsWithNoCase(line, "etag:")) {
+    r->validator = value(5);
+  } else if (StartsWithNoCase(line, "last-modified:") && r->validator.empty()) {
+    r->validator = value(14);
+  } else if (StartsWithNoCase(line, "content-range:")) {
+    // "bytes first-last/total"
+    const std::string v = value(14);
+    const auto sp = v.find(' '), dash = v.find('-'), slash = v.find('/');
+    if (sp != std::string::npos && dash != std::string::npos && slash != std::string::npos) {
+      r->rangeStart = ToInt(std::string_view(v).substr(sp + 1, dash - sp - 1)).value_or(-1);
+      r->rangeTotal = ToInt(std::string_view(v).substr(slash + 1)).value_or(-1);
+    }
+  }
+  return n;
+}
+
+// Checks the first bytes of an answer against what we asked for; false stops the request.
+bool AcceptBody(Request& r) {
+  Shared& s = *r.shared;
+  PartState& part = s.parts[r.part];
+  if (r.status < 200 || r.status >= 300) {
+    r.httpError = true;
+    return false;
+  }
+  if (r.status == 206) {
+    const std::int64_t expected = s.total >= 0 ? s.total : s.setup.expectTotal;
+    if (r.rangeStart != part.next || (expected >= 0 && r.rangeTotal != expected)) {
+      r.restart = true;
+      return false;
+    }
+    PublishTotal(s, r.rangeTotal);
+    return true;
+  }
+  // The whole stream from byte 0: only one part can take it.
+  if (s.parts.size() > 1) {
+    r.restart = true;
+    return false;
+  }
+  if (part.next != 0) {
+    if (!s.setup.file->Truncate(0)) {
+      r.writeError = s.setup.file->Error();
+      return false;
+    }
+    s.filePos = 0;
+    s.setup.received->store(0);
+  }
+  part = {0, -1, 0};
+  s.splitDecided = true;
+  PublishTotal(s, r.contentLength);
+  return true;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* r = static_cast<Request*>(user);
+  Shared& s = *r->shared;
+  const std::size_t n = size * count;
+  if (!r->bodyStarted) {
+    r->bodyStarted = true;
+    if (!AcceptBody(*r)) return 0;
+  }
+  PartState& part = s.parts[r->part];
+  std::size_t take = n;
+  if (part.last >= 0) {
+    const std::int64_t allowed = part.last + 1 - part.next;
+    if (allowed <= 0) {
+      r->reachedEnd = true;
+      return 0;
+    }
+    take = static_cast<std::size_t>(std::min<std::int64_t>(allowed, static_cast<std::int64_t>(n)));
+  }
+  platform::WritableFile& file = *s.setup.file;
+  if (s.filePos != part.next) {
+    if (!file.SeekTo(part.next)) {
+      r->writeError = "cannot seek";
+      return 0;
+    }
+    s.filePos = part.next;
+  }
+  if (!file.Write(data, take)) {
+    r->writeError = file.Error();
+    return 0;
+  }
+  part.next += static_cast<std::int64_t>(take);
+  s.filePos += static_cast<std::int64_t>(take);
+  s.setup.received->fetch_add(static_cast<std::int64_t>(take));
+  if (part.Done()) r->reachedEnd = true;
+  return take == n ? n : 0;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Request*>(user)->shared->setup.stop->load() != 0 ? 1 : 0;
+}
+
+std::unique_ptr<Request> MakeRequest(Shared& s, std::size_t index) {
+  auto r = std::make_unique<Request>();
+  r->shared = &s;
+  r->part = index;
+  r->easy = MakeEasy();
+  if (!r->easy) return nullptr;
+  CURL* h = r->easy.get();
+  const TransferSetup& setup = s.setup;
+  SetCommonOptions(h, setup.url, setup.userAgent, setup.proxy, 30, 120, r->errorBuffer);
+  const PartState& p = s.parts[index];
+  // A fresh single request asks for everything; otherwise for the part's bytes.
+  if (p.next > 0 || p.last >= 0 || setup.partCount > 1) {
+    r->range = std::to_string(p.next) + "-" + (p.last >= 0 ? std::to_string(p.last) : "");
+    curl_easy_setopt(h, CURLOPT_RANGE, r->range.c_str());
+    if (p.next > 0 && !s.validator.empty()) {
+      r->headers.reset(curl_slist_append(nullptr, ("If-Range: " + s.validator).c_str()));
+      curl_easy_setopt(h, CURLOPT_HTTPHEADER, r->headers.get());
+    }
+  }
+  SetCallbacks(h, OnHeader, OnBody, OnProgress, r.get());
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBufferBytes);
+  curl_easy_setopt(h, CURLOPT_PRIVATE, r.get());
+  return r;
+}
+
+std::string Progress(const Shared& s) {
+  return std::to_string(s.setup.received->load()) + " of " + std::to_string(s.total) + " bytes.";
+}
+
+struct Outcome {
+  bool ok = false;
+  int code = 0;
+  std::string text;
+  bool restart = false;
+};
+
+Outcome Evaluate(Request& r, CURLcode rc) {
+  Shared& s = *r.shared;
+  PartState& part = s.parts[r.part];
+  if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && r.reachedEnd)) {
+    if (!r.bodyStarted) {  // an empty body
+      long code = 0;
+      curl_easy_getinfo(r.easy.get(), CURLINFO_RESPONSE_CODE, &code);
+      r.status = static_cast<int>(code);
+      if (r.status < 200 || r.status >= 300)
+        return {false, r.status, r.reason.empty() ? "HTTP error" : r.reason};
+      if (r.status == 200 && s.parts.size() == 1) {
+        if (part.next != 0) s.setup.file->Truncate(0);
+        part = {0, -1, 0};
+        s.setup.received->store(0);
+        PublishTotal(s, r.contentLength);
+      }
+    }
+    const bool complete = part.last >= 0 ? part.Done() : (s.total < 0 || part.next == s.total);
+    if (!complete)
+      return {false, errors::kConnectionReset, "The stream ended after " + Progress(s)};
+    return {true, 200, "OK"};
+  }
+  if (r.httpError) return {false, r.status, r.reason.empty() ? "HTTP error" : r.reason};
+  if (r.restart) return {false, errors::kInvalidServerResponse, "The server's data changed.", true};
+  if (!r.writeError.empty())
+    return {false, errors::kInternal, "Cannot write the data file: " + r.writeError};
+  if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR)
+    return {false, errors::kConnectionReset, "The connection closed after " + Progress(s)};
+  return {false, ErrorNumber(rc), r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(rc)};
+}
+
+// The requests in flight, taken out of the multi handle on every path.
+class Flight {
+ public:
+  explicit Flight(CURLM* multi) : multi_(multi) {}
+  ~Flight() {
+    for (auto& r : requests_) curl_multi_remove_handle(multi_, r->easy.get());
+  }
+  Flight(const Flight&) = delete;
+  Flight& operator=(const Flight&) = delete;
+  bool Add(std::unique_ptr<Request> r) {
+    if (!r || curl_multi_add_handle(multi_, r->easy.get()) != CURLM_OK) return false;
+    requests_.push_back(std::move(r));
+    return true;
+  }
+  std::unique_ptr<Request> Take(CURL* easy) {
+    for (auto it = requests_.begin(); it != requests_.end(); ++it)
+      if ((*it)->easy.get() == easy) {
+        curl_multi_remove_handle(multi_, easy);
+        std::unique_ptr<Request> r = std::move(*it);
+        requests_.erase(it);
+        return r;
+      }
+    return nullptr;
+  }
+  bool Empty() const { return requests_.empty(); }
+
+ private:
+  CURLM* multi_;
+  std::vector<std::unique_ptr<Request>> requests_;
+};
+
+}  // namespace
+
+TransferResult RunTransfer(const TransferSetup& setup) {
+  Shared s{setup,
+           setup.parts.empty() ? std::vector<PartState>{{0, -1, 0}} : setup.parts,
+           setup.validator,
+           -1,
+           -1,
+           false,
+           {}};
+  s.total = setup.expectTotal;
+  s.splitDecided = !setup.parts.empty() || setup.partCount <= 1;  // resumed parts stay as they are
+  std::int64_t have = 0;
+  for (const PartState& p : s.parts) have += p.next - p.first;
+  setup.received->store(have);
+  setup.total->store(s.total);
+
+  auto finish = [&](Outcome o) {
+    return TransferResult{o.code, std::move(o.text), o.restart, s.parts, s.validator};
+  };
+  MultiHandle multi = MakeMulti();
+  if (!multi) return finish({false, errors::kInternal, "The HTTP client could not be created."});
+  Flight flight(multi.get());
+  for (std::size_t i = 0; i < s.parts.size(); ++i)
+    if (!s.parts[i].Done() && !flight.Add(MakeRequest(s, i)))
+      return finish({false, errors::kInternal, "The HTTP client could not be created."});
+
+  std::optional<Outcome> failure;
+  while (!failure) {
+    for (std::size_t i : std::exchange(s.toStart, {}))
+      if (!flight.Add(MakeRequest(s, i)))
+        failure = Outcome{false, errors::kInternal, "The HTTP client could not be created."};
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK && !failure)
+      failure = Outcome{false, errors::kInternal, "The HTTP client failed."};
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      const CURLcode rc = msg->data.result;
+      std::unique_ptr<Request> r = flight.Take(msg->easy_handle);
+      if (!r) continue;
+      Outcome o = Evaluate(*r, rc);
+      if (!o.ok && !failure) failure = std::move(o);
+    }
+    if (flight.Empty() && s.toStart.empty()) break;
+    if (!failure) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+  }
+  if (failure) return finish(std::move(*failure));
+  return finish({true, 200, "OK"});
+}
+
+}  // namespace qlm::net

@@ -1,0 +1,54 @@
+// The HTTP side of one stream download, on the downloader's worker thread (net-internal): one
+// request, or several byte ranges fetched in parallel into the same file.
+//
+// A fresh start with more than one part asks for "bytes=0-"; when the server answers with a
+// range and a total, the stream is split into equal parts and the first request stops at the
+// end of its share. A server without ranges gets one whole request. Every ranged request
+// carries the stream's validator (If-Range) and must answer with the range and total asked
+// for; otherwise the result says `restart` and nothing more is written.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/http_client.h"
+#include "platform/writable_file.h"
+
+namespace qlm::net {
+
+// One byte range of the stream and how far it has come.
+struct PartState {
+  std::int64_t first = 0;
+  std::int64_t last = -1;  // inclusive; -1 = to the end of the stream
+  std::int64_t next = 0;   // the next byte to write
+  bool Done() const { return last >= 0 && next > last; }
+};
+
+struct TransferSetup {
+  std::string url;
+  std::string userAgent;
+  ProxySettings proxy;
+  platform::WritableFile* file = nullptr;
+  const std::atomic<int>* stop = nullptr;         // non-zero: end every request now
+  std::atomic<std::int64_t>* received = nullptr;  // bytes of the stream in the file
+  std::atomic<std::int64_t>* total = nullptr;     // -1 until known
+  int partCount = 1;
+  // A resumed transfer: its parts, the validator and the total it had.
+  std::vector<PartState> parts;
+  std::string validator;
+  std::int64_t expectTotal = -1;
+};
+
+struct TransferResult {
+  int code = 0;  // 200 when every part is complete
+  std::string text;
+  bool restart = false;          // the server's answer does not continue our data
+  std::vector<PartState> parts;  // where each part stands now (for a state file)
+  std::string validator;
+};
+
+TransferResult RunTransfer(const TransferSetup& setup);
+
+}  // namespace qlm::net
