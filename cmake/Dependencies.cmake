@@ -10,13 +10,15 @@ if(WIN32)
     if(NOT EXISTS "${path}")
       message(FATAL_ERROR "${path} is missing: run scripts/setup.sh")
     endif()
-    add_library(${name} INTERFACE IMPORTED GLOBAL)
-    target_link_libraries(${name} INTERFACE "${path}")
+    # Static imported libraries (not bare paths), so that CMake orders each one before the
+    # libraries it needs (libpng before zlib) on the link line.
+    add_library(${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${path}")
     target_include_directories(${name} SYSTEM INTERFACE "${QLM_WIN_DEPS}/include")
   endfunction()
 
-  add_library(qlm::zlib INTERFACE IMPORTED GLOBAL)
-  target_link_libraries(qlm::zlib INTERFACE ${_mingw_root}/lib/libz.a)
+  add_library(qlm::zlib STATIC IMPORTED GLOBAL)
+  set_target_properties(qlm::zlib PROPERTIES IMPORTED_LOCATION ${_mingw_root}/lib/libz.a)
 
   qlm_static_lib(qlm::pcre2 libpcre2-8.a)
   target_compile_definitions(qlm::pcre2 INTERFACE PCRE2_STATIC)

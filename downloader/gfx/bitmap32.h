@@ -1,0 +1,103 @@
+// Bitmap32: a 32-bit surface of premultiplied pixels (see color.h) with a clip rectangle and
+// an outer colour (what reads outside the clip give), and the drawing the skin relies on:
+// fills, copies, the two combine modes, stretching, tiling, nine-slice drawing and the alpha
+// routines SetAlphaRect, FadeRect and RestoreBackground.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/color.h"
+#include "platform/geometry.h"
+#include "platform/top_window.h"
+
+namespace qlm::gfx {
+
+using platform::Point;
+using platform::Rect;
+
+// How a source is combined into the surface.
+enum class CombineMode : std::uint8_t {
+  Copy,   // replace, alpha included
+  Blend,  // the source over the surface's colour; the surface keeps its alpha
+  Merge,  // Porter-Duff over: the surface's alpha grows where the source covers it
+};
+
+// The stretchable centre of a nine-slice picture: where it starts (left, top) and where it
+// ends (right, bottom), in the picture's pixels.
+struct NineSplit {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Valid() const { return left < right && top < bottom; }
+};
+
+class Bitmap32 {
+ public:
+  Bitmap32() = default;
+  Bitmap32(int width, int height, Pixel fill = kTransparent);
+
+  void SetSize(int width, int height, Pixel fill = kTransparent);  // resets the clip
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
+
+  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel& At(int x, int y) { return Row(y)[x]; }
+  Pixel At(int x, int y) const { return Row(y)[x]; }
+  // The pixel, or the outer colour outside the clip rectangle.
+  Pixel Read(int x, int y) const;
+  std::span<Pixel> Pixels() { return pixels_; }
+  std::span<const Pixel> Pixels() const { return pixels_; }
+  platform::PixelView View() const { return {pixels_.data(), width_, height_, width_}; }
+
+  // Drawing stays inside the clip rectangle (itself inside the bitmap).
+  void SetClip(const Rect& clip);
+  void ResetClip() { clip_ = Bounds(); }
+  const Rect& Clip() const { return clip_; }
+  Pixel OuterColor = kTransparent;
+
+  void Clear(Pixel fill);  // the whole bitmap, ignoring the clip
+  void FillRect(const Rect& rect, Pixel pixel, CombineMode mode = CombineMode::Copy);
+  // A one-pixel frame just inside `rect`.
+  void FrameRect(const Rect& rect, Pixel pixel, CombineMode mode = CombineMode::Merge);
+
+  // `from` of `src` to `at`, same size.
+  void Draw(const Bitmap32& src, Rect from, Point at, CombineMode mode);
+  void Draw(const Bitmap32& src, Point at, CombineMode mode) { Draw(src, src.Bounds(), at, mode); }
+  // `from` of `src` scaled to `to`: bilinear when enlarging, area-averaged when reducing.
+  void Stretch(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode);
+  // `from` of `src` repeated over `to` from its top-left corner.
+  void Tile(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode);
+  // Corners at their size, edges stretched (or tiled) along their length, centre both ways.
+  void DrawNineSlice(const Bitmap32& src, const NineSplit& split, const Rect& to, CombineMode mode,
+                     bool tileEdges = false);
+
+  // Copies the pixels under `rect` (outer colour outside the clip) into a new bitmap.
+  Bitmap32 Copy(const Rect& rect) const;
+
+  bool operator==(const Bitmap32& other) const {
+    return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  Rect clip_;
+  std::vector<Pixel> pixels_;
+};
+
+// Every pixel in `rect` keeps its colour bytes; its alpha becomes `alpha` (clamped to 0-255).
+void SetAlphaRect(Bitmap32& bitmap, const Rect& rect, int alpha);
+// Every pixel in `rect`: all four channels times alpha/255, colour rounded, alpha truncated.
+void FadeRect(Bitmap32& bitmap, const Rect& rect, int alpha);
+// Copies a control's back buffer into the surface at `rect`; outside the back buffer's clip
+// its outer colour is used.
+void RestoreBackground(Bitmap32& surface, const Bitmap32& backBuffer, const Rect& rect);
+
+// Writes the bitmap as an 8-bit RGBA PNG (straight alpha). False when the file cannot be made.
+bool SavePng(const Bitmap32& bitmap, const std::string& path);
+
+}  // namespace qlm::gfx

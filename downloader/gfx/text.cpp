@@ -1,0 +1,145 @@
+#include "gfx/text.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace qlm::gfx {
+namespace {
+
+constexpr std::u16string_view kEllipsis = u"...";
+
+int Width(const Font& font, std::u16string_view text) {
+  return platform::MeasureRun(font.Spec(), text);
+}
+
+// The longest start of `line` that fits `width` with "..." after it.
+std::u16string WithEllipsis(const Font& font, std::u16string line, int width) {
+  if (Width(font, line) <= width) return line;
+  while (!line.empty() && Width(font, std::u16string(line) + std::u16string(kEllipsis)) > width)
+    line.pop_back();
+  return line + std::u16string(kEllipsis);
+}
+
+// Greedy breaking at blanks; a word longer than the width breaks between characters.
+void Wrap(const Font& font, std::u16string_view paragraph, int width,
+          std::vector<std::u16string>& out) {
+  std::u16string line;
+  std::size_t pos = 0;
+  while (pos < paragraph.size()) {
+    std::size_t end = paragraph.find(u' ', pos);
+    if (end == std::u16string_view::npos) end = paragraph.size();
+    std::u16string word(paragraph.substr(pos, end - pos));
+    const std::u16string candidate = line.empty() ? word : line + u" " + word;
+    if (Width(font, candidate) <= width) {
+      line = candidate;
+    } else {
+      if (!line.empty()) out.push_back(line);
+      line.clear();
+      while (!word.empty() && Width(font, word) > width) {
+        std::size_t n = word.size();
+        while (n > 1 && Width(font, std::u16string_view(word).substr(0, n)) > width) --n;
+        out.push_back(word.substr(0, n));
+        word.erase(0, n);
+      }
+      line = word;
+    }
+    pos = end + 1;
+  }
+  out.push_back(line);
+}
+
+std::vector<std::u16string> Lines(const Font& font, std::string_view utf8, int width,
+                                  const TextFormat& f) {
+  std::u16string text = Utf8ToUtf16(utf8);
+  std::vector<std::u16string> paragraphs;
+  if (f.singleLine) {
+    std::replace(text.begin(), text.end(), u'\r', u' ');
+    std::replace(text.begin(), text.end(), u'\n', u' ');
+    paragraphs.push_back(text);
+  } else {
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t end = text.find(u'\n', pos);
+      std::u16string p = text.substr(pos, end == std::u16string::npos ? end : end - pos);
+      if (!p.empty() && p.back() == u'\r') p.pop_back();
+      paragraphs.push_back(p);
+      if (end == std::u16string::npos) break;
+      pos = end + 1;
+    }
+  }
+  std::vector<std::u16string> lines;
+  for (const std::u16string& p : paragraphs) {
+    if (f.wordWrap && !f.singleLine && width > 0)
+      Wrap(font, p, width, lines);
+    else
+      lines.push_back(p);
+  }
+  if (f.endEllipsis)
+    for (std::u16string& l : lines) l = WithEllipsis(font, l, width);
+  return lines;
+}
+
+}  // namespace
+
+int LineHeight(const Font& font) {
+  return platform::MeasureFont(font.Spec()).Height();
+}
+
+TextSize MeasureText(const Font& font, std::string_view text) {
+  return {Width(font, Utf8ToUtf16(text)), LineHeight(font)};
+}
+
+std::vector<std::string> LayoutLines(const Font& font, std::string_view text, int width,
+                                     const TextFormat& format) {
+  std::vector<std::string> out;
+  for (const std::u16string& l : Lines(font, text, width, format)) out.push_back(Utf16ToUtf8(l));
+  return out;
+}
+
+TextSize MeasureTextBlock(const Font& font, std::string_view text, int width,
+                          const TextFormat& format) {
+  TextSize size;
+  const auto lines = Lines(font, text, width, format);
+  for (const std::u16string& l : lines) size.width = std::max(size.width, Width(font, l));
+  size.height = static_cast<int>(lines.size()) * LineHeight(font);
+  return size;
+}
+
+void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const TextFormat& format,
+                   std::string_view text) {
+  if (rect.Empty()) return;
+  Bitmap32 work = bitmap.Copy(rect);
+  const Bitmap32 before = work;
+
+  const platform::FontMetrics metrics = platform::MeasureFont(font.Spec());
+  const int lineHeight = metrics.Height();
+  const auto lines = Lines(font, text, rect.Width(), format);
+  const int blockHeight = static_cast<int>(lines.size()) * lineHeight;
+  int top = 0;
+  if (format.valign == VAlign::Center) top = (rect.Height() - blockHeight) / 2;
+  if (format.valign == VAlign::Bottom) top = rect.Height() - blockHeight;
+  const platform::PixelTarget target{work.Pixels().data(), work.Width(), work.Height()};
+  for (const std::u16string& line : lines) {
+    const int width = Width(font, line);
+    int left = 0;
+    if (format.align == HAlign::Center) left = (rect.Width() - width) / 2;
+    if (format.align == HAlign::Right) left = rect.Width() - width;
+    const int baseline = top + metrics.ascent;
+    platform::DrawRun(target, work.Bounds(), font.Spec(), left, baseline, line, font.color);
+    if (font.underline) {
+      const int thickness = std::max(1, font.sizePt / 10);
+      const Rect bar{left, baseline + 1, left + width, baseline + 1 + thickness};
+      work.FillRect(bar, Opaque(font.color), CombineMode::Copy);
+    }
+    top += lineHeight;
+  }
+  // Changed pixels: the new colour, the old alpha.
+  auto pixels = work.Pixels();
+  const auto old = before.Pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i] != old[i]) pixels[i] = (pixels[i] & 0xFFFFFF) | (old[i] & 0xFF000000u);
+  bitmap.Draw(work, {rect.left, rect.top}, CombineMode::Copy);
+}
+
+}  // namespace qlm::gfx

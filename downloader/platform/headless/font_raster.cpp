@@ -1,0 +1,114 @@
+#include "platform/font_raster.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+namespace qlm::platform {
+namespace {
+
+constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// One FreeType library and one face per (file, pixel size), shared by the process; FreeType
+// objects are not thread-safe, so every use holds the lock.
+struct Faces {
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  std::map<std::tuple<bool, int>, FT_Face> faces;
+  Faces() { FT_Init_FreeType(&library); }
+  ~Faces() {
+    for (auto& [key, face] : faces) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+Faces& Shared() {
+  static Faces faces;
+  return faces;
+}
+
+int PixelSize(const FontSpec& font) {
+  return std::max(1, (font.sizePt * 96 + 36) / 72);
+}
+
+FT_Face Face(Faces& f, const FontSpec& font) {
+  const auto key = std::make_tuple(font.bold, PixelSize(font));
+  if (auto it = f.faces.find(key); it != f.faces.end()) return it->second;
+  FT_Face face = nullptr;
+  if (!f.library || FT_New_Face(f.library, font.bold ? kBold : kRegular, 0, &face) != 0)
+    return nullptr;
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(PixelSize(font)));
+  f.faces[key] = face;
+  return face;
+}
+
+bool LoadGlyph(FT_Face face, const FontSpec& font, char16_t c, bool render) {
+  if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return false;
+  if (font.italic) FT_GlyphSlot_Oblique(face->glyph);
+  return !render || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+}
+
+}  // namespace
+
+FontMetrics MeasureFont(const FontSpec& font) {
+  Faces& f = Shared();
+  std::lock_guard lock(f.mutex);
+  FT_Face face = Face(f, font);
+  if (!face) return {PixelSize(font), PixelSize(font) / 4};
+  return {static_cast<int>((face->size->metrics.ascender + 63) >> 6),
+          static_cast<int>((-face->size->metrics.descender + 63) >> 6)};
+}
+
+int MeasureRun(const FontSpec& font, std::u16string_view text) {
+  Faces& f = Shared();
+  std::lock_guard lock(f.mutex);
+  FT_Face face = Face(f, font);
+  if (!face) return 0;
+  long width = 0;
+  for (char16_t c : text)
+    if (LoadGlyph(face, font, c, false)) width += face->glyph->advance.x;
+  return static_cast<int>((width + 32) >> 6);
+}
+
+void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, int baseline,
+             std::u16string_view text, std::uint32_t rgb) {
+  Faces& f = Shared();
+  std::lock_guard lock(f.mutex);
+  FT_Face face = Face(f, font);
+  if (!face) return;
+  const Rect bounds = Intersect(clip, {0, 0, target.width, target.height});
+  long penX = static_cast<long>(x) << 6;
+  const std::uint32_t tr = (rgb >> 16) & 0xFF, tg = (rgb >> 8) & 0xFF, tb = rgb & 0xFF;
+  for (char16_t c : text) {
+    if (!LoadGlyph(face, font, c, true)) continue;
+    const FT_GlyphSlot g = face->glyph;
+    const int left = static_cast<int>((penX + 32) >> 6) + g->bitmap_left;
+    const int top = baseline - g->bitmap_top;
+    for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+      const int y = top + static_cast<int>(row);
+      if (y < bounds.top || y >= bounds.bottom) continue;
+      const unsigned char* coverage = g->bitmap.buffer + row * g->bitmap.pitch;
+      for (unsigned col = 0; col < g->bitmap.width; ++col) {
+        const int px = left + static_cast<int>(col);
+        const std::uint32_t a = coverage[col];
+        if (a == 0 || px < bounds.left || px >= bounds.right) continue;
+        std::uint32_t& p = target.pixels[static_cast<std::size_t>(y) * target.width + px];
+        auto mix = [a](std::uint32_t text, std::uint32_t old) {
+          return (text * a + old * (255 - a) + 127) / 255;
+        };
+        p = (p & 0xFF000000u) | mix(tr, (p >> 16) & 0xFF) << 16 | mix(tg, (p >> 8) & 0xFF) << 8 |
+            mix(tb, p & 0xFF);
+      }
+    }
+    penX += g->advance.x;
+  }
+}
+
+}  // namespace qlm::platform

@@ -1,0 +1,157 @@
+// PNG and JPEG decoding of files the test makes itself: the colour types libpng offers, real
+// JPEGs, and broken ones (cut short, something else, absurd sizes).
+#include "gfx/picture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <functional>
+#include <vector>
+
+#include "base/files.h"
+#include "jpeg_writer.h"
+#include "support/temp_dir.h"
+
+namespace qlm::gfx {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A PNG through libpng's simplified writer.
+Bytes SimplePng(png_uint_32 format, int w, int h, const void* pixels,
+                const void* colormap = nullptr, int colors = 0) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = format;
+  image.colormap_entries = static_cast<png_uint_32>(colors);
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colormap);
+  Bytes out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
+  out.resize(size);
+  return out;
+}
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// An interlaced 8-bit RGB PNG through libpng's full writer.
+Bytes InterlacedPng(int w, int h, const std::function<std::uint32_t(int, int)>& rgb) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendToVector, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<Bytes> rows(static_cast<std::size_t>(h), Bytes(static_cast<std::size_t>(w) * 3));
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = rgb(x, y);
+      rows[y][x * 3] = static_cast<std::uint8_t>(c >> 16);
+      rows[y][x * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
+      rows[y][x * 3 + 2] = static_cast<std::uint8_t>(c);
+    }
+    pointers.push_back(rows[y].data());
+  }
+  png_set_rows(png, info, pointers.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes ToBytes(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
+
+TEST(Pictures, PngColourTypes) {
+  // Grey without alpha: opaque.
+  const std::uint8_t grey[4] = {0, 85, 170, 255};
+  auto g = DecodePng(SimplePng(PNG_FORMAT_GRAY, 2, 2, grey));
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->At(1, 0), Opaque(0x555555));
+  // RGBA with half alpha: premultiplied.
+  const std::uint8_t rgba[4] = {255, 0, 0, 128};
+  auto a = DecodePng(SimplePng(PNG_FORMAT_RGBA, 1, 1, rgba));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->At(0, 0), MakePixel(128, 128, 0, 0));
+  // A palette with a transparent entry (PLTE + tRNS).
+  const std::uint8_t colormap[8] = {0, 0, 255, 255, 0, 0, 0, 0};  // blue, clear
+  const std::uint8_t indices[2] = {0, 1};
+  auto p =
+      DecodePng(SimplePng(PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, 2, 1, indices, colormap, 2));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->At(0, 0), Opaque(0x0000FF));
+  EXPECT_EQ(p->At(1, 0), 0u);
+  // 16 bits per channel.
+  const std::uint16_t deep[3] = {65535, 32768, 0};
+  auto d = DecodePng(SimplePng(PNG_FORMAT_LINEAR_RGB, 1, 1, deep));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(AlphaOf(d->At(0, 0)), 255u);
+  EXPECT_EQ(RedOf(d->At(0, 0)), 255u);
+  EXPECT_EQ(BlueOf(d->At(0, 0)), 0u);
+  // Interlaced.
+  auto colour = [](int x, int y) { return static_cast<std::uint32_t>(x * 20) << 16 | y * 20; };
+  auto i = DecodePicture(InterlacedPng(9, 7, colour));
+  ASSERT_TRUE(i);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) ASSERT_EQ(i->At(x, y), Opaque(colour(x, y))) << x << "," << y;
+}
+
+TEST(Pictures, JpegThumbnails) {
+  const Bytes jpeg = ToBytes(videoservice::GradientJpeg(120, 90, 7));
+  auto j = DecodePicture(jpeg);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->Width(), 120);
+  EXPECT_EQ(j->Height(), 90);
+  for (Pixel p : j->Pixels()) ASSERT_EQ(AlphaOf(p), 255u);
+  // From a file whose name says nothing.
+  test::TempDir dir;
+  ASSERT_TRUE(WriteFileAtomic(dir.File("thumb.bin"), std::string(jpeg.begin(), jpeg.end())));
+  EXPECT_TRUE(LoadPicture(dir.File("thumb.bin")));
+  EXPECT_FALSE(LoadPicture(dir.File("missing.png")));
+}
+
+TEST(Pictures, BrokenFilesGiveNoPicture) {
+  const Bytes png = InterlacedPng(40, 40, [](int x, int y) { return x * y * 1000u; });
+  const Bytes jpeg = ToBytes(videoservice::GradientJpeg(160, 120, 3));
+  std::vector<std::pair<std::string, Bytes>> cases = {
+      {"png cut short", Bytes(png.begin(), png.begin() + png.size() / 2)},
+      {"jpeg cut short", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
+      {"png signature only", Bytes(png.begin(), png.begin() + 8)},
+      {"html", ToBytes("<html><body>404 Not Found</body></html>")},
+      {"html named jpeg", ToBytes("\xFF\xD8\xFF<html>")},
+      {"empty", {}},
+  };
+  // A PNG header that declares 100000 x 100000 pixels (with a right CRC).
+  Bytes huge = SimplePng(PNG_FORMAT_GRAY, 1, 1, "\x7F");
+  const std::uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
+  std::copy(side, side + 4, huge.begin() + 16);
+  std::copy(side, side + 4, huge.begin() + 20);
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, huge.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  cases.push_back({"png of 10^10 pixels", huge});
+  // A JPEG whose frame header declares 60000 x 60000.
+  Bytes bigJpeg = jpeg;
+  for (std::size_t i = 0; i + 8 < bigJpeg.size(); ++i)
+    if (bigJpeg[i] == 0xFF && bigJpeg[i + 1] == 0xC0) {
+      bigJpeg[i + 5] = bigJpeg[i + 7] = 0xEA;
+      bigJpeg[i + 6] = bigJpeg[i + 8] = 0x60;
+      break;
+    }
+  cases.push_back({"jpeg of 60000 x 60000", bigJpeg});
+  for (const auto& [name, bytes] : cases) EXPECT_FALSE(DecodePicture(bytes)) << name;
+}
+
+}  // namespace
+}  // namespace qlm::gfx
