@@ -163,4 +163,11 @@ else
   WINEDEBUG=-all wineboot -i >"$QLM_CACHE/wineboot.log" 2>&1 || { tail -20 "$QLM_CACHE/wineboot.log" >&2; die "wineboot"; }
   wineserver -w || true
 fi
+# Xvfb has no window manager: Wine's managed windows wait about two seconds for one on every
+# show. Our windows are borderless layered windows and need none.
+if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1 || die "wine reg add"
+  wineserver -w || true
+fi
 say "done"

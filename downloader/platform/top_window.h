@@ -23,6 +23,19 @@ struct PixelView {
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 
+// The mouse pointer's shape over a window.
+enum class CursorShape : std::uint8_t {
+  Arrow,
+  Hand,
+  IBeam,
+  SizeWE,    // left-right
+  SizeNS,    // up-down
+  SizeNWSE,  // upper-left to lower-right
+  SizeNESW,  // upper-right to lower-left
+  SizeAll,
+  Wait,
+};
+
 struct KeyModifiers {
   bool shift = false;
   bool ctrl = false;
@@ -79,6 +92,8 @@ class TopWindow {
   bool HasFocus() const;
   void CaptureMouse();
   void ReleaseMouse();
+  // The pointer's shape while it is over the window (takes effect at once when it is).
+  void SetCursor(CursorShape shape);
   WindowId Id() const;
 
   struct Impl;

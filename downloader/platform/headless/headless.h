@@ -53,6 +53,9 @@ const std::vector<std::pair<std::string, std::string>>& ShellOpened();
 void SetBrowseAnswer(std::optional<std::string> folder);
 const std::vector<WindowId>& RaisedWindows();
 
+// The pointer shape the window asked for.
+CursorShape CursorOf(const TopWindow& window);
+
 // Sets the primary work area (defaults to 1280 x 760 at the origin).
 void SetWorkArea(const Rect& area);
 

@@ -19,6 +19,7 @@ struct TopWindow::Impl {
   bool visible = false;
   bool minimized = false;
   bool captured = false;
+  CursorShape cursor = CursorShape::Arrow;
   headless::PresentedPicture picture;
 };
 
@@ -116,6 +117,9 @@ void TopWindow::CaptureMouse() {
 void TopWindow::ReleaseMouse() {
   impl_->captured = false;
 }
+void TopWindow::SetCursor(CursorShape shape) {
+  impl_->cursor = shape;
+}
 WindowId TopWindow::Id() const {
   return impl_->id;
 }
@@ -196,6 +200,9 @@ void InjectChar(TopWindow& w, char32_t ch) {
 void InjectCloseRequest(TopWindow& w) {
   if (auto* e = EventsOf(w)) e->OnCloseRequest();
   RunUntilIdle();
+}
+CursorShape CursorOf(const TopWindow& w) {
+  return TopWindowAccess::Of(w).cursor;
 }
 void SetWorkArea(const Rect& area) {
   Loop().workArea = area;

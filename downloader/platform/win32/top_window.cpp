@@ -18,11 +18,18 @@ struct TopWindow::Impl {
   std::unique_ptr<win32::DibSection> dib;
   bool trackingLeave = false;
   char16_t pendingHighSurrogate = 0;
+  CursorShape cursor = CursorShape::Arrow;
 };
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"QLMLayeredWindow";
+
+HCURSOR CursorOf(CursorShape shape) {
+  static const LPCWSTR kIds[] = {IDC_ARROW,    IDC_HAND,     IDC_IBEAM,   IDC_SIZEWE, IDC_SIZENS,
+                                 IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEALL, IDC_WAIT};
+  return LoadCursorW(nullptr, kIds[static_cast<int>(shape)]);
+}
 
 KeyModifiers Modifiers() {
   return {(GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0,
@@ -43,6 +50,12 @@ LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (!ev) return DefWindowProcW(hwnd, msg, wParam, lParam);
 
   switch (msg) {
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(CursorOf(impl->cursor));
+        return TRUE;
+      }
+      break;
     case WM_MOUSEMOVE:
       if (!impl->trackingLeave) {
         TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
@@ -261,6 +274,13 @@ Rect PrimaryWorkArea() {
     r.bottom = GetSystemMetrics(SM_CYSCREEN);
   }
   return {r.left, r.top, r.right, r.bottom};
+}
+
+void TopWindow::SetCursor(CursorShape shape) {
+  if (impl_->cursor == shape) return;
+  impl_->cursor = shape;
+  POINT p;
+  if (GetCursorPos(&p) && WindowFromPoint(p) == impl_->hwnd) ::SetCursor(CursorOf(shape));
 }
 
 }  // namespace qlm::platform

@@ -1,0 +1,173 @@
+// The control tree: every control of a form, windowed-style (can hold children and take the
+// keyboard focus) or graphic (windowless). Controls never own native windows; they paint into
+// their form's one 32-bit surface. Geometry is in the parent's coordinates.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap32.h"
+#include "gfx/text.h"
+#include "platform/top_window.h"
+
+namespace qlm::fw {
+
+using gfx::Bitmap32;
+using platform::CursorShape;
+using platform::KeyModifiers;
+using platform::MouseButton;
+using platform::Point;
+using platform::Rect;
+
+class Control;
+class Form;
+
+// Placement inside the parent: to one side (taking the full length of it) or the rest.
+enum class Align : std::uint8_t { None, Top, Bottom, Left, Right, Client };
+
+// Which parent edges a control (Align::None) keeps its distance to when the parent resizes.
+struct Anchors {
+  bool left = true, top = true, right = false, bottom = false;
+};
+
+// A menu a control opens on a right-button release (the skin provides the real one).
+class PopupMenuBase {
+ public:
+  virtual ~PopupMenuBase() = default;
+  virtual void Popup(Control& sender, Point screen) = 0;
+};
+
+class Control {
+ public:
+  using Notify = std::function<void(Control&)>;
+  using MouseNotify = std::function<void(Control&, MouseButton, KeyModifiers, Point)>;
+  using MoveNotify = std::function<void(Control&, KeyModifiers, Point)>;
+  using WheelNotify = std::function<void(Control&, int delta, KeyModifiers, Point, bool& handled)>;
+  using KeyNotify = std::function<void(Control&, int& key, KeyModifiers)>;
+  using KeyPressNotify = std::function<void(Control&, char32_t& ch)>;
+  using PaintNotify = std::function<void(Control&, Bitmap32& surface, const Rect& area)>;
+
+  explicit Control(bool windowed);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  // ---- the tree
+  // A new child owned by this control, last in the child order (painted on top).
+  template <typename T, typename... Args>
+  T& Add(Args&&... args) {
+    auto child = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *child;
+    Own(std::move(child));
+    return ref;
+  }
+  // Links a control that someone else owns (an embedded form) as the last child.
+  void Insert(Control& child);
+  // Unlinks a child; an owned child is destroyed.
+  void Remove(Control& child);
+  Control* Parent() const { return parent_; }
+  const std::vector<Control*>& Children() const { return children_; }
+  virtual Form* OwnerForm();  // the form whose surface this control paints into
+  bool IsWindowed() const { return windowed_; }
+
+  // ---- geometry
+  Rect Bounds() const { return bounds_; }
+  void SetBounds(const Rect& bounds);
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  Rect ClientRect() const { return {0, 0, Width(), Height()}; }
+  // This control's rectangle in its form's surface, and points from and to it.
+  Rect SurfaceRect() const;
+  Point ToSurface(Point local) const;
+  Point FromSurface(Point surface) const;
+  Point ToScreen(Point local) const;
+  Align GetAlign() const { return align_; }
+  void SetAlign(Align align);
+  Anchors anchors;
+
+  // ---- state
+  std::string Name;
+  int Tag = 0;
+  std::string Hint;
+  bool ShowHint = true;
+  PopupMenuBase* PopupMenu = nullptr;
+  CursorShape Cursor = CursorShape::Arrow;
+  gfx::Font Font;
+  bool TabStop = false;
+  int TabOrder = 0;
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Visible and enabled all the way up to the form.
+  bool Showing() const;
+  bool EnabledUp() const;
+  bool CanFocus() const;
+  bool Focused() const;
+  void SetFocus();
+  bool Hot() const { return hot_; }
+  bool Pressed() const { return pressed_; }
+
+  // ---- events, named as the forms name them
+  Notify OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnEnter, OnExit, OnResize;
+  MouseNotify OnMouseDown, OnMouseUp;
+  MoveNotify OnMouseMove;
+  WheelNotify OnMouseWheel;
+  KeyNotify OnKeyDown, OnKeyUp;
+  KeyPressNotify OnKeyPress;
+  PaintNotify OnPaint;  // after the control painted itself
+
+  // ---- painting
+  // Marks the control's rectangle (or a part of it, in its own coordinates) for repainting.
+  void Invalidate();
+  void InvalidateRect(const Rect& local);
+  // Paints the control itself into `surface` at `area` (its surface rectangle); the surface
+  // is clipped to what may change.
+  virtual void Paint(Bitmap32& surface, const Rect& area);
+
+  // ---- input, called by the form (points in this control's coordinates)
+  // The deepest visible child under `local` that takes the mouse (this control if none).
+  Control* ControlAt(Point local);
+  virtual void MouseDown(MouseButton button, KeyModifiers mods, Point local);
+  virtual void MouseUp(MouseButton button, KeyModifiers mods, Point local);
+  virtual void MouseMove(KeyModifiers mods, Point local);
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  virtual void Click();
+  virtual void DblClick();
+  virtual bool MouseWheel(int delta, KeyModifiers mods, Point local);
+  virtual void KeyDown(int& key, KeyModifiers mods);
+  virtual void KeyUp(int& key, KeyModifiers mods);
+  virtual void KeyPress(char32_t& ch);
+  virtual void Enter();
+  virtual void Exit();
+  // True when Tab should reach this control as a key instead of moving the focus.
+  virtual bool WantsTab() const { return false; }
+
+ protected:
+  virtual void Resized() {}
+  virtual void Moved() {}
+  // Children placed by Align, the rest follow their anchors (parent resized from old size).
+  void Realign(int oldWidth, int oldHeight);
+  void Own(std::unique_ptr<Control> child);
+
+ private:
+  friend class Form;
+  bool windowed_;
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+  std::vector<std::unique_ptr<Control>> owned_;
+  Rect bounds_{0, 0, 100, 30};
+  Align align_ = Align::None;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool hot_ = false;
+  bool pressed_ = false;
+};
+
+}  // namespace qlm::fw

@@ -1,0 +1,410 @@
+#include "framework/form.h"
+
+#include <algorithm>
+
+#include "framework/hint_window.h"
+#include "platform/keys.h"
+#include "platform/ui_loop.h"
+
+namespace qlm::fw {
+
+struct Form::WindowInput : platform::WindowEvents {
+  explicit WindowInput(Form& f) : form(f) {}
+  Form& form;
+  void OnMouseMove(Point p, KeyModifiers m) override { form.HandleMouseMove(p, m); }
+  void OnMouseDown(MouseButton b, Point p, KeyModifiers m) override {
+    form.HandleMouseDown(b, p, m);
+  }
+  void OnMouseUp(MouseButton b, Point p, KeyModifiers m) override { form.HandleMouseUp(b, p, m); }
+  void OnDoubleClick(MouseButton b, Point p, KeyModifiers m) override {
+    form.HandleDoubleClick(b, p, m);
+  }
+  void OnMouseLeave() override { form.HandleMouseLeave(); }
+  void OnWheel(int delta, Point p, KeyModifiers m) override { form.HandleWheel(delta, p, m); }
+  void OnKeyDown(int key, KeyModifiers m) override { form.HandleKeyDown(key, m); }
+  void OnKeyUp(int key, KeyModifiers m) override { form.HandleKeyUp(key, m); }
+  void OnChar(char32_t ch) override { form.HandleChar(ch); }
+  void OnFocus(bool gained) override { form.HandleFocus(gained); }
+  void OnCloseRequest() override { form.HandleCloseRequest(); }
+  void OnMoved(Rect bounds) override { form.HandleMoved(bounds); }
+};
+
+Form::Form() : Control(true), input_(std::make_unique<WindowInput>(*this)) {
+  TabStop = false;
+  SetBounds({0, 0, 400, 300});
+}
+
+Form::~Form() {
+  if (OnDestroy) OnDestroy(*this);
+  *alive_ = false;
+  HideHint();
+  hintTimer_.Stop();
+  active_ = hot_ = capture_ = hintFor_ = nullptr;
+  // Children go while the form can still be told about them.
+  while (!owned_.empty()) {
+    std::unique_ptr<Control> child = std::move(owned_.back());
+    owned_.pop_back();
+    child.reset();
+  }
+  window_.reset();
+}
+
+Form* Form::OwnerForm() {
+  return Control::OwnerForm();
+}
+
+// ------------------------------------------------------------------ window
+
+Rect Form::PlacedBounds() const {
+  Rect b = bounds_;
+  const int w = b.Width(), h = b.Height();
+  Rect around;
+  if (Position == FormPosition::ScreenCenter) around = platform::PrimaryWorkArea();
+  if (Position == FormPosition::OwnerCenter)
+    around = Owner && Owner->IsShowing() ? Owner->Bounds() : platform::PrimaryWorkArea();
+  if (!around.Empty()) {
+    b.left = around.left + (around.Width() - w) / 2;
+    b.top = around.top + (around.Height() - h) / 2;
+    b.right = b.left + w;
+    b.bottom = b.top + h;
+  }
+  return b;
+}
+
+void Form::Show() {
+  if (Embedded()) {
+    SetVisible(true);
+    return;
+  }
+  if (showing_) {
+    if (window_) window_->Activate();
+    return;
+  }
+  const Rect placed = PlacedBounds();
+  if (!window_) {
+    platform::TopWindowParams params;
+    params.title = Caption;
+    params.bounds = placed;
+    params.toolWindow = ToolWindow;
+    params.topMost = TopMost;
+    params.owner = Owner && Owner->Window() ? Owner->Window()->Id() : 0;
+    window_ = std::make_unique<platform::TopWindow>(params, input_.get());
+  }
+  bounds_ = placed;
+  window_->SetBounds(placed);
+  surface_.SetSize(Width(), Height());
+  showing_ = true;
+  visible_ = true;
+  if (OnShow) OnShow(*this);
+  if (!active_) SelectNext(false);
+  // The first picture goes up before the window shows: no flash of an empty window.
+  dirty_ = surface_.Bounds();
+  Update();
+  window_->Show(true);
+}
+
+void Form::Hide() {
+  if (Embedded()) {
+    SetVisible(false);
+    return;
+  }
+  if (!showing_) return;
+  HideHint();
+  showing_ = false;
+  if (window_) window_->Hide();
+  if (OnHide) OnHide(*this);
+}
+
+void Form::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(*this, canClose);
+  if (!canClose) return;
+  CloseAction action = CloseAction::Hide;
+  if (OnClose) OnClose(*this, action);
+  if (action == CloseAction::None) return;
+  if (modal_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+  Hide();
+}
+
+int Form::ShowModal() {
+  modal_ = true;
+  modalResult_ = mrNone;
+  const bool ownerEnabled = Owner && Owner->Enabled();
+  if (ownerEnabled) Owner->SetEnabled(false);
+  Show();
+  const bool finished =
+      platform::RunModalLoop([this] { return modalResult_ != mrNone || !showing_; });
+  if (!finished || modalResult_ == mrNone) modalResult_ = mrCancel;
+  Hide();
+  if (ownerEnabled) {
+    Owner->SetEnabled(true);
+    if (Owner->Window()) Owner->Window()->Activate();
+  }
+  modal_ = false;
+  return modalResult_;
+}
+
+void Form::EmbedInto(Control& panel) {
+  HideHint();
+  if (window_) {
+    window_->Hide();
+    window_.reset();
+  }
+  showing_ = false;
+  panel.Insert(*this);
+  SetAlign(Align::Client);
+}
+
+void Form::Resized() {
+  if (Embedded() || !window_) return;
+  window_->SetBounds(bounds_);
+  surface_.SetSize(Width(), Height());
+  dirty_ = surface_.Bounds();
+  Update();
+}
+
+void Form::Moved() {
+  if (!Embedded() && window_) window_->SetBounds(bounds_);
+}
+
+void Form::HandleMoved(Rect bounds) {
+  // The system moved the window: keep the size we draw, take the place.
+  bounds_ = {bounds.left, bounds.top, bounds.left + Width(), bounds.top + Height()};
+}
+
+// ------------------------------------------------------------------ painting
+
+void Form::InvalidateSurface(const Rect& rect) {
+  if (Embedded()) {
+    if (Form* host = OwnerForm(); host && host != this) host->InvalidateSurface(rect);
+    return;
+  }
+  const Rect r = Intersect(rect, surface_.Bounds());
+  if (r.Empty()) return;
+  dirty_ = Union(dirty_, r);
+  if (paintPending_ || !window_) return;
+  paintPending_ = true;
+  platform::PostTask([this, alive = alive_] {
+    if (!*alive) return;
+    paintPending_ = false;
+    Update();
+  });
+}
+
+namespace {
+
+void PaintTree(Control& c, Bitmap32& surface, const Rect& clip) {
+  if (!c.Visible()) return;
+  const Rect area = c.SurfaceRect();
+  const Rect visible = Intersect(area, clip);
+  if (visible.Empty()) return;
+  surface.SetClip(visible);
+  c.Paint(surface, area);
+  if (c.OnPaint) c.OnPaint(c, surface, area);
+  for (Control* child : c.Children()) PaintTree(*child, surface, visible);
+}
+
+}  // namespace
+
+void Form::Update() {
+  if (Embedded() || !window_ || dirty_.Empty() || surface_.Empty()) return;
+  const Rect dirty = dirty_;
+  dirty_ = {};
+  PaintTree(*this, surface_, dirty);
+  surface_.ResetClip();
+  window_->Present(surface_.View(), dirty);
+}
+
+void Form::Paint(Bitmap32& surface, const Rect& area) {
+  surface.FillRect(area, Color);
+}
+
+// ------------------------------------------------------------------ focus and hover
+
+void Form::Forget(Control& control) {
+  auto inside = [&](Control* c) {
+    for (; c; c = c->Parent())
+      if (c == &control) return true;
+    return false;
+  };
+  if (inside(active_)) active_ = nullptr;
+  if (inside(hot_)) hot_ = nullptr;
+  if (inside(capture_)) {
+    capture_ = nullptr;
+    if (window_) window_->ReleaseMouse();
+  }
+  if (inside(hintFor_)) {
+    hintFor_ = nullptr;
+    hintTimer_.Stop();
+    HideHint();
+  }
+}
+
+void Form::FocusControl(Control* control) {
+  if (control == active_) return;
+  Control* old = active_;
+  active_ = control;
+  if (old) old->Exit();
+  if (control) control->Enter();
+}
+
+namespace {
+
+void CollectTabList(Control& parent, std::vector<Control*>& out) {
+  std::vector<Control*> kids;
+  for (Control* c : parent.Children())
+    if (c->IsWindowed() && c->Visible() && c->Enabled()) kids.push_back(c);
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder < b->TabOrder; });
+  for (Control* c : kids) {
+    if (c->CanFocus()) out.push_back(c);
+    CollectTabList(*c, out);
+  }
+}
+
+}  // namespace
+
+bool Form::SelectNext(bool backwards) {
+  std::vector<Control*> list;
+  CollectTabList(*this, list);
+  if (list.empty()) return false;
+  const auto at = std::find(list.begin(), list.end(), active_);
+  std::ptrdiff_t i = at == list.end() ? (backwards ? 0 : -1) : at - list.begin();
+  const auto n = static_cast<std::ptrdiff_t>(list.size());
+  i = ((backwards ? i - 1 : i + 1) % n + n) % n;
+  FocusControl(list[static_cast<std::size_t>(i)]);
+  return true;
+}
+
+Control* Form::HitTest(Point surface) {
+  if (!surface_.Bounds().Contains(surface) && !Embedded()) return nullptr;
+  Control* hit = ControlAt(surface);
+  return hit;
+}
+
+void Form::SetHot(Control* control) {
+  if (control == hot_) return;
+  Control* old = hot_;
+  hot_ = control;
+  if (old) old->MouseLeave();
+  if (control) control->MouseEnter();
+  // A hint belongs to the control under the pointer.
+  HideHint();
+  hintTimer_.Stop();
+  hintFor_ = control;
+  if (control && control->ShowHint && !control->Hint.empty())
+    hintTimer_.Start(HintPause, false, [this] { ShowHintNow(); });
+}
+
+void Form::ShowHintNow() {
+  if (!hintFor_ || !window_ || hintFor_->Hint.empty()) return;
+  const Rect b = window_->Bounds();
+  hint_ = std::make_unique<HintWindow>(
+      hintFor_->Hint, Point{b.left + lastMouse_.x, b.top + lastMouse_.y + 20}, window_->Id());
+  hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
+}
+
+void Form::HideHint() {
+  hint_.reset();
+}
+
+const std::string* Form::HintShown() const {
+  return hint_ ? &hint_->Text() : nullptr;
+}
+
+// ------------------------------------------------------------------ input
+
+void Form::HandleMouseMove(Point p, KeyModifiers mods) {
+  if (!EnabledUp()) return;
+  lastMouse_ = p;
+  Control* target = capture_ ? capture_ : HitTest(p);
+  if (!capture_) SetHot(target);
+  if (!target) return;
+  if (window_) window_->SetCursor(target->Cursor);
+  target->MouseMove(mods, target->FromSurface(p));
+}
+
+void Form::HandleMouseDown(MouseButton button, Point p, KeyModifiers mods) {
+  if (!EnabledUp()) return;
+  hintTimer_.Stop();
+  HideHint();
+  Control* target = HitTest(p);
+  if (!target) return;
+  SetHot(target);
+  hintTimer_.Stop();
+  if (target->CanFocus()) FocusControl(target);
+  capture_ = target;
+  if (window_) window_->CaptureMouse();
+  target->MouseDown(button, mods, target->FromSurface(p));
+}
+
+void Form::HandleMouseUp(MouseButton button, Point p, KeyModifiers mods) {
+  if (!EnabledUp()) return;
+  Control* target = capture_ ? capture_ : HitTest(p);
+  capture_ = nullptr;
+  if (window_) window_->ReleaseMouse();
+  if (!target) return;
+  target->MouseUp(button, mods, target->FromSurface(p));
+  // The pointer may have left the pressed control meanwhile.
+  SetHot(HitTest(p));
+}
+
+void Form::HandleDoubleClick(MouseButton button, Point p, KeyModifiers) {
+  if (!EnabledUp() || button != MouseButton::Left) return;
+  Control* target = HitTest(p);
+  if (!target) return;
+  capture_ = target;  // the release that follows goes here, without a click
+  if (window_) window_->CaptureMouse();
+  target->DblClick();
+}
+
+void Form::HandleMouseLeave() {
+  if (!capture_) SetHot(nullptr);
+  hintTimer_.Stop();
+  HideHint();
+}
+
+void Form::HandleWheel(int delta, Point p, KeyModifiers mods) {
+  if (!EnabledUp()) return;
+  for (Control* c = HitTest(p); c; c = c->Parent())
+    if (c->MouseWheel(delta, mods, c->FromSurface(p))) return;
+}
+
+void Form::HandleKeyDown(int key, KeyModifiers mods) {
+  if (!EnabledUp()) return;
+  HideHint();
+  Control* target = active_ ? active_ : this;
+  if (key == platform::keys::kTab && !mods.ctrl && !mods.alt && !target->WantsTab()) {
+    SelectNext(mods.shift);
+    return;
+  }
+  target->KeyDown(key, mods);
+  if (key != 0 && target != this) KeyDown(key, mods);  // the form sees what was not taken
+}
+
+void Form::HandleKeyUp(int key, KeyModifiers mods) {
+  if (!EnabledUp()) return;
+  Control* target = active_ ? active_ : this;
+  target->KeyUp(key, mods);
+}
+
+void Form::HandleChar(char32_t ch) {
+  if (!EnabledUp()) return;
+  Control* target = active_ ? active_ : this;
+  target->KeyPress(ch);
+}
+
+void Form::HandleFocus(bool gained) {
+  if (!gained) {
+    hintTimer_.Stop();
+    HideHint();
+  }
+  if (gained && OnActivate) OnActivate(*this);
+  if (!gained && OnDeactivate) OnDeactivate(*this);
+}
+
+void Form::HandleCloseRequest() {
+  if (EnabledUp()) Close();
+}
+
+}  // namespace qlm::fw

@@ -1,0 +1,129 @@
+// Forms: top-level windows (borderless; one 32-bit surface each, shown through platform/'s
+// layered window) and embeddable forms placed into a panel of another form. A form is the root
+// of its control tree: it composes the controls into its surface, presents only what changed,
+// and routes the mouse (hover, capture, click), the keyboard (focus, Tab order) and hints.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/control.h"
+#include "platform/timer.h"
+
+namespace qlm::fw {
+
+class HintWindow;
+
+enum class FormPosition : std::uint8_t { Designed, ScreenCenter, OwnerCenter };
+enum class CloseAction : std::uint8_t { None, Hide };
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+class Form : public Control {
+ public:
+  Form();
+  ~Form() override;  // raises OnDestroy
+
+  std::string Caption;
+  gfx::Pixel Color = gfx::Opaque(0xF0F0F0);  // the fill under the controls
+  FormPosition Position = FormPosition::Designed;
+  Form* Owner = nullptr;  // stays above it; centred on it with OwnerCenter
+  int MinWidth = 0, MinHeight = 0;
+  bool TopMost = false;
+  bool ToolWindow = false;             // no task-bar button
+  std::uint32_t HintPause = 500;       // ms of hovering before a hint shows
+  std::uint32_t HintHidePause = 5000;  // ms a hint stays
+
+  std::function<void(Form&)> OnShow, OnHide, OnDestroy, OnActivate, OnDeactivate;
+  std::function<void(Form&, bool& canClose)> OnCloseQuery;
+  std::function<void(Form&, CloseAction& action)> OnClose;
+
+  // ---- the window. Bounds() of a top-level form are in screen coordinates.
+  void Show();
+  void Hide();
+  void Close();  // asks OnCloseQuery, then OnClose; a modal form ends with mrCancel
+  // Shows the form and runs the loop until ModalResult is set or the form closes; the owner
+  // takes no input meanwhile.
+  int ShowModal();
+  bool IsShowing() const { return showing_; }
+  bool IsModal() const { return modal_; }
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+  platform::TopWindow* Window() const { return window_.get(); }
+
+  // ---- embedding: the form becomes a child of `panel`, filling it; no window of its own.
+  void EmbedInto(Control& panel);
+  bool Embedded() const { return Parent() != nullptr; }
+  Form* OwnerForm() override;
+
+  // ---- painting
+  Bitmap32& Surface() { return surface_; }
+  // Marks a rectangle of the surface; it is composed and presented from the loop.
+  void InvalidateSurface(const Rect& rect);
+  // Composes and presents what is marked now.
+  void Update();
+  void Paint(Bitmap32& surface, const Rect& area) override;
+
+  // ---- focus, hover, capture
+  Control* ActiveControl() const { return active_; }
+  void FocusControl(Control* control);
+  bool SelectNext(bool backwards);
+  Control* HotControl() const { return hot_; }
+  Control* CaptureControl() const { return capture_; }
+  const std::string* HintShown() const;  // the hint text on screen, or null
+
+ protected:
+  void Resized() override;
+  void Moved() override;
+  // A control is going away: forget it.
+  void Forget(Control& control);
+
+ private:
+  friend class Control;
+  Control* HitTest(Point surface);
+  void SetHot(Control* control);
+  void ShowHintNow();
+  void HideHint();
+  Rect PlacedBounds() const;
+
+  // What the window reports (through WindowInput).
+  struct WindowInput;
+  void HandleMouseMove(Point, KeyModifiers);
+  void HandleMouseDown(MouseButton, Point, KeyModifiers);
+  void HandleMouseUp(MouseButton, Point, KeyModifiers);
+  void HandleDoubleClick(MouseButton, Point, KeyModifiers);
+  void HandleMouseLeave();
+  void HandleWheel(int delta, Point, KeyModifiers);
+  void HandleKeyDown(int key, KeyModifiers);
+  void HandleKeyUp(int key, KeyModifiers);
+  void HandleChar(char32_t);
+  void HandleFocus(bool gained);
+  void HandleCloseRequest();
+  void HandleMoved(Rect bounds);
+
+  std::unique_ptr<WindowInput> input_;
+  std::unique_ptr<platform::TopWindow> window_;
+  Bitmap32 surface_;
+  Rect dirty_;
+  bool paintPending_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool showing_ = false;
+  bool modal_ = false;
+  int modalResult_ = mrNone;
+  Control* active_ = nullptr;
+  Control* hot_ = nullptr;
+  Control* capture_ = nullptr;
+  Control* hintFor_ = nullptr;
+  Point lastMouse_;
+  platform::Timer hintTimer_;
+  std::unique_ptr<HintWindow> hint_;
+};
+
+}  // namespace qlm::fw

@@ -1,0 +1,42 @@
+#include "framework/hint_window.h"
+
+#include <algorithm>
+
+#include "gfx/text.h"
+
+namespace qlm::fw {
+namespace {
+
+constexpr int kPadX = 6, kPadY = 4;
+constexpr int kMaxWidth = 320;
+
+gfx::Font HintFont() {
+  gfx::Font f;
+  f.color = 0x3C3C3C;
+  return f;
+}
+
+platform::Rect Placement(const std::string& text, platform::Point at) {
+  const gfx::TextSize size = gfx::MeasureTextBlock(HintFont(), text, kMaxWidth, {.wordWrap = true});
+  const int w = size.width + 2 * kPadX + 2, h = size.height + 2 * kPadY + 2;
+  const platform::Rect work = platform::PrimaryWorkArea();
+  const int left = std::clamp(at.x, work.left, std::max(work.left, work.right - w));
+  const int top = std::clamp(at.y, work.top, std::max(work.top, work.bottom - h));
+  return {left, top, left + w, top + h};
+}
+
+}  // namespace
+
+HintWindow::HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner)
+    : text_(text), window_({"", Placement(text, screen), true, true, owner}, nullptr) {
+  const platform::Rect r = window_.Bounds();
+  surface_.SetSize(r.Width(), r.Height(), gfx::Opaque(0xFFFFFF));
+  surface_.FrameRect(surface_.Bounds(), gfx::Opaque(0x9AA5B1), gfx::CombineMode::Copy);
+  gfx::DrawAlphaText(surface_, HintFont(),
+                     {kPadX + 1, kPadY + 1, r.Width() - kPadX - 1, r.Height() - kPadY - 1},
+                     {.wordWrap = true}, text);
+  window_.Present(surface_.View());
+  window_.Show(false);
+}
+
+}  // namespace qlm::fw
