@@ -209,9 +209,11 @@ void Bitmap32::DrawNineSlice(const Bitmap32& src, const NineSplit& s, const Rect
 }
 
 Bitmap32 Bitmap32::Copy(const Rect& rect) const {
-  Bitmap32 out(rect.Width(), rect.Height());
-  for (int y = 0; y < out.Height(); ++y)
-    for (int x = 0; x < out.Width(); ++x) out.At(x, y) = Read(rect.left + x, rect.top + y);
+  const Rect inside = Intersect(rect, clip_);
+  Bitmap32 out(rect.Width(), rect.Height(), inside == rect ? kTransparent : OuterColor);
+  for (int y = inside.top; y < inside.bottom; ++y)
+    std::copy(Row(y) + inside.left, Row(y) + inside.right,
+              out.Row(y - rect.top) + (inside.left - rect.left));
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 namespace qlm::platform {
 namespace {
@@ -16,12 +17,20 @@ namespace {
 constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// A rendered glyph, kept: loading and rendering through FreeType is the expensive part.
+struct Glyph {
+  long advance = 0;  // 26.6 fixed point
+  int left = 0, top = 0, width = 0, rows = 0;
+  std::vector<unsigned char> coverage;
+};
+
 // One FreeType library and one face per (file, pixel size), shared by the process; FreeType
 // objects are not thread-safe, so every use holds the lock.
 struct Faces {
   std::mutex mutex;
   FT_Library library = nullptr;
   std::map<std::tuple<bool, int>, FT_Face> faces;
+  std::map<std::tuple<bool, bool, int, char16_t>, Glyph> glyphs;
   Faces() { FT_Init_FreeType(&library); }
   ~Faces() {
     for (auto& [key, face] : faces) FT_Done_Face(face);
@@ -49,10 +58,24 @@ FT_Face Face(Faces& f, const FontSpec& font) {
   return face;
 }
 
-bool LoadGlyph(FT_Face face, const FontSpec& font, char16_t c, bool render) {
-  if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return false;
+const Glyph* GlyphOf(Faces& f, FT_Face face, const FontSpec& font, char16_t c) {
+  const auto key = std::make_tuple(font.bold, font.italic, PixelSize(font), c);
+  if (auto it = f.glyphs.find(key); it != f.glyphs.end()) return &it->second;
+  if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return nullptr;
   if (font.italic) FT_GlyphSlot_Oblique(face->glyph);
-  return !render || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+  const FT_GlyphSlot g = face->glyph;
+  Glyph glyph;
+  glyph.advance = g->advance.x;
+  glyph.left = g->bitmap_left;
+  glyph.top = g->bitmap_top;
+  glyph.width = static_cast<int>(g->bitmap.width);
+  glyph.rows = static_cast<int>(g->bitmap.rows);
+  for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+    const unsigned char* line = g->bitmap.buffer + row * g->bitmap.pitch;
+    glyph.coverage.insert(glyph.coverage.end(), line, line + g->bitmap.width);
+  }
+  return &f.glyphs.emplace(key, std::move(glyph)).first->second;
 }
 
 }  // namespace
@@ -73,7 +96,7 @@ int MeasureRun(const FontSpec& font, std::u16string_view text) {
   if (!face) return 0;
   long width = 0;
   for (char16_t c : text)
-    if (LoadGlyph(face, font, c, false)) width += face->glyph->advance.x;
+    if (const Glyph* g = GlyphOf(f, face, font, c)) width += g->advance;
   return static_cast<int>((width + 32) >> 6);
 }
 
@@ -87,16 +110,16 @@ void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, 
   long penX = static_cast<long>(x) << 6;
   const std::uint32_t tr = (rgb >> 16) & 0xFF, tg = (rgb >> 8) & 0xFF, tb = rgb & 0xFF;
   for (char16_t c : text) {
-    if (!LoadGlyph(face, font, c, true)) continue;
-    const FT_GlyphSlot g = face->glyph;
-    const int left = static_cast<int>((penX + 32) >> 6) + g->bitmap_left;
-    const int top = baseline - g->bitmap_top;
-    for (unsigned row = 0; row < g->bitmap.rows; ++row) {
-      const int y = top + static_cast<int>(row);
+    const Glyph* g = GlyphOf(f, face, font, c);
+    if (!g) continue;
+    const int left = static_cast<int>((penX + 32) >> 6) + g->left;
+    const int top = baseline - g->top;
+    for (int row = 0; row < g->rows; ++row) {
+      const int y = top + row;
       if (y < bounds.top || y >= bounds.bottom) continue;
-      const unsigned char* coverage = g->bitmap.buffer + row * g->bitmap.pitch;
-      for (unsigned col = 0; col < g->bitmap.width; ++col) {
-        const int px = left + static_cast<int>(col);
+      const unsigned char* coverage = g->coverage.data() + static_cast<std::size_t>(row) * g->width;
+      for (int col = 0; col < g->width; ++col) {
+        const int px = left + col;
         const std::uint32_t a = coverage[col];
         if (a == 0 || px < bounds.left || px >= bounds.right) continue;
         std::uint32_t& p = target.pixels[static_cast<std::size_t>(y) * target.width + px];
@@ -107,7 +130,7 @@ void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, 
             mix(tb, p & 0xFF);
       }
     }
-    penX += g->advance.x;
+    penX += g->advance;
   }
 }
 

@@ -1,0 +1,76 @@
+// Composing and presenting a main-window-sized surface (843 x 560) full of controls: the whole
+// frame, and one 100 x 30 rectangle that changed. Targets: under 2 ms and under 0.1 ms.
+#include <benchmark/benchmark.h>
+
+#include "framework/basic_controls.h"
+#include "framework/form.h"
+#include "platform/headless/headless.h"
+#include "platform/ui_loop.h"
+
+namespace {
+
+using namespace qlm;
+
+class BenchForm : public fw::Form {
+ public:
+  BenchForm() {
+    SetBounds({0, 0, 843, 560});
+    auto& header = Add<fw::Panel>();
+    header.Color = gfx::Opaque(0x006AC1);
+    header.SetBounds({0, 0, 843, 60});
+    header.SetAlign(fw::Align::Top);
+    auto& title = header.Add<fw::Label>();
+    title.SetBounds({16, 0, 600, 60});
+    title.Font.sizePt = 12;
+    title.Font.color = 0xFFFFFF;
+    title.SetCaption("Quillmar");
+    auto& body = Add<fw::Panel>();
+    body.Color = gfx::Opaque(0xF4F6F9);
+    body.SetAlign(fw::Align::Client);
+    // Twenty rows of a list: a translucent band, a title and a size each.
+    for (int i = 0; i < 20; ++i) {
+      auto& row = body.Add<fw::Panel>();
+      row.Color = gfx::Premultiply(i % 2 ? 0x20006AC1 : 0x10000000);
+      row.SetBounds({8, 8 + i * 24, 835, 30 + i * 24});
+      auto& name = row.Add<fw::Label>();
+      name.SetBounds({8, 0, 600, 22});
+      name.SetCaption("A video title number " + std::to_string(i) + " that is fairly long.mp4");
+      auto& size = row.Add<fw::Label>();
+      size.SetBounds({700, 0, 800, 22});
+      size.SetCaption(std::to_string(10 + i) + ".4 MB");
+      if (i == 5) changing = &size;
+    }
+  }
+  fw::Label* changing = nullptr;
+};
+
+void FullFrame(benchmark::State& state) {
+  platform::Application app;
+  BenchForm form;
+  form.Show();
+  for (auto _ : state) {
+    form.InvalidateSurface(form.Surface().Bounds());
+    form.Update();
+  }
+}
+BENCHMARK(FullFrame)->Unit(benchmark::kMicrosecond);
+
+void DirtyRectangle(benchmark::State& state) {
+  platform::Application app;
+  BenchForm form;
+  form.Show();
+  form.changing->SetBounds({700, 0, 800, 30});  // 100 x 30
+  platform::headless::RunUntilIdle();
+  int n = 0;
+  for (auto _ : state) {
+    form.changing->SetCaption(std::to_string(++n % 1000) + ".4 MB");
+    form.Update();
+  }
+  if (platform::headless::Picture(*form.Window()).lastDirty.Width() != 100)
+    state.SkipWithError("the dirty rectangle is not the label's");
+}
+BENCHMARK(DirtyRectangle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
