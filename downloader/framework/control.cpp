@@ -59,7 +59,7 @@ Form* Control::OwnerForm() {
 }
 
 void Control::SetBounds(const Rect& bounds) {
-  Rect b = bounds;
+  Rect b = Constrained(bounds);
   if (b.right < b.left) b.right = b.left;
   if (b.bottom < b.top) b.bottom = b.top;
   if (b == bounds_) return;

@@ -152,6 +152,8 @@ class Control {
  protected:
   virtual void Resized() {}
   virtual void Moved() {}
+  // The bounds this control accepts for `wanted` (size limits).
+  virtual Rect Constrained(const Rect& wanted) const { return wanted; }
   // Children placed by Align, the rest follow their anchors (parent resized from old size).
   void Realign(int oldWidth, int oldHeight);
   void Own(std::unique_ptr<Control> child);

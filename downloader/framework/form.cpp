@@ -163,6 +163,13 @@ void Form::Resized() {
   Update();
 }
 
+Rect Form::Constrained(const Rect& wanted) const {
+  Rect r = wanted;
+  if (r.Width() < MinWidth) r.right = r.left + MinWidth;
+  if (r.Height() < MinHeight) r.bottom = r.top + MinHeight;
+  return r;
+}
+
 void Form::Moved() {
   if (!Embedded() && window_) window_->SetBounds(bounds_);
 }

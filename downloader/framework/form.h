@@ -34,8 +34,8 @@ class Form : public Control {
   std::string Caption;
   gfx::Pixel Color = gfx::Opaque(0xF0F0F0);  // the fill under the controls
   FormPosition Position = FormPosition::Designed;
-  Form* Owner = nullptr;  // stays above it; centred on it with OwnerCenter
-  int MinWidth = 0, MinHeight = 0;
+  Form* Owner = nullptr;            // stays above it; centred on it with OwnerCenter
+  int MinWidth = 0, MinHeight = 0;  // the smallest size SetBounds gives
   bool TopMost = false;
   bool ToolWindow = false;             // no task-bar button
   std::uint32_t HintPause = 500;       // ms of hovering before a hint shows
@@ -82,6 +82,7 @@ class Form : public Control {
  protected:
   void Resized() override;
   void Moved() override;
+  Rect Constrained(const Rect& wanted) const override;
   // A control is going away: forget it.
   void Forget(Control& control);
 

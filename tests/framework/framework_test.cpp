@@ -74,6 +74,12 @@ TEST_F(FrameworkTest, AnchorsAndAlignFollowAResize) {
   EXPECT_EQ(form->open->Bounds(),
             (Rect{open.left + 100, open.top + 60, open.right + 100, open.bottom + 60}));
   EXPECT_EQ(form->Surface().Width(), 520);
+  // No smaller than the minimum size.
+  form->MinWidth = 300;
+  form->MinHeight = 200;
+  form->SetBounds({100, 80, 200, 180});
+  EXPECT_EQ(form->Bounds(), (Rect{100, 80, 400, 280}));
+  form->SetBounds({100, 80, 100 + 520, 80 + 360});
   // A hidden aligned control gives its place away.
   form->status->SetVisible(false);
   EXPECT_EQ(form->body->Bounds(), (Rect{0, 44, 520, 360}));
@@ -152,6 +158,38 @@ TEST_F(FrameworkTest, MouseEventsHitTestingAndClicks) {
   form->swatches[2]->SetEnabled(false);
   hl::InjectClick(w, Centre(*form->swatches[2]));
   EXPECT_EQ(log, (std::vector<std::string>{"down body", "up body", "click body"}));
+  // Double click, wheel (handed up until taken), keys typed, the popup menu.
+  log.clear();
+  form->swatches[1]->OnDblClick = [this](Control& c) { log.push_back("double " + c.Name); };
+  hl::InjectDoubleClick(w, MouseButton::Left, b);
+  hl::InjectMouseUp(w, MouseButton::Left, b);
+  form->body->OnMouseWheel = [this](Control& c, int delta, KeyModifiers, Point, bool& handled) {
+    log.push_back("wheel " + c.Name + " " + std::to_string(delta));
+    handled = true;
+  };
+  hl::InjectWheel(w, -120, b);
+  struct Menu : PopupMenuBase {
+    std::vector<std::string>& log;
+    explicit Menu(std::vector<std::string>& l) : log(l) {}
+    void Popup(Control& sender, Point screen) override {
+      log.push_back("menu " + sender.Name + " at " + std::to_string(screen.x) + "," +
+                    std::to_string(screen.y));
+    }
+  } menu(log);
+  form->swatches[1]->PopupMenu = &menu;
+  hl::InjectMouseDown(w, MouseButton::Right, b);
+  hl::InjectMouseUp(w, MouseButton::Right, b);
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"double swatch1", "up swatch1", "leave body", "enter swatch1",
+                                     "wheel body -120", "down swatch1", "up swatch1",
+                                     "menu swatch1 at " + std::to_string(form->Left() + b.x) + "," +
+                                         std::to_string(form->Top() + b.y)}));
+  std::u32string typed;
+  form->fields[0]->OnKeyPress = [&](Control&, char32_t& ch) { typed += ch; };
+  form->fields[0]->SetFocus();
+  hl::InjectChar(w, U'é');
+  hl::InjectChar(w, U'x');
+  EXPECT_EQ(typed, U"éx");
   // The pointer shape follows the control under it.
   hl::InjectMouseMove(w, Centre(*form->open));
   EXPECT_EQ(hl::CursorOf(w), platform::CursorShape::Hand);
