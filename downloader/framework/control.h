@@ -158,6 +158,9 @@ class Control {
   void Realign(int oldWidth, int oldHeight);
   void Own(std::unique_ptr<Control> child);
 
+  bool hot_ = false;      // the pointer is over it
+  bool pressed_ = false;  // the left button went down on it and is still held
+
  private:
   friend class Form;
   bool windowed_;
@@ -168,8 +171,6 @@ class Control {
   Align align_ = Align::None;
   bool visible_ = true;
   bool enabled_ = true;
-  bool hot_ = false;
-  bool pressed_ = false;
 };
 
 }  // namespace qlm::fw

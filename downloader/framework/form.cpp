@@ -36,6 +36,7 @@ Form::Form() : Control(true), input_(std::make_unique<WindowInput>(*this)) {
 
 Form::~Form() {
   if (OnDestroy) OnDestroy(*this);
+  if (MainForm() == this) SetMainForm(nullptr);
   *alive_ = false;
   HideHint();
   hintTimer_.Stop();
@@ -167,6 +168,8 @@ Rect Form::Constrained(const Rect& wanted) const {
   Rect r = wanted;
   if (r.Width() < MinWidth) r.right = r.left + MinWidth;
   if (r.Height() < MinHeight) r.bottom = r.top + MinHeight;
+  if (MaxWidth > 0 && r.Width() > MaxWidth) r.right = r.left + MaxWidth;
+  if (MaxHeight > 0 && r.Height() > MaxHeight) r.bottom = r.top + MaxHeight;
   return r;
 }
 
@@ -217,9 +220,29 @@ void Form::Update() {
   if (Embedded() || !window_ || dirty_.Empty() || surface_.Empty()) return;
   const Rect dirty = dirty_;
   dirty_ = {};
+  if (OnCompose) {
+    OnCompose(dirty);
+    return;
+  }
   PaintTree(*this, surface_, dirty);
   surface_.ResetClip();
   window_->Present(surface_.View(), dirty);
+}
+
+void Form::PresentSurface(std::optional<Rect> dirty) {
+  if (!Embedded() && window_ && !surface_.Empty()) window_->Present(surface_.View(), dirty);
+}
+
+namespace {
+Form* g_mainForm = nullptr;  // the program's one main form (Application.MainForm)
+}  // namespace
+
+Form* MainForm() {
+  return g_mainForm;
+}
+
+void SetMainForm(Form* form) {
+  g_mainForm = form;
 }
 
 void Form::Paint(Bitmap32& surface, const Rect& area) {
@@ -245,6 +268,12 @@ void Form::Forget(Control& control) {
     hintTimer_.Stop();
     HideHint();
   }
+}
+
+void Form::CancelMouseCapture() {
+  if (capture_) capture_->pressed_ = false;
+  capture_ = nullptr;
+  if (window_) window_->ReleaseMouse();
 }
 
 void Form::FocusControl(Control* control) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/control.h"
@@ -36,6 +37,7 @@ class Form : public Control {
   FormPosition Position = FormPosition::Designed;
   Form* Owner = nullptr;            // stays above it; centred on it with OwnerCenter
   int MinWidth = 0, MinHeight = 0;  // the smallest size SetBounds gives
+  int MaxWidth = 0, MaxHeight = 0;  // the largest (0: no limit)
   bool TopMost = false;
   bool ToolWindow = false;             // no task-bar button
   std::uint32_t HintPause = 500;       // ms of hovering before a hint shows
@@ -64,9 +66,15 @@ class Form : public Control {
   Form* OwnerForm() override;
 
   // ---- painting
+  // When set, the marked rectangle goes to this handler instead of the control tree's own
+  // painting; it composes the surface itself and presents it (PresentSurface).
+  std::function<void(const Rect& dirty)> OnCompose;
+  void PresentSurface(std::optional<Rect> dirty = std::nullopt);
   Bitmap32& Surface() { return surface_; }
   // Marks a rectangle of the surface; it is composed and presented from the loop.
   void InvalidateSurface(const Rect& rect);
+  // Forgets what is marked (the caller has just composed the whole surface).
+  void ClearInvalidation() { dirty_ = {}; }
   // Composes and presents what is marked now.
   void Update();
   void Paint(Bitmap32& surface, const Rect& area) override;
@@ -77,6 +85,8 @@ class Form : public Control {
   bool SelectNext(bool backwards);
   Control* HotControl() const { return hot_; }
   Control* CaptureControl() const { return capture_; }
+  // Forgets the control holding the mouse (after the system took over, as in a window drag).
+  void CancelMouseCapture();
   const std::string* HintShown() const;  // the hint text on screen, or null
 
  protected:
@@ -126,5 +136,9 @@ class Form : public Control {
   platform::Timer hintTimer_;
   std::unique_ptr<HintWindow> hint_;
 };
+
+// The application's main form: closing it ends the program (set by the program's start-up).
+Form* MainForm();
+void SetMainForm(Form* form);
 
 }  // namespace qlm::fw

@@ -185,14 +185,14 @@ void Bitmap32::Tile(const Bitmap32& src, Rect from, const Rect& to, CombineMode 
 }
 
 void Bitmap32::DrawNineSlice(const Bitmap32& src, const NineSplit& s, const Rect& to,
-                             CombineMode mode, bool tileEdges) {
+                             CombineMode mode, bool tile) {
   if (!s.Valid()) return Stretch(src, src.Bounds(), to, mode);
   const int w = src.Width(), h = src.Height();
   const int L = to.left, T = to.top, W = to.right, H = to.bottom;
   const int xr = W - (w - s.right), yb = H - (h - s.bottom);  // where the right/bottom parts go
   auto edge = [&](Rect from, Rect dst) {
     if (dst.Empty() || from.Empty()) return;
-    if (tileEdges)
+    if (tile)
       Tile(src, from, dst, mode);
     else
       Stretch(src, from, dst, mode);
@@ -205,7 +205,7 @@ void Bitmap32::DrawNineSlice(const Bitmap32& src, const NineSplit& s, const Rect
   edge({s.left, s.bottom, s.right, h}, {L + s.left, yb, xr, H});
   Draw(src, {s.right, s.bottom, w, h}, {xr, yb}, mode);
   edge({s.right, s.top, w, s.bottom}, {xr, T + s.top, W, yb});
-  Stretch(src, {s.left, s.top, s.right, s.bottom}, {L + s.left, T + s.top, xr, yb}, mode);
+  edge({s.left, s.top, s.right, s.bottom}, {L + s.left, T + s.top, xr, yb});
 }
 
 Bitmap32 Bitmap32::Copy(const Rect& rect) const {

@@ -71,7 +71,8 @@ class Bitmap32 {
   void Stretch(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode);
   // `from` of `src` repeated over `to` from its top-left corner.
   void Tile(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode);
-  // Corners at their size, edges stretched (or tiled) along their length, centre both ways.
+  // Corners at their size, edges stretched along their length and the centre both ways; or,
+  // with `tile`, edges and centre repeated from their top-left corner.
   void DrawNineSlice(const Bitmap32& src, const NineSplit& split, const Rect& to, CombineMode mode,
                      bool tileEdges = false);
 

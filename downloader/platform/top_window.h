@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/message_window.h"
@@ -94,6 +95,9 @@ class TopWindow {
   void ReleaseMouse();
   // The pointer's shape while it is over the window (takes effect at once when it is).
   void SetCursor(CursorShape shape);
+  // Lets the system move the window with the mouse, as a drag of a caption would; returns
+  // when the drag ends (the mouse capture is released first).
+  void BeginMoveDrag();
   WindowId Id() const;
 
   struct Impl;
@@ -105,5 +109,8 @@ class TopWindow {
 
 // The primary screen without the task bar, in screen coordinates.
 Rect PrimaryWorkArea();
+
+// What the screen shows in `area` (0xAARRGGBB, opaque), for tests and screenshots.
+std::vector<std::uint32_t> CaptureScreen(const Rect& area);
 
 }  // namespace qlm::platform

@@ -53,6 +53,9 @@ const std::vector<std::pair<std::string, std::string>>& ShellOpened();
 void SetBrowseAnswer(std::optional<std::string> folder);
 const std::vector<WindowId>& RaisedWindows();
 
+// The next BeginMoveDrag moves its window by `offset` (the user's drag); without one a drag
+// moves nothing.
+void SetNextDrag(Point offset);
 // The pointer shape the window asked for.
 CursorShape CursorOf(const TopWindow& window);
 

@@ -58,6 +58,7 @@ struct LoopState {
   TopWindow* focused = nullptr;
   std::optional<int> quitCode;
   Rect workArea{0, 0, 1280, 760};
+  std::optional<Point> nextDrag;  // what the next system drag of a window does
   std::optional<std::string> clipboard;
   // Shell stand-ins: what was opened, what the folder browser answers, the app window.
   std::vector<std::pair<std::string, std::string>> shellOpened;

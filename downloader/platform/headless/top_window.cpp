@@ -120,6 +120,43 @@ void TopWindow::ReleaseMouse() {
 void TopWindow::SetCursor(CursorShape shape) {
   impl_->cursor = shape;
 }
+
+void TopWindow::BeginMoveDrag() {
+  impl_->captured = false;
+  auto& L = Loop();
+  if (!L.nextDrag) return;
+  const Point d = *L.nextDrag;
+  L.nextDrag.reset();
+  impl_->bounds = {impl_->bounds.left + d.x, impl_->bounds.top + d.y, impl_->bounds.right + d.x,
+                   impl_->bounds.bottom + d.y};
+  if (impl_->events) impl_->events->OnMoved(impl_->bounds);
+}
+
+std::vector<std::uint32_t> CaptureScreen(const Rect& area) {
+  // The presented pictures of the visible windows, oldest first, over black.
+  std::vector<std::uint32_t> out(
+      static_cast<std::size_t>(std::max(0, area.Width())) * std::max(0, area.Height()),
+      0xFF000000u);
+  for (auto& [id, w] : Loop().topWindows) {
+    if (!w->Visible()) continue;
+    const Rect b = w->Bounds();
+    const auto& pic = headless::Picture(*w);
+    for (int y = std::max(area.top, b.top); y < std::min(area.bottom, b.top + pic.height); ++y)
+      for (int x = std::max(area.left, b.left); x < std::min(area.right, b.left + pic.width); ++x) {
+        const std::uint32_t s = pic.At(x - b.left, y - b.top);
+        std::uint32_t& d =
+            out[static_cast<std::size_t>(y - area.top) * area.Width() + (x - area.left)];
+        const std::uint32_t inv = 255 - (s >> 24);
+        std::uint32_t r = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+          r |= std::min<std::uint32_t>(
+                   255, ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * inv + 127) / 255)
+               << shift;
+        d = r;
+      }
+  }
+  return out;
+}
 WindowId TopWindow::Id() const {
   return impl_->id;
 }
@@ -200,6 +237,9 @@ void InjectChar(TopWindow& w, char32_t ch) {
 void InjectCloseRequest(TopWindow& w) {
   if (auto* e = EventsOf(w)) e->OnCloseRequest();
   RunUntilIdle();
+}
+void SetNextDrag(Point offset) {
+  Loop().nextDrag = offset;
 }
 CursorShape CursorOf(const TopWindow& w) {
   return TopWindowAccess::Of(w).cursor;

@@ -283,4 +283,23 @@ void TopWindow::SetCursor(CursorShape shape) {
   if (GetCursorPos(&p) && WindowFromPoint(p) == impl_->hwnd) ::SetCursor(CursorOf(shape));
 }
 
+void TopWindow::BeginMoveDrag() {
+  ReleaseCapture();
+  SendMessageW(impl_->hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+std::vector<std::uint32_t> CaptureScreen(const Rect& area) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(std::max(0, area.Width())) *
+                                 std::max(0, area.Height()));
+  if (out.empty()) return out;
+  win32::DibSection dib(area.Width(), area.Height());
+  if (!dib.Valid()) return out;
+  HDC screen = GetDC(nullptr);
+  BitBlt(dib.Dc(), 0, 0, area.Width(), area.Height(), screen, area.left, area.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = dib.Bits()[i] | 0xFF000000u;
+  return out;
+}
+
 }  // namespace qlm::platform

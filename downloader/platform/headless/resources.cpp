@@ -1,0 +1,20 @@
+#include "platform/resources.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace qlm::platform {
+
+std::optional<std::string> ResourceBytes(std::string_view name) {
+  // FORM_SKIN -> <art folder>/form_skin.png
+  std::string file;
+  for (char c : name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::ifstream in(std::string(QLM_RESOURCE_DIR) + "/" + file + ".png", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace qlm::platform

@@ -1,0 +1,194 @@
+// TZelkForm, the skinned window frame and the root of the drawing model: it builds the
+// window's surface from the frame skin (nine pieces, shadow margin, cut corners), draws the
+// caption band's logo, title and caption buttons, composes the skinned children, and moves,
+// resizes, maximises, minimises, restores and closes its host form. TDFButton is the caption
+// button. The surface is the host form's; the frame puts it on the screen whole or as a dirty
+// rectangle.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/text.h"
+#include "skin/zelk_core.h"
+
+namespace qlm::skin {
+
+struct SplitRect {  // Left, Top, Right, Bottom
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Valid() const { return Left < Right && Top < Bottom; }
+};
+
+enum class SkinMixMode : std::uint8_t { SmmBlend, SmmMerge };
+enum class CutPoint : std::uint8_t { WcNone, WcOne, WcThree, WcEight };
+enum class ZelkFormState : std::uint8_t { Normal = 0, Maximized = 1 };
+
+// Caption buttons besides close.
+struct FormButtons {
+  bool Menu = true, Minimize = true, Maximize = true, Skin = false;
+};
+
+// A caption button.
+class TDFButton : public TZelkGraphicControl {
+ public:
+  TDFButton() { ShowHint = true; }
+  std::optional<Bitmap32> BtnNormal, BtnOver, BtnDown, BtnDisable;
+  void PaintTo(Bitmap32& surface) override;
+  // The frame it belongs to.
+  TZelkForm* Frame = nullptr;
+};
+
+class TZelkForm : public TZelkParentControl {
+ public:
+  using Notify = std::function<void(TZelkForm&)>;
+  using SurfaceNotify = std::function<void(TZelkForm&, Bitmap32& surface)>;
+
+  TZelkForm();
+  ~TZelkForm() override;
+
+  // Places the frame on its host, which must be a form (else std::logic_error "A Paretn control
+  // must TForm"). The host becomes borderless; the frame fills it and owns its picture.
+  void AttachTo(Control& parent);
+  fw::Form* Host() const { return host_; }
+
+  // ---- published properties
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  gfx::Font CaptionFont;
+  std::optional<std::uint32_t> Color = 0x006AC1;  // nullopt: clNone, a transparent surface
+  bool UseSkin = false;
+  std::optional<Bitmap32> ImgForm;
+  SplitRect FormSplit;
+  SplitRect OutAlphaBox;  // widths of the shadow margin on each side
+  SkinMixMode MixMode = SkinMixMode::SmmMerge;
+  CutPoint CutPointMode = CutPoint::WcThree;
+  bool UseAlphaCut = true;
+  std::optional<Bitmap32> ImgLogo;
+  int LogoTopFix = 0, LogoLeftFix = 0;
+  bool LogoActive = true;
+  std::string LogoHint;
+  std::optional<Bitmap32> ImgCaption;
+  int TitleTopFix = 0, TitleLeftFix = 0;
+  FormButtons FormBtns;
+  std::optional<Bitmap32> ImgBtnClose, ImgBtnSingleClose, ImgBtnMin, ImgBtnSingleMin, ImgBtnMax,
+      ImgBtnRestore, ImgBtnMenu, ImgBtnSkin;
+  int BtnCaptionStateCount = 3;
+  int BtnTopFix = 0, BtnRightFix = 0, BtnMargin = 0;
+  std::string BtnMinHint, BtnMaxHint, BtnRestoreHint, BtnCloseHint, BtnMenuHint, BtnSkinHint;
+  fw::PopupMenuBase* BtnPopuMenu = nullptr;
+  bool CanMove = true;
+  bool CanMoveAny = false;
+  bool SupportReSize = false;
+  ZelkFormState FormState() const { return formState_; }
+  void SetFormState(ZelkFormState state);
+  bool TopMost = false;
+
+  // ---- events
+  Notify OnFirstFormShow, OnZelkFormMax, OnZelkFormRestore, OnMinimize, OnFormMintoNormal,
+      OnUserChangeFormSize, OnLogoClick, OnZelkFormLeave, OnZelkSkinChange, OnZelkFormClick;
+  SurfaceNotify OnAfterSkinDraw, OnZelkFormPaint;
+  std::function<void(Control&)> OnBackGroundPaint;
+  std::function<void(TZelkForm&, bool& canClose)> OnZelkCloseQuery;
+  std::function<void(TDFButton&)> OnBtnSkinClick, OnBtnMenuClick;
+  std::function<void(TZelkForm&, fw::KeyModifiers, int x, int y)> OnZelkFormMouseMove;
+  std::function<void(Control& flushed, bool& needPaint)> OnTopLayerControlPaint;
+  std::function<void(Control* asking, Control& topLayer, bool& allowUpdate)> OnAllowUpdateTopLayer;
+
+  // ---- state
+  Bitmap32& Surface();
+  bool Ready() const { return loaded_; }
+  bool MinimizedWithCaption() const { return minimizedWithCaption_; }
+  // The host's bounds remembered at the last maximise; -1, -1, 0, 0 before the first.
+  struct Bounds4 {
+    int Left = -1, Top = -1, Width = 0, Height = 0;
+  };
+  Bounds4 RestoreBounds() const { return restoreBounds_; }
+  Rect CaptionRect() const { return captionRect_; }
+  Rect LogoRect() const { return logoRect_; }
+  Rect TitleRect() const { return titleRect_; }
+  // The caption buttons: close, maximise, restore, minimise, menu, skin (null when absent).
+  TDFButton* BtnClose() const { return buttons_[0]; }
+  TDFButton* BtnMax() const { return buttons_[1]; }
+  TDFButton* BtnRestore() const { return buttons_[2]; }
+  TDFButton* BtnMin() const { return buttons_[3]; }
+  TDFButton* BtnMenu() const { return buttons_[4]; }
+  TDFButton* BtnSkin() const { return buttons_[5]; }
+  void SetCursorShape(platform::CursorShape shape);
+
+  // ---- operations
+  void RebuildAll() override;
+  void UpdateWholeWindow() override;
+  void FlushRect(Control& control, const Rect& rect) override;
+  void RequestRepaint(Control& control) override;
+  void ControlStateChanged(Control& control) override;
+  void ComposeAll();
+  void PaintParentControl(Control& control, bool flush);
+  void PaintGraphicControl(TZelkGraphicControl& control, bool flush);
+  void UpdateTopLayer(Control* control, const Rect& rect);
+  // Builds the surface at w x h: skin or colour, Alpha, cut corners.
+  void BuildSurface(int w, int h);
+  void LayoutCaptionButtons();
+  void Maximize();
+  void Restore();
+
+  // Input on free parts of the frame.
+  void MouseMove(fw::KeyModifiers mods, Point local) override;
+  void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
+  void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
+  void MouseLeave() override;
+  void DblClick() override;
+
+  // The resize zone of the last move without the button.
+  enum class Zone : std::uint8_t {
+    None,
+    Left,
+    Right,
+    Top,
+    Bottom,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight
+  };
+  Zone ResizeZone() const { return zone_; }
+
+ private:
+  void Load();
+  void HostCompose(const Rect& dirty);
+  void HostActivated();
+  void CreateCaptionButtons();
+  void ComputeRects();
+  void DrawLogoAndTitle();
+  void CutCorners();
+  void ApplyResizeStep(Point local);
+  void TryMove(Point local);
+  void CloseClicked();
+  void MinimizeClicked();
+  bool Busy() const { return rebuilding_ || composing_ || minimizedWithCaption_; }
+  const Bitmap32* CachedSkin();
+  void PaintChildren(Control& parent);
+  void PaintPlain(Control& control);
+  void CaptureTree(Control& control);
+
+  fw::Form* host_ = nullptr;
+  std::string caption_;
+  bool loaded_ = false;
+  ZelkFormState formState_ = ZelkFormState::Normal;
+  std::optional<Bitmap32> cachedSkin_;
+  std::array<TDFButton*, 6> buttons_{};
+  Rect captionRect_, logoRect_, titleRect_;
+  Bounds4 restoreBounds_;
+  bool rebuilding_ = false, composing_ = false, resizing_ = false, minimizedWithCaption_ = false;
+  bool logoHot_ = false, logoPressed_ = false;
+  bool hasTopLayer_ = false;
+  Zone zone_ = Zone::None;
+  Point lastMouse_;
+  int builtWidth_ = -1, builtHeight_ = -1;  // the size the surface was last built at
+};
+
+}  // namespace qlm::skin

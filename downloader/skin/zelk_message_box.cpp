@@ -1,0 +1,313 @@
+#include "skin/zelk_message_box.h"
+
+#include <algorithm>
+
+#include "gfx/image_strip.h"
+#include "platform/keys.h"
+
+namespace qlm::skin {
+namespace {
+
+using gfx::Bitmap32;
+
+// Plain parts for a box given no skin: a white box with a grey frame, flat buttons.
+Bitmap32 PlainForm() {
+  Bitmap32 b(320, 140, gfx::Opaque(0xFFFFFF));
+  b.FrameRect(b.Bounds(), gfx::Opaque(0x8C96A0), gfx::CombineMode::Copy);
+  return b;
+}
+
+Bitmap32 PlainStrip(int frameW, int frameH, int frames, const std::uint32_t* fills) {
+  Bitmap32 strip(frameW * frames, frameH);
+  for (int i = 0; i < frames; ++i) {
+    const Rect r{i * frameW, 0, (i + 1) * frameW, frameH};
+    strip.FillRect(r, gfx::Opaque(fills[i]));
+    strip.FrameRect(r, gfx::Opaque(0x8C96A0), gfx::CombineMode::Copy);
+  }
+  return strip;
+}
+
+// Lines that fit `rect` whole (an edit control's rule); the last shown line ends in "..."
+// when text is left over.
+std::string FittingText(const gfx::Font& font, const std::string& text, const Rect& rect) {
+  const auto lines = gfx::LayoutLines(font, text, rect.Width(), {.wordWrap = true});
+  const int lineHeight = std::max(1, gfx::LineHeight(font));
+  const std::size_t room = static_cast<std::size_t>(std::max(0, rect.Height() / lineHeight));
+  std::string out;
+  for (std::size_t i = 0; i < std::min(room, lines.size()); ++i) {
+    std::string line = lines[i];
+    if (i + 1 == room && lines.size() > room) {
+      std::string rest = line;
+      for (std::size_t j = i + 1; j < lines.size(); ++j) rest += " " + lines[j];
+      line = gfx::LayoutLines(font, rest + " ...", rect.Width(),
+                              {.singleLine = true, .endEllipsis = true})[0];
+      if (!line.ends_with("...")) line += "...";
+    }
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
+}  // namespace
+
+TZelkMessageBox::TZelkMessageBox() = default;
+TZelkMessageBox::~TZelkMessageBox() = default;
+
+bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& text, int kind) {
+  static constexpr std::uint32_t kCloseFills[3] = {0xF0F0F0, 0xE81123, 0xA50D1B};
+  const Bitmap32 form = ImgForm && !ImgForm->Empty() ? *ImgForm : PlainForm();
+  const SplitRect split = ImgForm && !ImgForm->Empty() ? FormSplit : SplitRect{8, 8, 312, 132};
+  const Bitmap32 closeStrip =
+      ImgClose && !ImgClose->Empty() ? *ImgClose : PlainStrip(40, 20, 3, kCloseFills);
+  const auto closeFrames = gfx::CutStrip(closeStrip, 3);
+  if (closeFrames.empty()) return false;
+  const int A = AlphaWidth;
+  const bool hasIcons = ImgMsg && !ImgMsg->Empty();
+  const int iconsW = hasIcons ? ImgMsg->Width() : 0, iconsH = hasIcons ? ImgMsg->Height() : 0;
+
+  // 1. Size.
+  int W = form.Width(), H = form.Height();
+  gfx::TextSize textSize = gfx::MeasureText(FontMsg, text);
+  if (split.Valid()) {
+    W = std::max(form.Width(), iconsW + textSize.width / 3 + 2 * A + 10);
+    H = std::max(form.Height(), iconsH + 3 * textSize.height + 2 * A + 10);
+  }
+  const int cornersW = split.Left + (form.Width() - split.Right) + 1;
+  const int cornersH = split.Top + (form.Height() - split.Bottom) + 1;
+  Bitmap32 picture;
+  if ((W == form.Width() && H == form.Height()) || !split.Valid() || W < cornersW || H < cornersH) {
+    W = form.Width();
+    H = form.Height();
+    picture = form;
+  } else {
+    picture.SetSize(W, H);
+    picture.DrawNineSlice(form, {split.Left, split.Top, split.Right, split.Bottom},
+                          picture.Bounds(), gfx::CombineMode::Copy, true);
+  }
+  // 2. Close rectangle.
+  const Bitmap32& close = closeFrames[0];
+  const int closeRight = W - A - BtnCloseLeft;
+  closeRect_ = {closeRight - close.Width(), A, closeRight, A + close.Height()};
+  // 3. Logo.
+  int logoRight = -1;
+  if (ImgLogo && !ImgLogo->Empty()) {
+    const int top = A + (CaptionHeight - ImgLogo->Height()) / 2;
+    picture.Draw(*ImgLogo, {A + 4, top}, gfx::CombineMode::Merge);
+    logoRight = A + 4 + ImgLogo->Width();
+  }
+  // 4. Title.
+  if (!caption.empty()) {
+    const gfx::TextSize ts = gfx::MeasureText(FontTitle, caption);
+    const int left = logoRight >= 0 ? logoRight + 2 : A + CaptionLeftFix + 4;
+    const int right = std::min(left + ts.width, W - close.Width() - A - 4);
+    const int top = A + (CaptionHeight - ts.height) / 2;
+    gfx::DrawAlphaText(picture, FontTitle, {left, top, right, top + ts.height},
+                       {.singleLine = true, .endEllipsis = true}, caption);
+  }
+  // 5. Icon.
+  const Rect icon{A + 4, A + CaptionHeight + 4, A + 4 + iconsW / 4, A + CaptionHeight + 4 + iconsH};
+  if (hasIcons) {
+    if (kind >= 0 && kind <= 3) {
+      const auto icons = gfx::CutStrip(*ImgMsg, 4);
+      if (!icons.empty())
+        picture.Draw(icons[static_cast<std::size_t>(kind)], {icon.left, icon.top},
+                     gfx::CombineMode::Merge);
+    } else if (kind == 4 && ImgCustom && !ImgCustom->Empty()) {
+      picture.Draw(*ImgCustom, {icon.left, icon.top}, gfx::CombineMode::Merge);
+    }
+  }
+  // 6. Message.
+  if (!text.empty()) {
+    const int th = textSize.height;
+    const int top = hasIcons ? icon.top + th / 2 : A + CaptionHeight + 4;
+    if (W > form.Width()) MsgRowCount = 3;  // and stays so
+    const Rect rect{hasIcons ? icon.right + 2 : A + CaptionHeight + 4, top, W - A - 4,
+                    top + (th + 2) * MsgRowCount};
+    gfx::DrawAlphaText(picture, FontMsg, rect, {}, FittingText(FontMsg, text, rect));
+  }
+  // 7. Over transparent pixels.
+  box_.SetSize(W, H);
+  box_.Draw(picture, {0, 0}, gfx::CombineMode::Merge);
+  return true;
+}
+
+void TZelkMessageBox::MakeButton(Button& b, const std::string& caption, int left, int top) {
+  static constexpr std::uint32_t kButtonFills[4] = {0xFFFFFF, 0xE8F2FC, 0xCBE0F5, 0xFFFFFF};
+  const Bitmap32 strip = ImgBtn && !ImgBtn->Empty() ? *ImgBtn : PlainStrip(98, 24, 4, kButtonFills);
+  const auto frames = gfx::CutStrip(strip, 4);
+  if (frames.empty()) return;
+  b.present = true;
+  const int w = frames[0].Width(), h = frames[0].Height();
+  b.rect = {left, top, left + w, top + h};
+  const gfx::TextSize ts = gfx::MeasureText(FontBtn, caption);
+  const Rect textRect{(w - ts.width) / 2, (h - ts.height) / 2, (w - ts.width) / 2 + ts.width,
+                      (h - ts.height) / 2 + ts.height};
+  for (int i = 0; i < 4; ++i) {
+    b.states[i] = frames[static_cast<std::size_t>(i)];
+    gfx::DrawAlphaText(b.states[i], FontBtn, textRect, {.singleLine = true, .endEllipsis = true},
+                       caption);
+  }
+}
+
+void TZelkMessageBox::LayoutButtons() {
+  first_ = {};
+  second_ = {};
+  const int W = box_.Width(), H = box_.Height();
+  const int bottom = H - AlphaWidth - 10;
+  const int w = ImgBtn && !ImgBtn->Empty() ? ImgBtn->Width() / 4 : 98;
+  const int h = ImgBtn && !ImgBtn->Empty() ? ImgBtn->Height() : 24;
+  if (buttons_ == 3) {
+    const int yesLeft = (W - 2 * w - 4) / 2;
+    MakeButton(second_, BtnCaptionYes, yesLeft, bottom - h);
+    MakeButton(first_, BtnCaptionNo, yesLeft + w + 4, bottom - h);
+    second_.focused = true;
+  } else if (buttons_ & 4) {
+    MakeButton(first_, BtnCaptionOk, (W - w) / 2, bottom - h);
+    first_.focused = true;
+  }
+}
+
+void TZelkMessageBox::UpdateScreen() {
+  if (!window_ || box_.Empty()) return;
+  Bitmap32& work = window_->Surface();
+  if (work.Width() != box_.Width() || work.Height() != box_.Height())
+    work.SetSize(box_.Width(), box_.Height());
+  work.Draw(box_, {0, 0}, gfx::CombineMode::Copy);
+  const Bitmap32 closeStrip = ImgClose && !ImgClose->Empty() ? *ImgClose : Bitmap32();
+  const auto closeFrames = gfx::CutStrip(closeStrip, 3);
+  if (!closeFrames.empty()) {
+    const int i = closePressed_ ? 2 : closeHot_ ? 1 : 0;
+    work.Draw(closeFrames[static_cast<std::size_t>(i)], {closeRect_.left, closeRect_.top},
+              gfx::CombineMode::Merge);
+  }
+  for (const Button* b : {&first_, &second_}) {
+    if (!b->present) continue;
+    const int i = b->pressed ? 2 : b->hot ? 1 : b->focused ? 3 : 0;
+    work.Draw(b->states[i], {b->rect.left, b->rect.top}, gfx::CombineMode::Merge);
+  }
+  if (Alpha < 255) gfx::FadeRect(work, work.Bounds(), Alpha);
+  window_->PresentSurface();
+}
+
+void TZelkMessageBox::Finish(int result) {
+  result_ = result;
+  closeHot_ = closePressed_ = false;
+  for (Button* b : {&first_, &second_}) b->hot = b->pressed = b->focused = false;
+  if (window_) window_->SetModalResult(result);
+}
+
+int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
+                             bool centreOnScreen, fw::Form* ownerForm, int buttons, int kind) {
+  if (showing_) return 0;
+  showing_ = true;
+  buttons_ = buttons;
+  result_ = 0;
+  if (!ComposeBox(caption, text, kind)) {
+    showing_ = false;
+    return 0;
+  }
+  LayoutButtons();
+  if (!window_) {
+    window_ = std::make_unique<fw::Form>();
+    window_->Caption = caption;
+    window_->OnCompose = [this](const Rect&) { UpdateScreen(); };
+    window_->OnMouseMove = [this](Control&, fw::KeyModifiers, Point p) { MouseMoved(p); };
+    window_->OnMouseDown = [this](Control&, fw::MouseButton b, fw::KeyModifiers, Point) {
+      if (b == fw::MouseButton::Left) leftHeld_ = true;
+      MousePressed();
+    };
+    window_->OnMouseUp = [this](Control&, fw::MouseButton b, fw::KeyModifiers, Point) {
+      if (b == fw::MouseButton::Left) leftHeld_ = false;
+      MouseReleased();
+    };
+    window_->OnKeyDown = [this](Control&, int& key, fw::KeyModifiers) { KeyPressed(key); };
+  }
+  fw::Form* around = owner ? owner : ownerForm;
+  window_->Owner = around;
+  const int W = box_.Width(), H = box_.Height();
+  const Rect wa = platform::PrimaryWorkArea();
+  int left = (wa.Width() - W) / 2, top = (wa.Height() - H) / 2;
+  if (!centreOnScreen && around) {
+    const Rect o = around->Bounds();
+    left = o.left + (o.Width() - W) / 2;
+    top = o.top + (o.Height() - H) / 2;
+  }
+  window_->Position = fw::FormPosition::Designed;
+  window_->SetBounds({left, top, left + W, top + H});
+  const int modal = window_->ShowModal();
+  if (result_ == 0 && (modal == 1 || modal == 6)) result_ = modal;
+  if (result_ != 1 && result_ != 6) result_ = 7;
+  closeHot_ = closePressed_ = leftHeld_ = false;
+  showing_ = false;
+  return result_;
+}
+
+void TZelkMessageBox::MouseMoved(Point p) {
+  const bool busy =
+      closeHot_ || closePressed_ || first_.hot || first_.pressed || second_.hot || second_.pressed;
+  // Dragging the box needs the left button held; the move loop of the system would otherwise
+  // keep the box on the pointer until the next click.
+  if (!busy && leftHeld_ && window_ && window_->Window()) {
+    leftHeld_ = false;
+    window_->CancelMouseCapture();
+    window_->Window()->BeginMoveDrag();
+    return;
+  }
+  const bool overClose = closeRect_.Contains(p);
+  if (overClose != closeHot_) {
+    closeHot_ = overClose;
+    return UpdateScreen();
+  }
+  for (Button* b : {&first_, &second_}) {
+    if (!b->present) continue;
+    const bool over = b->rect.Contains(p);
+    if (over != b->hot) {
+      b->hot = over;
+      return UpdateScreen();
+    }
+  }
+}
+
+void TZelkMessageBox::MousePressed() {
+  if (closeHot_) {
+    closePressed_ = true;
+  } else if (first_.present && first_.hot) {
+    first_.pressed = first_.focused = true;
+    second_.focused = false;
+  } else if (second_.present && second_.hot) {
+    second_.pressed = second_.focused = true;
+    first_.focused = false;
+  }
+  UpdateScreen();
+}
+
+void TZelkMessageBox::MouseReleased() {
+  const int firstResult = buttons_ == 4 ? 1 : 7;
+  if (closePressed_ && closeHot_) return Finish(firstResult);
+  if (first_.pressed && first_.hot) return Finish(firstResult);
+  if (second_.pressed && second_.hot) return Finish(6);
+  closePressed_ = first_.pressed = second_.pressed = false;
+  UpdateScreen();
+}
+
+void TZelkMessageBox::KeyPressed(int& key) {
+  namespace k = platform::keys;
+  if (key == k::kEscape) {
+    key = 0;
+    return Finish(1);
+  }
+  if (key == k::kReturn) {
+    key = 0;
+    int result = result_;
+    if (first_.present && first_.focused) result = buttons_ == 4 ? 1 : 7;
+    if (second_.present && second_.focused) result = 6;
+    return Finish(result == 0 ? 7 : result);
+  }
+  if (key >= k::kLeft && key <= k::kDown && buttons_ == 3) {
+    key = 0;
+    std::swap(first_.focused, second_.focused);
+    UpdateScreen();
+  }
+}
+
+}  // namespace qlm::skin

@@ -1,0 +1,84 @@
+// TZelkMessageBox: the skin's modal message box. A borderless layered window sized to the
+// message: a nine-piece skin with a shadow margin, a title band with logo, title and close
+// button, one of four icons, a word-wrapped message of MsgRowCount lines, and an OK button or
+// Yes and No buttons. ShowBox answers 1 (OK), 6 (Yes) or 7 (No).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/form.h"
+#include "gfx/text.h"
+#include "skin/zelk_form.h"
+
+namespace qlm::skin {
+
+class TZelkMessageBox {
+ public:
+  TZelkMessageBox();
+  ~TZelkMessageBox();
+  TZelkMessageBox(const TZelkMessageBox&) = delete;
+  TZelkMessageBox& operator=(const TZelkMessageBox&) = delete;
+
+  std::uint8_t Alpha = 255;
+  int AlphaWidth = 8;
+  int CaptionHeight = 30;
+  int CaptionLeftFix = 0;
+  int MsgRowCount = 3;
+  int BtnCloseLeft = 4;
+  gfx::Font FontTitle, FontMsg, FontBtn;
+  std::optional<gfx::Bitmap32> ImgForm;
+  SplitRect FormSplit;
+  std::optional<gfx::Bitmap32> ImgClose;  // 3 frames: normal, hot, pressed
+  std::optional<gfx::Bitmap32> ImgLogo;
+  std::optional<gfx::Bitmap32> ImgBtn;     // 4 frames: normal, hot, pressed, focused
+  std::optional<gfx::Bitmap32> ImgMsg;     // 4 icons: warning, error, information, question
+  std::optional<gfx::Bitmap32> ImgCustom;  // the icon of kind 4
+  std::string BtnCaptionYes = "Yes";
+  std::string BtnCaptionNo = "No";
+  std::string BtnCaptionOk = "Ok";
+
+  // Modal. buttons: 3 = Yes and No; other values with bit 4 = OK; otherwise none. kind: 0
+  // warning, 1 error, 2 information, 3 question, 4 custom. Returns 0 at once when a box is
+  // already showing.
+  int ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
+              bool centreOnScreen, fw::Form* ownerForm, int buttons, int kind);
+
+  // For the program's tests and screenshots: the window, the composed picture and the places.
+  fw::Form* Window() const { return window_.get(); }
+  const gfx::Bitmap32& BoxPicture() const { return box_; }
+  Rect CloseRect() const { return closeRect_; }
+  Rect FirstButtonRect() const { return first_.rect; }    // No, or OK
+  Rect SecondButtonRect() const { return second_.rect; }  // Yes
+  bool Showing() const { return showing_; }
+
+ private:
+  struct Button {
+    Rect rect;
+    gfx::Bitmap32 states[4];  // normal, hot, pressed, focused
+    bool present = false, hot = false, pressed = false, focused = false;
+  };
+  bool ComposeBox(const std::string& caption, const std::string& text, int kind);
+  void LayoutButtons();
+  void MakeButton(Button& b, const std::string& caption, int left, int top);
+  void UpdateScreen();
+  void Finish(int result);
+  void MouseMoved(Point p);
+  void MousePressed();
+  void MouseReleased();
+  void KeyPressed(int& key);
+
+  gfx::Bitmap32 box_;
+  Rect closeRect_;
+  Button first_, second_;
+  bool closeHot_ = false, closePressed_ = false;
+  bool leftHeld_ = false;
+  int buttons_ = 0;
+  int result_ = 0;
+  bool showing_ = false;
+  std::unique_ptr<fw::Form> window_;
+};
+
+}  // namespace qlm::skin

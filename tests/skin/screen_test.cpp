@@ -1,0 +1,74 @@
+// A real skinned window and a message box on the screen (a layered window under Wine in
+// Xvfb; the headless backend's composition natively): the screen's pixels carry the skin,
+// through a maximise and a restore. Screenshots are kept under the build folder.
+#include <gtest/gtest.h>
+
+#include "framework/basic_controls.h"
+#include "skin/zelk_message_box.h"
+#include "skin_fixture.h"
+
+namespace qlm::skin::test {
+namespace {
+
+gfx::Bitmap32 Shot(const Rect& area) {
+  const auto pixels = platform::CaptureScreen(area);
+  gfx::Bitmap32 b(area.Width(), area.Height());
+  std::copy(pixels.begin(), pixels.end(), b.Pixels().begin());
+  return b;
+}
+
+bool Bluish(gfx::Pixel p) {
+  return gfx::BlueOf(p) > 150 && gfx::RedOf(p) < 80 && gfx::GreenOf(p) > 70 &&
+         gfx::GreenOf(p) < 160;
+}
+
+TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
+  MakeHost(480, 320);
+  frame->SetCaption("Quillmar");
+  auto& text = frame->Add<fw::Label>();
+  text.SetBounds({24, 60, 456, 90});
+  text.Font.sizePt = 10;
+  text.Font.color = 0x333333;
+  text.SetCaption("A skinned window drawn into one layered surface.");
+  host->Show();
+  platform::RunModalLoop([] { return true; });
+  const Rect b = host->Bounds();
+  gfx::Bitmap32 shot = Shot(b);
+  Save(shot, "skin_window_screen.png");
+  // The caption band is the product's blue; the body is light; the shadow is darker than it.
+  EXPECT_TRUE(Bluish(shot.At(200, 25))) << std::hex << shot.At(200, 25);
+  EXPECT_GT(gfx::RedOf(shot.At(200, 200)), 220u);
+  EXPECT_LT(gfx::RedOf(shot.At(2, 200)), gfx::RedOf(shot.At(200, 200)));
+
+  frame->Maximize();
+  platform::RunModalLoop([] { return true; });
+  const Rect wa = platform::PrimaryWorkArea();
+  gfx::Bitmap32 max = Shot(wa);
+  Save(max, "skin_window_maximised.png");
+  EXPECT_TRUE(Bluish(max.At(wa.Width() / 2, 15)));
+  EXPECT_EQ(host->Width(), wa.Width() + 20);
+  frame->Restore();
+  platform::RunModalLoop([] { return true; });
+  EXPECT_EQ(host->Bounds(), b);
+  EXPECT_TRUE(Bluish(Shot(b).At(200, 25)));
+
+  TZelkMessageBox box;
+  ApplyProductSkin(box);
+  platform::PostTask([&] {
+    platform::RunModalLoop([] { return true; });
+    const Rect r = box.Window()->Bounds();
+    gfx::Bitmap32 boxShot = Shot(r);
+    Save(boxShot, "message_box_screen.png");
+    EXPECT_TRUE(Bluish(boxShot.At(r.Width() / 2, 30)));
+    EXPECT_GT(gfx::RedOf(boxShot.At(r.Width() / 2, 100)), 230u);
+    box.Window()->Close();
+  });
+  EXPECT_EQ(box.ShowBox("Quillmar",
+                        "The download of \"Big Buck Bunny\" failed: the server "
+                        "closed the connection.",
+                        nullptr, false, host.get(), 4, 1),
+            7);
+}
+
+}  // namespace
+}  // namespace qlm::skin::test
