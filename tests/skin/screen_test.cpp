@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/basic_controls.h"
+#include "platform/timer.h"
 #include "skin/zelk_message_box.h"
 #include "skin_fixture.h"
 
@@ -15,6 +16,14 @@ gfx::Bitmap32 Shot(const Rect& area) {
   gfx::Bitmap32 b(area.Width(), area.Height());
   std::copy(pixels.begin(), pixels.end(), b.Pixels().begin());
   return b;
+}
+
+// Lets the window system catch up (a layered window reaches the X server a moment later).
+void Settle() {
+  platform::Timer timer;
+  bool done = false;
+  timer.Start(400, false, [&] { done = true; });
+  platform::RunModalLoop([&] { return done; });
 }
 
 bool Bluish(gfx::Pixel p) {
@@ -31,7 +40,7 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
   text.Font.color = 0x333333;
   text.SetCaption("A skinned window drawn into one layered surface.");
   host->Show();
-  platform::RunModalLoop([] { return true; });
+  Settle();
   const Rect b = host->Bounds();
   gfx::Bitmap32 shot = Shot(b);
   Save(shot, "skin_window_screen.png");
@@ -41,21 +50,21 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
   EXPECT_LT(gfx::RedOf(shot.At(2, 200)), gfx::RedOf(shot.At(200, 200)));
 
   frame->Maximize();
-  platform::RunModalLoop([] { return true; });
+  Settle();
   const Rect wa = platform::PrimaryWorkArea();
   gfx::Bitmap32 max = Shot(wa);
   Save(max, "skin_window_maximised.png");
   EXPECT_TRUE(Bluish(max.At(wa.Width() / 2, 15)));
   EXPECT_EQ(host->Width(), wa.Width() + 20);
   frame->Restore();
-  platform::RunModalLoop([] { return true; });
+  Settle();
   EXPECT_EQ(host->Bounds(), b);
   EXPECT_TRUE(Bluish(Shot(b).At(200, 25)));
 
   TZelkMessageBox box;
   ApplyProductSkin(box);
   platform::PostTask([&] {
-    platform::RunModalLoop([] { return true; });
+    Settle();
     const Rect r = box.Window()->Bounds();
     gfx::Bitmap32 boxShot = Shot(r);
     Save(boxShot, "message_box_screen.png");
