@@ -110,11 +110,7 @@ void TZelkForm::HostCompose(const Rect& dirty) {
   if (s.Width() != builtWidth_ || s.Height() != builtHeight_) {
     // The host changed size on its own: adopt it.
     rebuilding_ = true;
-    BuildSurface(s.Width(), s.Height());
-    LayoutCaptionButtons();
-    ComputeRects();
-    DrawLogoAndTitle();
-    ComposeAll();
+    RebuildAtHostSize();
     rebuilding_ = false;
     UpdateWholeWindow();
     return;
@@ -147,6 +143,14 @@ void TZelkForm::HostActivated() {
 }
 
 // ------------------------------------------------------------------ surface
+
+void TZelkForm::RebuildAtHostSize() {
+  BuildSurface(host_->Width(), host_->Height());
+  LayoutCaptionButtons();
+  ComputeRects();
+  DrawLogoAndTitle();
+  ComposeAll();
+}
 
 const Bitmap32* TZelkForm::CachedSkin() {
   if (!ImgForm || ImgForm->Empty()) return nullptr;
@@ -561,11 +565,7 @@ void TZelkForm::Maximize() {
   const Rect wa = platform::PrimaryWorkArea();
   host_->SetBounds({wa.left - OutAlphaBox.Left, wa.top - OutAlphaBox.Top,
                     wa.right + OutAlphaBox.Right, wa.bottom + OutAlphaBox.Bottom});
-  BuildSurface(host_->Width(), host_->Height());
-  LayoutCaptionButtons();
-  ComputeRects();
-  DrawLogoAndTitle();
-  ComposeAll();
+  RebuildAtHostSize();
   rebuilding_ = false;
   UpdateWholeWindow();
   if (OnZelkFormMax) OnZelkFormMax(*this);
@@ -577,11 +577,7 @@ void TZelkForm::Restore() {
   formState_ = ZelkFormState::Normal;
   const Bounds4 b = restoreBounds_;
   host_->SetBounds({b.Left, b.Top, b.Left + b.Width, b.Top + b.Height});
-  BuildSurface(host_->Width(), host_->Height());
-  LayoutCaptionButtons();
-  ComputeRects();
-  DrawLogoAndTitle();
-  ComposeAll();
+  RebuildAtHostSize();
   rebuilding_ = false;
   UpdateWholeWindow();
   if (OnZelkFormRestore) OnZelkFormRestore(*this);
@@ -729,11 +725,7 @@ void TZelkForm::ApplyResizeStep(Point p) {
   host_->SetBounds({L, T, L + W, T + H});
   if (host_->Width() != builtWidth_ || host_->Height() != builtHeight_) {
     rebuilding_ = true;
-    BuildSurface(host_->Width(), host_->Height());
-    LayoutCaptionButtons();
-    ComputeRects();
-    DrawLogoAndTitle();
-    ComposeAll();
+    RebuildAtHostSize();
   }
   resizing_ = rebuilding_ = false;
   if (OnUserChangeFormSize) OnUserChangeFormSize(*this);

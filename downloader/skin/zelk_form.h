@@ -165,6 +165,8 @@ class TZelkForm : public TZelkParentControl {
   void ComputeRects();
   void DrawLogoAndTitle();
   void CutCorners();
+  // Surface, caption buttons, rectangles, logo, title and children at the host's size.
+  void RebuildAtHostSize();
   void ApplyResizeStep(Point local);
   void TryMove(Point local);
   void CloseClicked();
