@@ -26,6 +26,8 @@ struct Form::WindowInput : platform::WindowEvents {
   void OnChar(char32_t ch) override { form.HandleChar(ch); }
   void OnFocus(bool gained) override { form.HandleFocus(gained); }
   void OnCloseRequest() override { form.HandleCloseRequest(); }
+  void OnSystemMinimize() override { form.HandleSystemCommand(false); }
+  void OnSystemMaximize() override { form.HandleSystemCommand(true); }
   void OnMoved(Rect bounds) override { form.HandleMoved(bounds); }
 };
 
@@ -437,6 +439,11 @@ void Form::HandleFocus(bool gained) {
   }
   if (gained && OnActivate) OnActivate(*this);
   if (!gained && OnDeactivate) OnDeactivate(*this);
+}
+
+void Form::HandleSystemCommand(bool maximize) {
+  auto& handler = maximize ? OnSystemMaximize : OnSystemMinimize;
+  if (handler) handler(*this);
 }
 
 void Form::HandleCloseRequest() {

@@ -44,6 +44,8 @@ class Form : public Control {
   std::uint32_t HintHidePause = 5000;  // ms a hint stays
 
   std::function<void(Form&)> OnShow, OnHide, OnDestroy, OnActivate, OnDeactivate;
+  // The system's minimise and maximise commands (task bar, keyboard).
+  std::function<void(Form&)> OnSystemMinimize, OnSystemMaximize;
   std::function<void(Form&, bool& canClose)> OnCloseQuery;
   std::function<void(Form&, CloseAction& action)> OnClose;
 
@@ -117,6 +119,7 @@ class Form : public Control {
   void HandleChar(char32_t);
   void HandleFocus(bool gained);
   void HandleCloseRequest();
+  void HandleSystemCommand(bool maximize);
   void HandleMoved(Rect bounds);
 
   std::unique_ptr<WindowInput> input_;

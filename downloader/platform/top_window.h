@@ -58,6 +58,10 @@ class WindowEvents {
   virtual void OnChar(char32_t) {}
   virtual void OnFocus(bool /*gained*/) {}
   virtual void OnCloseRequest() {}  // the system asks the window to close (Alt+F4, task bar)
+  // The system minimises the window (task bar, keyboard); it goes on to minimise it.
+  virtual void OnSystemMinimize() {}
+  // The system asks to maximise the window; the window decides what that means.
+  virtual void OnSystemMaximize() {}
   virtual void OnMoved(Rect /*bounds*/) {}
 };
 

@@ -60,6 +60,11 @@ void TZelkForm::AttachTo(Control& parent) {
   host_ = form;
   SetAlign(fw::Align::Client);
   host_->OnCompose = [this](const Rect& dirty) { HostCompose(dirty); };
+  // The system's commands: a minimise takes the caption style's mark; a maximise is ours.
+  host_->OnSystemMinimize = [this](fw::Form&) { minimizedWithCaption_ = true; };
+  host_->OnSystemMaximize = [this](fw::Form&) {
+    if (formState_ == ZelkFormState::Normal && FormBtns.Maximize && BtnMax()) Maximize();
+  };
   auto previous = host_->OnActivate;
   host_->OnActivate = [this, previous](fw::Form& f) {
     HostActivated();

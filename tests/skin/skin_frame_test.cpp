@@ -331,6 +331,14 @@ TEST_F(SkinTest, CaptionButtonsCloseMinimiseAndShowTheirStates) {
   host->OnActivate(*host);
   EXPECT_FALSE(frame->MinimizedWithCaption());
   EXPECT_EQ(back, 1);
+  // The system's commands: minimise marks it the same way; maximise maximises.
+  hl::InjectSystemMinimize(*host->Window());
+  EXPECT_TRUE(frame->MinimizedWithCaption());
+  host->OnActivate(*host);
+  EXPECT_EQ(back, 2);
+  hl::InjectSystemMaximize(*host->Window());
+  EXPECT_EQ(frame->FormState(), ZelkFormState::Maximized);
+  frame->Restore();
   // Close asks OnZelkCloseQuery; a refusal keeps the program running.
   bool allow = false;
   frame->OnZelkCloseQuery = [&](TZelkForm&, bool& canClose) { canClose = allow; };

@@ -47,6 +47,9 @@ void InjectKeyDown(TopWindow& w, int key, KeyModifiers m = {});
 void InjectKeyUp(TopWindow& w, int key, KeyModifiers m = {});
 void InjectChar(TopWindow& w, char32_t ch);
 void InjectCloseRequest(TopWindow& w);
+// The system's minimise (the window is minimised afterwards) and maximise commands.
+void InjectSystemMinimize(TopWindow& w);
+void InjectSystemMaximize(TopWindow& w);
 // The shell stand-ins: every ShellOpen (target, parameters), the folder browser's answer
 // (nullopt: cancelled), and the windows RaiseWithoutMoving was asked to raise.
 const std::vector<std::pair<std::string, std::string>>& ShellOpened();

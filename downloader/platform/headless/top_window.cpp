@@ -238,6 +238,15 @@ void InjectCloseRequest(TopWindow& w) {
   if (auto* e = EventsOf(w)) e->OnCloseRequest();
   RunUntilIdle();
 }
+void InjectSystemMinimize(TopWindow& w) {
+  if (auto* e = EventsOf(w)) e->OnSystemMinimize();
+  w.Minimize();
+  RunUntilIdle();
+}
+void InjectSystemMaximize(TopWindow& w) {
+  if (auto* e = EventsOf(w)) e->OnSystemMaximize();
+  RunUntilIdle();
+}
 void SetNextDrag(Point offset) {
   Loop().nextDrag = offset;
 }

@@ -126,6 +126,13 @@ LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS:
       ev->OnFocus(false);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) ev->OnSystemMinimize();
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+        ev->OnSystemMaximize();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       ev->OnCloseRequest();
       return 0;
