@@ -316,8 +316,7 @@ bool Form::SelectNext(bool backwards) {
 
 Control* Form::HitTest(Point surface) {
   if (!surface_.Bounds().Contains(surface) && !Embedded()) return nullptr;
-  Control* hit = ControlAt(surface);
-  return hit;
+  return ControlAt(surface);
 }
 
 void Form::SetHot(Control* control) {

@@ -1,5 +1,6 @@
 #include "net/curl_options.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace qlm::net {
@@ -26,6 +27,13 @@ void SetProxy(CURL* easy, const ProxySettings& p) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> ParseDecimal(std::string_view s) {
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;

@@ -1,9 +1,9 @@
 #include "net/multipart_downloader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
+#include "net/curl_options.h"
 #include "net/ranged_transfer.h"
 #include "platform/file_system.h"
 #include "platform/ui_loop.h"
@@ -22,13 +22,6 @@ std::uint32_t Checksum(std::string_view text) {
   std::uint32_t h = 2166136261u;
   for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   return h;
-}
-
-std::optional<std::int64_t> ToInt(std::string_view s) {
-  std::int64_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 // The furthest byte the file must hold for the state to be true.
@@ -66,15 +59,15 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
     const auto eq = line.find('=');
     const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "url") s.url = std::string(value);
-    if (key == "total") s.total = ToInt(value).value_or(-1);
+    if (key == "total") s.total = ParseDecimal(value).value_or(-1);
     if (key == "validator") s.validator = std::string(value);
-    if (key == "offset") s.offset = ToInt(value).value_or(-1);
+    if (key == "offset") s.offset = ParseDecimal(value).value_or(-1);
     if (key == "part") {
       const auto c1 = value.find(','), c2 = value.rfind(',');
       if (c1 == c2) return std::nullopt;
-      const auto first = ToInt(value.substr(0, c1)),
-                 last = ToInt(value.substr(c1 + 1, c2 - c1 - 1)),
-                 next = ToInt(value.substr(c2 + 1));
+      const auto first = ParseDecimal(value.substr(0, c1)),
+                 last = ParseDecimal(value.substr(c1 + 1, c2 - c1 - 1)),
+                 next = ParseDecimal(value.substr(c2 + 1));
       if (!first || !last || !next || *first < 0 || *next < *first ||
           (*last >= 0 && *next > *last + 1))
         return std::nullopt;

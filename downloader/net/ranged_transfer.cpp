@@ -1,7 +1,6 @@
 #include "net/ranged_transfer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -15,13 +14,6 @@ namespace {
 // Below this share a split costs more in requests than it gains.
 constexpr std::int64_t kMinPartBytes = 256 * 1024;
 constexpr long kBufferBytes = 512L * 1024L;
-
-std::optional<std::int64_t> ToInt(std::string_view s) {
-  std::int64_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 struct Shared;
 
@@ -96,7 +88,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
       s.validator = r->validator;
     DecideSplit(s, *r);
   } else if (StartsWithNoCase(line, "content-length:")) {
-    r->contentLength = ToInt(value(15)).value_or(-1);
+    r->contentLength = ParseDecimal(value(15)).value_or(-1);
   } else if (StartsWithNoCase(line, "etag:")) {
     r->validator = value(5);
   } else if (StartsWithNoCase(line, "last-modified:") && r->validator.empty()) {
@@ -106,8 +98,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::string v = value(14);
     const auto sp = v.find(' '), dash = v.find('-'), slash = v.find('/');
     if (sp != std::string::npos && dash != std::string::npos && slash != std::string::npos) {
-      r->rangeStart = ToInt(std::string_view(v).substr(sp + 1, dash - sp - 1)).value_or(-1);
-      r->rangeTotal = ToInt(std::string_view(v).substr(slash + 1)).value_or(-1);
+      r->rangeStart = ParseDecimal(std::string_view(v).substr(sp + 1, dash - sp - 1)).value_or(-1);
+      r->rangeTotal = ParseDecimal(std::string_view(v).substr(slash + 1)).value_or(-1);
     }
   }
   return n;

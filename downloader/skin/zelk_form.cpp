@@ -36,9 +36,10 @@ void TDFButton::PaintTo(Bitmap32& surface) {
     frame = &*BtnNormal;
   if (!frame) return;
   const Rect r = SurfaceRect();
-  surface.SetClip(r);
+  const Rect clip = surface.Clip();  // the caller's: a repaint may cover only part of us
+  surface.SetClip(Intersect(clip, r));
   surface.Draw(*frame, {r.left, r.top}, gfx::CombineMode::Merge);
-  surface.ResetClip();
+  surface.SetClip(clip);
 }
 
 // ------------------------------------------------------------------ the frame
@@ -505,11 +506,6 @@ void TZelkForm::UpdateTopLayer(Control* control, const Rect& rect) {
       }
     }
   }
-  if (rect.Empty())
-    hasTopLayer_ = std::any_of(Children().begin(), Children().end(), [](Control* c) {
-      auto* p = dynamic_cast<TZelkParentControl*>(c);
-      return p && p->IsTopLayer;
-    });
 }
 
 void TZelkForm::UpdateWholeWindow() {

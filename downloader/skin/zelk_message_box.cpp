@@ -59,8 +59,8 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
   const SplitRect split = ImgForm && !ImgForm->Empty() ? FormSplit : SplitRect{8, 8, 312, 132};
   const Bitmap32 closeStrip =
       ImgClose && !ImgClose->Empty() ? *ImgClose : PlainStrip(40, 20, 3, kCloseFills);
-  const auto closeFrames = gfx::CutStrip(closeStrip, 3);
-  if (closeFrames.empty()) return false;
+  closeFrames_ = gfx::CutStrip(closeStrip, 3);
+  if (closeFrames_.empty()) return false;
   const int A = AlphaWidth;
   const bool hasIcons = ImgMsg && !ImgMsg->Empty();
   const int iconsW = hasIcons ? ImgMsg->Width() : 0, iconsH = hasIcons ? ImgMsg->Height() : 0;
@@ -85,7 +85,7 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
                           picture.Bounds(), gfx::CombineMode::Copy, true);
   }
   // 2. Close rectangle.
-  const Bitmap32& close = closeFrames[0];
+  const Bitmap32& close = closeFrames_[0];
   const int closeRight = W - A - BtnCloseLeft;
   closeRect_ = {closeRight - close.Width(), A, closeRight, A + close.Height()};
   // 3. Logo.
@@ -173,11 +173,9 @@ void TZelkMessageBox::UpdateScreen() {
   if (work.Width() != box_.Width() || work.Height() != box_.Height())
     work.SetSize(box_.Width(), box_.Height());
   work.Draw(box_, {0, 0}, gfx::CombineMode::Copy);
-  const Bitmap32 closeStrip = ImgClose && !ImgClose->Empty() ? *ImgClose : Bitmap32();
-  const auto closeFrames = gfx::CutStrip(closeStrip, 3);
-  if (!closeFrames.empty()) {
+  if (!closeFrames_.empty()) {
     const int i = closePressed_ ? 2 : closeHot_ ? 1 : 0;
-    work.Draw(closeFrames[static_cast<std::size_t>(i)], {closeRect_.left, closeRect_.top},
+    work.Draw(closeFrames_[static_cast<std::size_t>(i)], {closeRect_.left, closeRect_.top},
               gfx::CombineMode::Merge);
   }
   for (const Button* b : {&first_, &second_}) {

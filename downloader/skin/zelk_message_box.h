@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/form.h"
 #include "gfx/text.h"
@@ -71,6 +72,7 @@ class TZelkMessageBox {
   void KeyPressed(int& key);
 
   gfx::Bitmap32 box_;
+  std::vector<gfx::Bitmap32> closeFrames_;  // normal, hot, pressed
   Rect closeRect_;
   Button first_, second_;
   bool closeHot_ = false, closePressed_ = false;

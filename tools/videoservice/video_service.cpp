@@ -134,6 +134,14 @@ void VideoService::RequireProxyCredentials(std::string user, std::string passwor
   proxyPassword_ = std::move(password);
 }
 
+std::optional<std::pair<std::string, std::string>> VideoService::FixedAnswer(
+    const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = fixed_.find(path);
+  if (it == fixed_.end()) return std::nullopt;
+  return it->second;
+}
+
 void VideoService::SetFixedAnswer(std::string path, std::string contentType, std::string body) {
   std::lock_guard lock(mutex_);
   fixed_[std::move(path)] = {std::move(contentType), std::move(body)};
@@ -186,12 +194,10 @@ void VideoService::Serve(Connection& c) {
   std::string in;
   LoggedRequest log;
   std::string user, password;
-  std::map<std::string, std::pair<std::string, std::string>> fixed;
   {
     std::lock_guard lock(mutex_);
     user = proxyUser_;
     password = proxyPassword_;
-    fixed = fixed_;
   }
   if (!ReadExactly(s, in, 1)) return;
 
@@ -275,8 +281,8 @@ void VideoService::Serve(Connection& c) {
       log.headers["proxy-authorization"] != "Basic " + Base64Encode(user + ":" + password)) {
     a = Text(407, "text/plain", "proxy credentials needed");
     a.headers.push_back({"Proxy-Authenticate", "Basic realm=\"quillmar-test\""});
-  } else if (fixed.count(path)) {
-    a = Text(200, fixed.at(path).first, fixed.at(path).second);
+  } else if (const auto fixed = FixedAnswer(path)) {
+    a = Text(200, fixed->first, fixed->second);
   } else if (q.count("qlm_location")) {  // a redirect anywhere, to test redirect rules
     a = Text(302, "text/plain", "moved");
     a.headers.push_back({"Location", q.at("qlm_location")});

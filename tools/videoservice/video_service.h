@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,7 @@ class VideoService {
   void AcceptLoop();
   void Serve(Connection& c);
   void Record(LoggedRequest r);
+  std::optional<std::pair<std::string, std::string>> FixedAnswer(const std::string& path) const;
 
   Catalogue catalogue_;
   Listener listener_;
