@@ -68,17 +68,17 @@ int main(int argc, char** argv) {
     // The transfer's own time starts when resolution, thumbnail and probe are done.
     std::optional<Clock::time_point> transferStart;
     qlm::platform::RunModalLoop([&] {
-      if (!transferStart && job.Status == 6) transferStart = Clock::now();
-      return job.Status == 3 || job.Status == 5;
+      if (!transferStart && job.Status() == qlm::jsDownloading) transferStart = Clock::now();
+      return job.Status() == qlm::jsCompleted || job.Status() == qlm::jsFailed;
     });
     seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     transfer = std::chrono::duration<double>(Clock::now() - transferStart.value_or(t0)).count();
     cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
-    if (job.Status != 3) {
-      std::printf("job failed: %s\n", job.ErrorText.c_str());
+    if (job.Status() != qlm::jsCompleted) {
+      std::printf("job failed: %s\n", job.ErrorText().c_str());
       return false;
     }
-    qlm::RemoveFile(job.Info.FileName);
+    qlm::RemoveFile(job.Info().FileName);
     return true;
   };
   const std::string url =
@@ -119,11 +119,14 @@ int main(int argc, char** argv) {
     }
     qlm::platform::RunModalLoop([&] {
       for (int i = 0; i < manager.JobCount(); ++i)
-        if (manager.GetJob(i)->Status != 3 && manager.GetJob(i)->Status != 5) return false;
+        if (manager.GetJob(i)->Status() != qlm::jsCompleted &&
+            manager.GetJob(i)->Status() != qlm::jsFailed)
+          return false;
       return true;
     });
     parSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
-    for (int i = 0; i < manager.JobCount(); ++i) qlm::RemoveFile(manager.GetJob(i)->Info.FileName);
+    for (int i = 0; i < manager.JobCount(); ++i)
+      qlm::RemoveFile(manager.GetJob(i)->Info().FileName);
   }
   const long memPar = PeakKiB();
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/download_job.h"
+#include "engine/job_resolution.h"
+#include "net/http_client.h"
 #include "engine/requests.h"
 #include "engine/thumbnail_cache.h"
 #include "shell/service_hosts.h"
@@ -22,13 +23,13 @@ int main() {
 
   auto t0 = Clock::now();
   for (int i = 0; i < rounds; ++i) {
-    qlm::TJobInfo info;
-    info.VideoId = id;
-    qlm::TDownJob job(info, 0);
-    job.FetchVideoEntry();
-    job.Info.ThumbnailFile = job.DownloadThumbnail(job.Info.ThumbnailUrl);
-    job.FetchStreams();
-    if (!job.Current() || job.Info.ThumbnailFile.empty()) return 2;
+    qlm::TResolveWork work;
+    work.VideoId = id;
+    qlm::net::HttpClient client;
+    qlm::FetchVideoEntry(work, client);
+    work.ThumbnailFile = qlm::DownloadThumbnail(work.ThumbnailUrl, work.ProxyInfo);
+    qlm::FetchStreams(work, client);
+    if (!work.Current() || work.ThumbnailFile.empty()) return 2;
   }
   const double ours = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / rounds;
 

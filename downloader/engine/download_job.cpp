@@ -1,15 +1,11 @@
 #include "engine/download_job.h"
 
 #include "base/files.h"
-#include "base/ini_file.h"
-#include "base/regex.h"
-#include "base/text.h"
 #include "engine/file_naming.h"
 #include "engine/notifications.h"
+#include "engine/probe_header.h"
 #include "engine/requests.h"
 #include "engine/text_helpers.h"
-#include "engine/thumbnail_cache.h"
-#include "platform/error_text.h"
 #include "platform/ui_loop.h"
 #include "shell/public_funs.h"
 
@@ -27,474 +23,318 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-std::string ErrorTextOf(int code) {
-  std::string text = InternetErrorText(code);
-  if (text.empty()) text = platform::SystemErrorMessage(code);
-  return text;
-}
-
 }  // namespace
 
-using namespace job_status;
-
 TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
-    : Serial(NextSerial()), Quality(quality) {
-  Info.Folder = info.Folder;
-  if (!Info.Folder.empty() && !DirectoryExists(Info.Folder)) CreateFolders(Info.Folder);
-  Info.Url = info.Url;
-  Info.ThumbnailFile = info.ThumbnailFile;
-  Info.Title = info.Title;
-  Info.FileName = info.FileName;
-  Info.VideoId = !info.VideoId.empty() ? info.VideoId
-                 : !info.Url.empty()   ? ExtractVideoId(info.Url)
-                                       : std::string();
-  Downloader.OnRequestDone = [this](int code, const std::string& text) {
-    DownloaderRequestDone(code, text);
+    : serial_(NextSerial()), quality_(quality) {
+  info_.Folder = info.Folder;
+  if (!info_.Folder.empty() && !DirectoryExists(info_.Folder)) CreateFolders(info_.Folder);
+  info_.Url = info.Url;
+  info_.ThumbnailFile = info.ThumbnailFile;
+  info_.Title = info.Title;
+  info_.FileName = info.FileName;
+  info_.VideoId = !info.VideoId.empty() ? info.VideoId
+                  : !info.Url.empty()   ? ExtractVideoId(info.Url)
+                                        : std::string();
+  downloader_.OnRequestDone = [this](net::DownloadEnd end, int code, const std::string& text) {
+    DownloaderRequestDone(end, code, text);
   };
-  Downloader.OnShowStats = [this] { DownloaderShowStats(); };
+  downloader_.OnShowStats = [this] { DownloaderShowStats(); };
 }
 
 TDownJob::~TDownJob() {
-  Destroying = true;
-  if (Busy) Cancel();
-  InfoClient.Abort();
-  WaitForResolution();
-  Downloader.OnRequestDone = nullptr;
-  Downloader.OnShowStats = nullptr;
-  Downloader.ReleaseFileStream();
-  ClearStreams();
+  destroying_ = true;
+  if (busy_) Cancel();
+  infoClient_.Abort();
+  probeClient_.Abort();
+  WaitForWorker();
+  downloader_.OnRequestDone = nullptr;
+  downloader_.OnShowStats = nullptr;
+  downloader_.ReleaseFileStream();
   DeleteTempFiles();
 }
 
-void TDownJob::StopResolution() {
-  InfoClient.Abort();
-  WaitForResolution();
+const TDownloadURLInfo* TDownJob::Current() const {
+  return currentStream_ && *currentStream_ < streams_.size() ? &streams_[*currentStream_] : nullptr;
 }
 
-void TDownJob::WaitForResolution() {
-  if (!resolveThread_.joinable()) return;
-  // The worker may be waiting in a send to this (UI) thread: keep handling messages.
-  if (!resolveDone_ && platform::IsUiThread())
-    platform::RunModalLoop([this] { return resolveDone_.load(); });
-  resolveThread_.join();
+void TDownJob::Post(std::uintptr_t code) {
+  if (notifyWindow_)
+    platform::PostMessageTo(notifyWindow_, WM_DOWNLOADNOTIFY, code,
+                            static_cast<std::intptr_t>(serial_));
 }
 
-void TDownJob::Notify(std::uintptr_t code, bool wait) {
-  if (!NotifyWindow) return;
-  const auto id = static_cast<std::intptr_t>(Serial);
-  if (wait)
-    platform::SendMessageTo(NotifyWindow, WM_DOWNLOADNOTIFY, code, id);
-  else
-    platform::PostMessageTo(NotifyWindow, WM_DOWNLOADNOTIFY, code, id);
+void TDownJob::SetStatus(TJobStatus status) {
+  status_ = status;
+  busy_ = IsBusyStatus(status);
+  if (destroying_) return;
+  if (status != jsCompleted) {
+    if (onStatusChange_) onStatusChange_(*this);
+  } else if (onCompleted_ && !removeRequested_) {
+    onCompleted_(*this);
+  }
 }
 
 void TDownJob::Fail(std::int32_t code, std::string text) {
-  ErrorCode = code;
-  ErrorText = std::move(text);
-  Status = jsFailed;
-  Notify(DN_STATUS, true);
-}
-
-void TDownJob::ClearStreams() {
-  Streams.clear();
-  CurrentStream.reset();
+  errorCode_ = code;
+  errorText_ = std::move(text);
+  SetStatus(jsFailed);
 }
 
 // ---------------------------------------------------------------- resolution
 
 void TDownJob::BeginResolve() {
-  PreviousStatus = Status;
-  if (Status != jsNew && Status != jsPaused && Status != 4 && Status != jsFailed &&
-      Status != jsWaiting)
-    return;
-  Status = jsAnalyzing;
-  Notify(DN_STATUS, true);
-  if (resolveThread_.joinable()) resolveThread_.join();  // the last one has ended
-  resolveDone_ = false;
-  resolveThread_ = std::thread([this] {
-    ResolutionThread();
-    resolveDone_ = true;
+  if (destroying_ || !IsStartable(status_)) return;
+  previousStatus_ = status_;
+  WaitForWorker();  // the last one has ended and its result was taken
+  work_ = TResolveWork{};
+  work_.Url = info_.Url;
+  work_.VideoId = info_.VideoId;
+  work_.Title = info_.Title;
+  work_.ThumbnailUrl = info_.ThumbnailUrl;
+  work_.ThumbnailFile = info_.ThumbnailFile;
+  work_.Duration = info_.Duration;
+  work_.Streams = streams_;
+  work_.CurrentStream = currentStream_;
+  work_.Attempt = attempt_;
+  work_.PreviousStatus = previousStatus_;
+  work_.Quality = quality_;
+  work_.ProxyInfo = proxyInfo_;
+  work_.CanResume = !TrimBlanks(info_.TempFile).empty() && !TrimBlanks(info_.FileName).empty();
+  SetStatus(jsAnalyzing);
+  workPending_ = true;
+  worker_ = std::thread([this] {
+    workEnd_ = RunResolution(work_, infoClient_, removeRequested_);
+    Post(DN_RESOLVED);  // the worker's last touch of the job
   });
 }
 
-void TDownJob::ResolutionThread() {
-  if (Attempt >= 3 || static_cast<std::size_t>(Attempt) >= Streams.size()) {
-    CurrentStream.reset();
-    Attempt = 1;
-  }
-  if (!CurrentStream) {
-    PrepareMetadata();
-    if (RemoveRequested) return FinishRemoval();
-    if (Status != jsFailed) FetchStreams();
-    if (RemoveRequested) return FinishRemoval();
-    if (Status == jsFailed) return;
-  } else if (PreviousStatus == jsFailed) {
-    NextStream();
-    if (RemoveRequested) return FinishRemoval();
-  }
-  if (PreviousStatus == jsPaused && !TrimBlanks(Info.TempFile).empty() &&
-      !TrimBlanks(Info.FileName).empty())
-    Notify(DN_RESUME, false);
+void TDownJob::WaitForWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool TDownJob::TakeWorkResults() {
+  if (!workPending_) return false;
+  workPending_ = false;
+  const bool changed = info_.Title != work_.Title || info_.Duration != work_.Duration ||
+                       info_.ThumbnailFile != work_.ThumbnailFile;
+  info_.VideoId = std::move(work_.VideoId);
+  info_.Title = std::move(work_.Title);
+  info_.ThumbnailUrl = std::move(work_.ThumbnailUrl);
+  info_.ThumbnailFile = std::move(work_.ThumbnailFile);
+  info_.Duration = work_.Duration;
+  streams_ = std::move(work_.Streams);
+  currentStream_ = work_.CurrentStream;
+  attempt_ = work_.Attempt;
+  return changed;
+}
+
+void TDownJob::StopResolution() {
+  infoClient_.Abort();
+  WaitForWorker();
+  TakeWorkResults();
+}
+
+void TDownJob::ResolutionEnded() {
+  if (destroying_ || !workPending_) return;
+  WaitForWorker();
+  const bool changed = TakeWorkResults();
+  if (changed && onChanged_) onChanged_(*this);
+  if (removeRequested_ || workEnd_ == TResolveEnd::Removed) return FinishRemoval();
+  if (workEnd_ == TResolveEnd::Failed) return Fail(work_.ErrorCode, work_.ErrorText);
+  if (status_ == jsStopping) return SetStatus(jsPaused);  // stopped while analysing
+  if (workEnd_ == TResolveEnd::Resume)
+    ResumeDownload();
   else
-    Notify(DN_PROBE, false);
-}
-
-void TDownJob::NextStream() {
-  for (std::size_t i = 0; i < Streams.size(); ++i) {
-    if (CurrentStream && *CurrentStream == i) continue;
-    if (static_cast<std::int32_t>(i + 1) >= Attempt) {
-      CurrentStream = i;
-      ++Attempt;
-      return;
-    }
-  }
-}
-
-void TDownJob::PrepareMetadata() {
-  if (Info.Url.empty()) return Fail(0, std::string(kNoVideoInfoText));
-  if (Info.VideoId.empty()) Info.VideoId = ExtractVideoId(Info.Url);
-  if (Info.VideoId.empty()) return Fail(0, std::string(kNoVideoInfoText));
-  entryFailed_ = false;
-  if (Info.Title.empty() || Info.ThumbnailUrl.empty() || Info.Duration < 1) {
-    ErrorText.clear();
-    FetchVideoEntry();
-  }
-  if (Info.Title.empty() || entryFailed_) {
-    if (ErrorText.empty()) ErrorText = std::string(kNoVideoInfoText);
-    Status = jsFailed;
-    Notify(DN_STATUS, true);
-    return;
-  }
-  if (!Info.ThumbnailUrl.empty() && Info.ThumbnailFile.empty())
-    Info.ThumbnailFile = DownloadThumbnail(Info.ThumbnailUrl);
-}
-
-void TDownJob::StatusChanged(std::uint8_t status) {
-  if (Destroying) return;
-  Status = status;
-  Busy = !(status == 2 || status == 3 || status == 4 || status == 5 || status == 7 || status == 8);
-  if (status != jsCompleted) {
-    if (OnStatusChange) OnStatusChange(*this);
-  } else if (OnCompleted && !RemoveRequested) {
-    OnCompleted(*this);
-  }
+    Probe();
 }
 
 void TDownJob::Remove() {
-  RemoveRequested = true;
-  if (!Busy) {
+  removeRequested_ = true;
+  if (!busy_) {
     DeleteTempFiles();
-    Notify(DN_REMOVE, false);
+    Post(DN_REMOVE);
   } else {
     Cancel();
   }
 }
 
 void TDownJob::Cancel() {
-  if (!Busy) return;
-  if (Status == jsAnalyzing) {
-    InfoClient.Abort();
-    ProbeClient.Abort();
+  if (!busy_) return;
+  if (status_ == jsAnalyzing) {
+    infoClient_.Abort();
+    probeClient_.Abort();
   } else {
-    Downloader.Abort();
+    downloader_.Abort();
   }
 }
 
 void TDownJob::FinishRemoval() {
-  Busy = false;
-  Destroying = true;
+  busy_ = false;
+  destroying_ = true;
   DeleteTempFiles();
-  Notify(DN_REMOVE, false);
+  Post(DN_REMOVE);
 }
 
 void TDownJob::DeleteTempFiles() {
-  if (Info.TempFile.empty()) return;
-  const std::string files[] = {Info.TempFile + ".Status", Info.TempFile};
+  if (info_.TempFile.empty()) return;
+  const std::string files[] = {info_.TempFile + ".Status", info_.TempFile};
   for (const std::string& f : files) {
-    if (keepDataFile_ && f == Info.TempFile) continue;
+    if (keepDataFile_ && f == info_.TempFile) continue;
     if (FileExists(f) && !RemoveFile(f)) DeleteOnReboot(f);
   }
-}
-
-// ---------------------------------------------------------------- requests
-
-TDownJob::FetchResult TDownJob::FetchText(const std::string& url) {
-  net::HttpRequest request;
-  request.url = url;
-  request.userAgent = std::string(kServiceUserAgent);
-  request.maxBodyBytes = kMaxAnswerBytes;
-  ApplyProxy(request, ProxyInfo);
-  net::HttpResponse response = InfoClient.Perform(request);
-  FetchResult result;
-  result.status = response.status;
-  if (result.status == 200 && !response.failed) {
-    const auto zero = response.body.find('\0');
-    if (zero != std::string::npos) response.body.resize(zero);
-    result.body = std::move(response.body);
-  } else if (!response.reason.empty()) {
-    ErrorText = response.reason;
-  }
-  return result;
-}
-
-void TDownJob::FetchStreams() {
-  if (Info.VideoId.empty()) return;
-  const FetchResult r = FetchText(VideoInfoUrl(Info.VideoId));
-  const std::string text = UrlDecodeAll(DecodeText(r.body));
-  if ((r.status != 200 && r.status != 0) || text.empty()) {
-    if (ErrorText.empty()) ErrorText = ErrorTextOf(r.status);
-    Fail(r.status, ErrorText);
-    return;
-  }
-  ClearStreams();
-  ParseStreamMap(text, Streams);
-  if (Streams.empty()) {
-    Fail(0, std::string(kNoVideoInfoText));
-    return;
-  }
-  const TDownloadURLInfo* chosen = ChooseStream(Streams, Quality);
-  CurrentStream = static_cast<std::size_t>(chosen - Streams.data());
-}
-
-void TDownJob::FetchVideoEntry() {
-  if (Info.VideoId.empty()) return;
-  const FetchResult r = FetchText(VideoEntryUrl(Info.VideoId));
-  ErrorCode = r.status;
-  const std::string text = DecodeText(r.body);
-  entryFailed_ = (r.status != 200 && r.status != 0) || text.empty();
-  if (entryFailed_) return;  // PrepareMetadata sets the text, then the status
-  RegexOptions ci;
-  ci.caseInsensitive = true;
-  Regex title("<title type='text'>([^<]+)</title>", ci);
-  if (title.Exec(text)) {
-    Info.Title = std::string(title.Group(1));
-    if (!Info.Title.empty()) Info.Title = CleanUpText(Info.Title);
-  }
-  Regex thumb("<media:thumbnail url='([^']+)' height='90'[^>]+/>", ci);
-  if (thumb.Exec(text)) Info.ThumbnailUrl = std::string(thumb.Group(1));
-  if (Info.Duration <= 0) {
-    Regex seconds("seconds='(\\d+)'", ci);
-    if (seconds.Exec(text)) {
-      const auto v = ParseInteger(seconds.Group(1));
-      Info.Duration = v && *v <= INT32_MAX ? static_cast<std::int32_t>(*v) : 0;
-    }
-  }
-}
-
-std::string TDownJob::DownloadThumbnail(std::string_view url) {
-  return qlm::DownloadThumbnail(url, ProxyInfo);
 }
 
 // ---------------------------------------------------------------- transfer
 
 void TDownJob::Probe() {
-  if (!Current() || ProbeClient.AsyncBusy()) return;
-  RangeCapable = false;
+  if (!Current() || probeClient_.AsyncBusy()) return;
+  rangeCapable_ = false;
   net::HttpRequest request;
   request.url = Current()->Url;
   request.head = true;
   request.range = {{0, 1}};
   request.userAgent = std::string(kServiceUserAgent);
-  ApplyProxy(request, ProxyInfo);
-  ProbeClient.StartAsync(request, {[this](const std::string& line) { ProbeHeaderData(line); },
-                                   [this](const std::string& url) { ProbeLocationChange(url); },
-                                   [this](const net::HttpResponse& r) {
-                                     ProbeRequestDone(r.failed ? r.status : 0, r);
-                                   }});
+  ApplyProxy(request, proxyInfo_);
+  probeClient_.StartAsync(
+      request, {[this](const std::string& line) {
+                  if (!destroying_) ApplyProbeHeader(line, info_);
+                },
+                [this](const std::string& url) {
+                  if (!destroying_ && currentStream_ && *currentStream_ < streams_.size())
+                    streams_[*currentStream_].Url = url;
+                },
+                [this](const net::HttpResponse& r) { ProbeDone(r); }});
 }
 
-void TDownJob::ProbeLocationChange(const std::string& newUrl) {
-  if (TDownloadURLInfo* s = Current()) s->Url = newUrl;
-}
-
-void TDownJob::ProbeHeaderData(const std::string& line) {
-  const std::string lower = ToLowerText(line);
-  if (lower.find("video/x-flv") != std::string::npos ||
-      lower.find("video/webm") != std::string::npos)
-    Info.Extension = ".flv";
-  else if (lower.find("video/mp4") != std::string::npos ||
-           lower.find("video/3gpp") != std::string::npos)
-    Info.Extension = ".mp4";
-  const auto at = line.find("filename=");
-  if (at == std::string::npos) return;
-  std::string name = line.substr(at + 9);
-  if (!name.empty() && name.front() == '"') name.erase(0, 1);
-  if (!name.empty() && name.back() == '"') name.pop_back();
-  // No folder or drive of the server's text reaches the target path.
-  name = WindowsSafeName(LastPathComponent(name));
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && name.size() - dot == 4)
-    Info.Extension = name.substr(dot);
-  if (!name.empty() && (Info.FileName.empty() || ToLowerText(Info.Title) == "unknow"))
-    Info.FileName = Info.Folder + name;
-}
-
-void TDownJob::ProbeRequestDone(int error, const net::HttpResponse& response) {
-  if (Destroying) return;
-  if (error != 0) {
-    if (RemoveRequested) return FinishRemoval();
-    if (error == net::errors::kCancelled || error == 204) {
-      Status = jsPaused;
-    } else {
-      Status = jsFailed;
-      ErrorCode = error;
-      ErrorText = ErrorTextOf(error);
-      if (ErrorText.empty()) ErrorText = response.reason;
-    }
-    Notify(DN_STATUS, true);
-    return;
+void TDownJob::ProbeDone(const net::HttpResponse& response) {
+  if (destroying_) return;
+  if (removeRequested_) return FinishRemoval();
+  if (response.failed) {
+    const int error = response.status;
+    if (error == net::errors::kCancelled || error == 204 || status_ == jsStopping)
+      return SetStatus(jsPaused);
+    std::string text = NetworkErrorText(error);
+    return Fail(error, text.empty() ? response.reason : text);
   }
-  if (RemoveRequested) return FinishRemoval();
-  if (Info.Folder.empty()) Info.Folder = ProgramFolder();
-  if (Info.FileName.empty()) {
-    Info.SafeTitle =
-        Info.Title.empty() ? std::string() : WindowsSafeName(MakeSafeFileName(Info.Title));
-    if (Info.SafeTitle.empty()) Info.SafeTitle = "youtube_video";
-    if (Info.Extension.empty() && Current()) Info.Extension = Current()->Extension;
-    Info.FileName = Info.Folder + Info.SafeTitle + Info.Extension;
+  if (status_ == jsStopping) return SetStatus(jsPaused);
+  if (info_.Folder.empty()) info_.Folder = ProgramFolder();
+  if (info_.FileName.empty()) {
+    info_.SafeTitle =
+        info_.Title.empty() ? std::string() : WindowsSafeName(MakeSafeFileName(info_.Title));
+    if (info_.SafeTitle.empty()) info_.SafeTitle = "youtube_video";
+    if (info_.Extension.empty() && Current()) info_.Extension = Current()->Extension;
+    info_.FileName = info_.Folder + info_.SafeTitle + info_.Extension;
   }
-  RangeCapable = response.Header("Content-Length") == "2";
-  Notify(DN_START, true);
+  rangeCapable_ = response.Header("Content-Length") == "2";
+  StartDownload();
 }
 
-void TDownJob::MakeUniqueFileName(std::string_view suffix) {
-  // A name is taken by a finished file and also by another job's transfer into it (its
-  // ".bkd"): jobs that start together must not write into one data file.
-  const auto taken = [&](const std::string& path) {
-    return FileExists(path + std::string(suffix)) || FileExists(path + ".bkd");
-  };
-  if (!taken(Info.FileName)) return;
-  std::string base, ext;
-  if (!Info.SafeTitle.empty()) {
-    base = Info.SafeTitle;
-    ext = Info.Extension;
-  } else {
-    base = FileNameOf(Info.FileName);
-  }
-  for (int n = 1;; ++n) {
-    const std::string candidate = base + "(" + std::to_string(n) + ")" + ext;
-    if (!taken(Info.Folder + candidate)) {
-      Info.FileName = Info.Folder + candidate;
-      return;
-    }
-  }
-}
-
-void TDownJob::StartDownload(std::int32_t partCount) {
-  if (!Current()) return;
-  if (partCount > 1) RangeCapable = true;
-  if (Downloader.FileStream) Downloader.Discard();  // an older transfer must not finish this one
-  ApplyProxy(Downloader.Proxy, ProxyInfo);
-  Downloader.PartCount = partCount;
-  MakeUniqueFileName("");
-  std::string data = Info.FileName + ".bkd";
-  if (FileExists(data)) RemoveFile(data);
-  for (int n = 1; FileExists(data); ++n) data = Info.FileName + "(" + std::to_string(n) + ").bkd";
-  Info.TempFile = data;
-  Downloader.URL = Current()->Url;
-  Downloader.StateFileName =
-      RangeCapable ? std::string(TrimBlanks(Info.TempFile)) + ".Status" : std::string();
+bool TDownJob::OpenDataFile(platform::WritableFile::Mode mode) {
   auto file = std::make_unique<platform::WritableFile>();
-  if (!file->Open(Info.TempFile, platform::WritableFile::Mode::Truncate)) {
-    ErrorText = file->Error();
-    Status = jsFailed;
-    Notify(DN_STATUS, true);
-    return;
+  if (!file->Open(info_.TempFile, mode)) {
+    Fail(0, file->Error());
+    return false;
   }
-  Downloader.FileStream = std::move(file);
-  if (!Downloader.Start()) {
-    Downloader.FileStream.reset();
+  downloader_.FileStream = std::move(file);
+  return true;
+}
+
+void TDownJob::StartDownload() {
+  if (!Current()) return;
+  if (downloader_.FileStream) downloader_.Discard();  // an older transfer must not finish this
+  ApplyProxy(downloader_.Proxy, proxyInfo_);
+  downloader_.PartCount = 1;
+  // A new try starts from nothing: this job's leftovers of an earlier one are deleted first,
+  // so they neither stay behind nor make the target name look taken.
+  DeleteTempFiles();
+  info_.TempFile.clear();
+  info_.FileName = UniqueTargetName(info_.FileName, info_.Folder, info_.SafeTitle, info_.Extension);
+  info_.TempFile = info_.FileName + ".bkd";
+  info_.Received = 0;
+  info_.PercentDone = 0;
+  info_.ContentLength = -1;
+  downloader_.URL = Current()->Url;
+  downloader_.StateFileName =
+      rangeCapable_ ? std::string(TrimBlanks(info_.TempFile)) + ".Status" : std::string();
+  if (!OpenDataFile(platform::WritableFile::Mode::Truncate)) return;
+  if (!downloader_.Start()) {
+    downloader_.FileStream.reset();
     Fail(0, std::string(kNoDownloadObjectText));
   }
 }
 
 void TDownJob::ResumeDownload() {
-  ApplyProxy(Downloader.Proxy, ProxyInfo);
-  if (Downloader.FileStream) Downloader.Discard();  // an older transfer must not finish this one
-  Downloader.StateFileName = std::string(TrimBlanks(Info.TempFile)) + ".Status";
-  if (Current()) Downloader.URL = Current()->Url;
-  auto file = std::make_unique<platform::WritableFile>();
-  if (!file->Open(Info.TempFile, platform::WritableFile::Mode::Keep)) {
-    ErrorText = file->Error();
-    Status = jsFailed;
-    Notify(DN_STATUS, true);
-    return;
-  }
-  Downloader.FileStream = std::move(file);
+  ApplyProxy(downloader_.Proxy, proxyInfo_);
+  if (downloader_.FileStream) downloader_.Discard();  // an older transfer must not finish this
+  downloader_.StateFileName = std::string(TrimBlanks(info_.TempFile)) + ".Status";
+  if (Current()) downloader_.URL = Current()->Url;
+  if (!OpenDataFile(platform::WritableFile::Mode::Keep)) return;
   const bool resume =
-      FileExists(Downloader.StateFileName) && (Downloader.PartCount != 1 || RangeCapable);
-  if (!(resume ? Downloader.Resume() : Downloader.Start())) {
-    Downloader.FileStream.reset();
+      FileExists(downloader_.StateFileName) && (downloader_.PartCount != 1 || rangeCapable_);
+  if (!(resume ? downloader_.Resume() : downloader_.Start())) {
+    downloader_.FileStream.reset();
     Fail(0, std::string(kNoDownloadObjectText));
   }
 }
 
 void TDownJob::Stop() {
-  if (Status == jsPaused || Status == jsStopping) return;
-  const std::uint8_t old = Status.load();
-  Status = jsStopping;
-  Notify(DN_STATUS, true);
-  if (Busy && ProbeClient.AsyncBusy()) ProbeClient.Abort();
-  if (Busy && old == jsDownloading) {
-    if (RangeCapable)
-      Downloader.Pause();
+  if (status_ == jsPaused || status_ == jsStopping) return;
+  const TJobStatus old = status_;
+  SetStatus(jsStopping);
+  if (busy_ && probeClient_.AsyncBusy()) probeClient_.Abort();
+  if (busy_ && old == jsDownloading) {
+    if (rangeCapable_)
+      downloader_.Pause();
     else
-      Downloader.Abort();
-    Downloader.ReleaseFileStream();
+      downloader_.Abort();
+    downloader_.ReleaseFileStream();
   }
-  Info.Speed = 0;
+  info_.Speed = 0;
 }
 
 void TDownJob::DownloaderShowStats() {
-  if (Destroying || RemoveRequested) return;
-  const net::DownloadStats s = Downloader.Stats();
-  Info.Received = s.received;
-  Info.ContentLength = s.contentLength;
-  Info.ElapsedTime = s.elapsedDays;
-  Info.PercentDone = s.percentDone;
-  Info.Speed = s.speed;
-  if (Status != jsDownloading) {
-    Status = jsDownloading;
-    Notify(DN_STATUS, true);
-  }
-  Notify(DN_NOTIFY_PROGRESS, true);
+  if (destroying_ || removeRequested_) return;
+  const net::DownloadStats s = downloader_.Stats();
+  info_.Received = s.received;
+  info_.ContentLength = s.contentLength;
+  info_.ElapsedTime = s.elapsedDays;
+  info_.PercentDone = s.percentDone;
+  info_.Speed = s.speed;
+  if (!s.bodyArrived) return;  // connected, but nothing of the stream yet
+  if (status_ == jsAnalyzing) SetStatus(jsDownloading);
+  if (onProgress_) onProgress_(*this);
 }
 
-void TDownJob::DownloaderRequestDone(int code, const std::string& text) {
-  Downloader.FileStream.reset();
-  if (Destroying) return;
-  Info.Speed = 0;
-  if (code == 200) {
-    const net::DownloadStats s = Downloader.Stats();
-    Info.Received = s.received;
-    Info.PercentDone = s.percentDone;
-    if (FileExists(Info.FileName)) {  // appeared meanwhile: never replace another file
-      std::string fileName = Info.FileName;
+void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::string& text) {
+  downloader_.FileStream.reset();
+  if (destroying_) return;
+  const net::DownloadStats s = downloader_.Stats();
+  info_.Speed = 0;
+  info_.Received = s.received;  // what the data file holds now
+  if (s.contentLength >= 0) info_.ContentLength = s.contentLength;
+  if (end == net::DownloadEnd::Completed) {
+    info_.PercentDone = s.percentDone;
+    if (FileExists(info_.FileName)) {  // appeared meanwhile: never replace another file
+      std::string fileName = info_.FileName;
       for (int n = 1; FileExists(fileName); ++n)
-        fileName = Info.FileName + "(" + std::to_string(n) + ")";
-      Info.FileName = fileName;
+        fileName = info_.FileName + "(" + std::to_string(n) + ")";
+      info_.FileName = fileName;
     }
-    if (!RenameFile(Info.TempFile, Info.FileName)) {
+    if (!RenameFile(info_.TempFile, info_.FileName)) {
       // Keep the only copy of the data rather than report a file that is not there.
       keepDataFile_ = true;
-      Fail(0, "The finished download could not be moved to \"" + Info.FileName +
-                  "\"; its data stays in \"" + Info.TempFile + "\".");
-      return;
+      return Fail(0, "The finished download could not be moved to \"" + info_.FileName +
+                         "\"; its data stays in \"" + info_.TempFile + "\".");
     }
-    Status = jsCompleted;
-    Notify(DN_STATUS, true);
+    SetStatus(jsCompleted);
+    // A removal asked for while the last bytes arrived: the file stays, the job goes.
+    if (removeRequested_ && !destroying_) FinishRemoval();
     return;
   }
-  if (RemoveRequested) return FinishRemoval();
-  // 503 and 204 mean "stopped" only when the user asked for it; a server's own 503 is a
-  // failure like any other status.
-  if ((code == 503 || code == 204) && Status == jsStopping) {
-    Status = jsPaused;
-  } else {
-    Status = jsFailed;
-    ErrorCode = code;
-    ErrorText = text;
-  }
-  Notify(DN_STATUS, true);
+  if (removeRequested_) return FinishRemoval();
+  if (end == net::DownloadEnd::Failed) return Fail(code, text);
+  SetStatus(jsPaused);
 }
 
 }  // namespace qlm

@@ -1,15 +1,21 @@
-// TDownJob: one video the user wants on disk. This file holds its data and the requests that
-// resolve it (metadata, thumbnail, video info); the transfer and the manager build on it.
+// TDownJob: one video the user wants on disk — what is known about it, its streams, the
+// transfer with its progress, its status and its last error.
+//
+// Everything a page reads (Info(), Status(), ErrorCode(), ErrorText(), Current()) is written
+// on the user-interface thread only: the resolution runs on a worker over a record of its own
+// (job_resolution.h) and hands its results back when it ends. The job tells its manager of
+// every change directly, through the events the manager binds.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "engine/job_resolution.h"
+#include "engine/job_status.h"
 #include "engine/stream_map.h"
 #include "net/http_client.h"
 #include "net/multipart_downloader.h"
@@ -36,126 +42,109 @@ struct TDownloadInfo {
   std::string FileName;
   std::string TempFile;
   std::string SafeTitle;
-  double Speed = 0;
+  double Speed = 0;  // bytes per millisecond over the downloader's last report interval
   std::string Extension;
   std::string Folder;
   std::string ThumbnailUrl;
   std::string ThumbnailFile;
   std::int32_t Duration = 0;
-  std::int64_t ContentLength = 0;
+  std::int64_t ContentLength = -1;  // -1 until the server has told the size
   std::int64_t Received = 0;
-  double ElapsedTime = 0;
+  double ElapsedTime = 0;  // days
   double PercentDone = 0;
 };
 
-// TJobStatus values.
-namespace job_status {
-inline constexpr std::uint8_t jsNew = 0;
-inline constexpr std::uint8_t jsAnalyzing = 1;
-inline constexpr std::uint8_t jsPaused = 2;
-inline constexpr std::uint8_t jsCompleted = 3;
-inline constexpr std::uint8_t jsFailed = 5;
-inline constexpr std::uint8_t jsDownloading = 6;
-inline constexpr std::uint8_t jsWaiting = 8;
-inline constexpr std::uint8_t jsStopping = 9;
-}  // namespace job_status
-
-inline constexpr std::string_view kNoVideoInfoText = "Can not get video info.";
-
 inline constexpr std::string_view kNoDownloadObjectText = "Can not create download object.";
 
-// TDownJob: its data, its resolution on a worker thread, the probe and the transfer. It talks
-// to the download manager only through WM_DOWNLOADNOTIFY; the lParam of every notification
-// is the job's Serial (its identity survives renumbering).
+class TDownloadManager;
+
 class TDownJob {
  public:
   TDownJob(const TJobInfo& info, std::uint8_t quality);
-  virtual ~TDownJob();
+  ~TDownJob();  // aborts what is in flight, waits for the worker, deletes partial files
   TDownJob(const TDownJob&) = delete;
   TDownJob& operator=(const TDownJob&) = delete;
 
-  const std::uint64_t Serial;
-  platform::WindowId NotifyWindow = 0;
-  std::int32_t Index = -1;
-  StreamList Streams;
-  std::optional<std::size_t> CurrentStream;  // index into Streams
-  TDownloadInfo Info;
-  std::atomic<bool> Destroying{false};
-  std::uint8_t Quality = 0;
-  net::MultipartHttpDownloader Downloader;
-  net::HttpClient ProbeClient;
-  net::HttpClient InfoClient;
-  TProxyInfo ProxyInfo;
-  std::int32_t ErrorCode = 0;
-  std::string ErrorText;
-  // Written by the resolution thread too; published last, after the code and text it explains.
-  std::atomic<std::uint8_t> Status{job_status::jsWaiting};
-  std::uint8_t PreviousStatus = 0;
-  bool Busy = false;
-  std::atomic<bool> RemoveRequested{false};
-  bool RangeCapable = false;
-  std::function<void(TDownJob&)> OnStatusChange;
-  std::function<void(TDownJob&)> OnCompleted;
-  std::int32_t Attempt = 1;
+  // The page's row for this job; set and used by the page only.
+  void* ListItem = nullptr;
 
-  const TDownloadURLInfo* Current() const {
-    return CurrentStream && *CurrentStream < Streams.size() ? &Streams[*CurrentStream] : nullptr;
-  }
-  TDownloadURLInfo* Current() {
-    return CurrentStream && *CurrentStream < Streams.size() ? &Streams[*CurrentStream] : nullptr;
-  }
+  // Read-only face (user-interface thread).
+  std::uint64_t Serial() const { return serial_; }  // identity; never reused in a run
+  std::int32_t Index() const { return index_; }     // position in the manager's list
+  const TDownloadInfo& Info() const { return info_; }
+  TJobStatus Status() const { return status_; }
+  std::int32_t ErrorCode() const { return errorCode_; }
+  const std::string& ErrorText() const { return errorText_; }
+  const TDownloadURLInfo* Current() const;  // the stream being tried; null before the choice
+  bool RemoveRequested() const { return removeRequested_; }
+  bool RangeCapable() const { return rangeCapable_; }
 
-  // Resolution (main thread starts it; the steps run on the job's worker thread).
+  // Starts a resolution from a startable status (IsStartable); otherwise does nothing.
   void BeginResolve();
-  void PrepareMetadata();
-  void NextStream();
-  // Handling of DN_STATUS (main thread).
-  void StatusChanged(std::uint8_t status);
+  // The user removes the job: work in flight is aborted, partial files are deleted, and the
+  // manager drops the job when that has finished.
   void Remove();
-  void Cancel();
-  // Ends a running resolution early and waits for its thread (main thread; keeps handling
-  // messages meanwhile). Afterwards no other thread writes the job's data.
-  void StopResolution();
-  void DeleteTempFiles();
-  void ClearStreams();
-
-  // The requests of the resolution.
-  struct FetchResult {
-    std::int32_t status = 0;
-    std::string body;
-  };
-  FetchResult FetchText(const std::string& url);
-  void FetchStreams();
-  void FetchVideoEntry();
-  std::string DownloadThumbnail(std::string_view url);
-
-  // The transfer (main thread).
-  void Probe();
-  void StartDownload(std::int32_t partCount);
-  void ResumeDownload();
+  // The user stops a running download (status jsStopping, then jsPaused).
   void Stop();
-  void MakeUniqueFileName(std::string_view suffix);
-  void ProbeLocationChange(const std::string& newUrl);
-  void ProbeHeaderData(const std::string& line);
-  void ProbeRequestDone(int error, const net::HttpResponse& response);
-  void DownloaderShowStats();
-  void DownloaderRequestDone(int code, const std::string& text);
-
-  // Sends (or posts) WM_DOWNLOADNOTIFY with `code` and Serial to NotifyWindow.
-  void Notify(std::uintptr_t code, bool wait);
-  // Fails with a code and a text: Status 5 and DN_STATUS.
-  void Fail(std::int32_t code, std::string text);
 
  private:
-  void ResolutionThread();
-  void FinishRemoval();
-  void WaitForResolution();
+  friend class TDownloadManager;
 
-  std::thread resolveThread_;
-  std::atomic<bool> resolveDone_{true};
-  bool keepDataFile_ = false;
-  bool entryFailed_ = false;  // the video-entry request failed (the job's status 5 follows)  // the
-                              // only copy of a finished download that could not be moved
+  // Wiring used by the manager.
+  void SetWaiting() { status_ = jsWaiting; }  // no event: the manager's queueing
+  void ResolutionEnded();                     // the worker's result arrived
+  void StopResolution();                      // ends a running resolution and waits for it
+  bool TakeWorkResults();                     // true when title, duration or thumbnail changed
+
+  void SetStatus(TJobStatus status);  // and tells the manager
+  void Fail(std::int32_t code, std::string text);
+  void Cancel();
+  void FinishRemoval();
+  void DeleteTempFiles();
+  void Post(std::uintptr_t code);
+  void WaitForWorker();
+
+  void Probe();
+  void ProbeDone(const net::HttpResponse& response);
+  void StartDownload();
+  void ResumeDownload();
+  bool OpenDataFile(platform::WritableFile::Mode mode);
+  void DownloaderShowStats();
+  void DownloaderRequestDone(net::DownloadEnd end, int code, const std::string& text);
+
+  const std::uint64_t serial_;
+  std::int32_t index_ = -1;
+  platform::WindowId notifyWindow_ = 0;
+  std::uint8_t quality_ = 0;
+  TProxyInfo proxyInfo_;
+  TDownloadInfo info_;
+  StreamList streams_;
+  std::optional<std::size_t> currentStream_;
+  std::int32_t attempt_ = 1;
+  TJobStatus status_ = jsWaiting;
+  TJobStatus previousStatus_ = jsNew;
+  std::int32_t errorCode_ = 0;
+  std::string errorText_;
+  bool busy_ = false;
+  bool destroying_ = false;
+  bool rangeCapable_ = false;
+  bool keepDataFile_ = false;  // the only copy of a finished download that could not be moved
+  std::atomic<bool> removeRequested_{false};
+
+  std::function<void(TDownJob&)> onStatusChange_;
+  std::function<void(TDownJob&)> onProgress_;
+  std::function<void(TDownJob&)> onCompleted_;
+  std::function<void(TDownJob&)> onChanged_;
+
+  net::HttpClient infoClient_;
+  net::HttpClient probeClient_;
+  net::MultipartHttpDownloader downloader_;
+  // The worker and its record: written by the worker while it runs, read here only after
+  // it has been joined.
+  std::thread worker_;
+  TResolveWork work_;
+  TResolveEnd workEnd_ = TResolveEnd::Failed;
+  bool workPending_ = false;  // a worker was started and its results are not taken yet
 };
 
 }  // namespace qlm

@@ -19,17 +19,17 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
   IniFile ini(TextEncoding::Utf16LE);
   bool any = false;
   for (const TDownJob* j : jobs) {
-    if (j->Info.VideoId.empty() || j->RemoveRequested || j->Status == job_status::jsCompleted)
-      continue;
-    const std::string data = j->Info.FileName + ".bkd";
-    if (!j->Info.FileName.empty() && FileExists(data)) RemoveFile(data);
-    const std::string& s = j->Info.VideoId;
-    ini.WriteString(s, "URL", j->Info.Url);
-    ini.WriteString(s, "File", j->Info.FileName);
-    ini.WriteString(s, "Title", j->Info.Title);
-    ini.WriteInteger(s, "Time", j->Info.Duration);
-    ini.WriteString(s, "VideoID", j->Info.VideoId);
-    ini.WriteString(s, "Working", j->Status == job_status::jsDownloading ? "1" : "0");
+    const TDownloadInfo& info = j->Info();
+    if (info.VideoId.empty() || j->RemoveRequested() || j->Status() == jsCompleted) continue;
+    const std::string data = info.FileName + ".bkd";
+    if (!info.FileName.empty() && FileExists(data)) RemoveFile(data);
+    const std::string& s = info.VideoId;
+    ini.WriteString(s, "URL", info.Url);
+    ini.WriteString(s, "File", info.FileName);
+    ini.WriteString(s, "Title", info.Title);
+    ini.WriteInteger(s, "Time", info.Duration);
+    ini.WriteString(s, "VideoID", info.VideoId);
+    ini.WriteString(s, "Working", j->Status() == jsDownloading ? "1" : "0");
     any = true;
   }
   return !any || ini.Save(path);

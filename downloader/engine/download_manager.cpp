@@ -5,8 +5,6 @@
 
 namespace qlm {
 
-using namespace job_status;
-
 TDownloadManager::TDownloadManager()
     : window_(std::make_unique<platform::MessageWindow>(
           "TYTDownloader", [this](std::uint32_t msg, std::uintptr_t w, std::intptr_t l) {
@@ -31,51 +29,27 @@ platform::WindowId TDownloadManager::Window() const {
   return window_->Id();
 }
 
-TDownJob* TDownloadManager::FindBySerial(std::uint64_t serial) const {
+TDownJob* TDownloadManager::FindJob(std::uint64_t serial) const {
   for (const auto& j : jobs_)
-    if (j->Serial == serial) return j.get();
+    if (j->Serial() == serial) return j.get();
   return nullptr;
 }
 
 platform::MessageResult TDownloadManager::WindowProc(std::uint32_t msg, std::uintptr_t code,
                                                      std::intptr_t id) {
-  if (msg != WM_DOWNLOADNOTIFY || Destroying || code > DN_START) return 0;
-  TDownJob* job = FindBySerial(static_cast<std::uint64_t>(id));
+  if (msg != WM_DOWNLOADNOTIFY || Destroying) return 0;
+  TDownJob* job = FindJob(static_cast<std::uint64_t>(id));
   if (!job) return 0;  // removed meanwhile
   switch (code) {
-    case DN_NOTIFY_CHANGED:
-      if (OnJobChanged) OnJobChanged(*job);
-      break;
-    case DN_NOTIFY_COMPLETED:
-      if (OnJobCompleted) OnJobCompleted(*job);
-      StartNext();
-      break;
-    case DN_NOTIFY_PROGRESS:
-    case DN_PROGRESS:
-      if (OnJobProgress) OnJobProgress(*job);
-      break;
-    case DN_NOTIFY_STATUS:
-      if (OnJobStatus) OnJobStatus(*job);
-      break;
-    case DN_PROBE:
-      job->Probe();
-      break;
+    case DN_RESOLVED:
+      job->ResolutionEnded();
+      return 1;
     case DN_REMOVE:
       RemoveJob(*job);
-      break;
-    case DN_RESUME:
-      job->ResumeDownload();
-      break;
-    case DN_STATUS:
-      job->StatusChanged(job->Status.load());
-      break;
-    case DN_START:
-      job->StartDownload(1);
-      break;
+      return 1;
     default:
-      break;
+      return 0;
   }
-  return 1;
 }
 
 bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
@@ -84,21 +58,38 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   auto job = std::make_unique<TDownJob>(info, Quality);
   TDownJob& j = *job;
   jobs_.push_back(std::move(job));
-  j.Index = static_cast<std::int32_t>(jobs_.size() - 1);
-  j.NotifyWindow = Window();
-  j.ProxyInfo = ProxyInfo;
-  j.OnStatusChange = [](TDownJob& x) { x.Notify(DN_NOTIFY_STATUS, true); };
-  j.OnCompleted = [](TDownJob& x) { x.Notify(DN_NOTIFY_COMPLETED, true); };
+  j.index_ = static_cast<std::int32_t>(jobs_.size() - 1);
+  j.notifyWindow_ = Window();
+  j.proxyInfo_ = ProxyInfo;
+  j.onStatusChange_ = [this](TDownJob& x) {
+    if (Destroying) return;
+    const bool failed = x.Status() == jsFailed;
+    if (OnJobStatus) OnJobStatus(x);
+    // A failure frees its place for a waiting job (a stop does not: the user may be making
+    // room on purpose).
+    if (failed) StartNext();
+  };
+  j.onProgress_ = [this](TDownJob& x) {
+    if (!Destroying && OnJobProgress) OnJobProgress(x);
+  };
+  j.onChanged_ = [this](TDownJob& x) {
+    if (!Destroying && OnJobChanged) OnJobChanged(x);
+  };
+  j.onCompleted_ = [this](TDownJob& x) {
+    if (Destroying) return;
+    if (OnJobCompleted) OnJobCompleted(x);
+    StartNext();
+  };
   if (startNow)
     StartOrQueue(j);
   else
-    j.Status = jsWaiting;
+    j.SetWaiting();
   return true;
 }
 
 bool TDownloadManager::HasJob(std::string_view url) const {
   for (const auto& j : jobs_)
-    if (!j->RemoveRequested && j->Info.Url == url) return true;
+    if (!j->RemoveRequested() && j->Info().Url == url) return true;
   return false;
 }
 
@@ -113,21 +104,23 @@ std::int32_t TDownloadManager::JobCount() const {
 std::int32_t TDownloadManager::ActiveCount() const {
   std::int32_t n = 0;
   for (const auto& j : jobs_)
-    if ((j->Status == jsAnalyzing || j->Status == jsDownloading) && !j->RemoveRequested) ++n;
+    if (IsActiveStatus(j->Status()) && !j->RemoveRequested()) ++n;
   return n;
 }
 
 void TDownloadManager::StartOrQueue(TDownJob& job) {
+  // A job at work (or in a status no start leaves) stays as it is.
+  if (!IsStartable(job.Status())) return;
   if (ActiveCount() < MaxActiveJobs)
     job.BeginResolve();
   else
-    job.Status = jsWaiting;
+    job.SetWaiting();
 }
 
 void TDownloadManager::StartNext() {
   if (ActiveCount() >= MaxActiveJobs || Destroying) return;
   for (const auto& j : jobs_)
-    if (j->Status == jsNew || j->Status == jsWaiting) {
+    if (j->Status() == jsNew || j->Status() == jsWaiting) {
       j->BeginResolve();
       return;
     }
@@ -141,7 +134,7 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
       jobs_.erase(it);
       break;
     }
-  for (std::size_t i = 0; i < jobs_.size(); ++i) jobs_[i]->Index = static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < jobs_.size(); ++i) jobs_[i]->index_ = static_cast<std::int32_t>(i);
   owned.reset();
   StartNext();
 }

@@ -1,6 +1,7 @@
 // TDownloadManager: owns the jobs, lets at most five work at once, starts waiting ones when a
-// place frees, and turns the jobs' WM_DOWNLOADNOTIFY messages into actions and four events.
-// UI thread only.
+// place frees (after a completion, a removal or a failure), and passes the jobs' changes on
+// to its owner as four events. Its hidden window receives what the jobs post: the end of a
+// worker's resolution and the end of a removal. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +31,19 @@ class TDownloadManager {
   std::uint8_t Quality = 0;
   std::string DefaultFolder;
   std::string DataFolder;
-  std::function<void(TDownJob&)> OnJobStatus;
-  std::function<void(TDownJob&)> OnJobProgress;
-  std::function<void(TDownJob&)> OnJobChanged;
-  std::function<void(TDownJob&)> OnJobCompleted;
+  std::function<void(TDownJob&)> OnJobStatus;     // any status but jsCompleted
+  std::function<void(TDownJob&)> OnJobProgress;   // each statistics report of a transfer
+  std::function<void(TDownJob&)> OnJobChanged;    // title, duration or thumbnail learned
+  std::function<void(TDownJob&)> OnJobCompleted;  // the file is complete
 
   platform::WindowId Window() const;
   bool AddJob(TJobInfo info, bool startNow);
   bool HasJob(std::string_view url) const;
   TDownJob* GetJob(std::int32_t index) const;
+  TDownJob* FindJob(std::uint64_t serial) const;  // null when it is gone
   std::int32_t JobCount() const;
   std::int32_t ActiveCount() const;
+  // Starts a startable job (IsStartable) now, or makes it wait when five are active.
   void StartOrQueue(TDownJob& job);
   void StartNext();
   void RemoveJob(TDownJob& job);
@@ -49,7 +52,6 @@ class TDownloadManager {
 
  private:
   platform::MessageResult WindowProc(std::uint32_t msg, std::uintptr_t code, std::intptr_t id);
-  TDownJob* FindBySerial(std::uint64_t serial) const;
 
   std::vector<std::unique_ptr<TDownJob>> jobs_;
   std::unique_ptr<platform::MessageWindow> window_;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/files.h"
 #include "base/text.h"
 
 namespace qlm {
@@ -48,6 +49,21 @@ std::string WindowsSafeName(std::string_view name) {
   if (IsDeviceName(std::string_view(result).substr(0, dot)))
     result.insert(dot == std::string::npos ? result.size() : dot, "_");
   return result;
+}
+
+std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
+                             std::string_view safeTitle, std::string_view extension) {
+  // Jobs that start together must not write into one data file.
+  const auto taken = [](const std::string& path) {
+    return FileExists(path) || FileExists(path + ".bkd");
+  };
+  if (!taken(std::string(fileName))) return std::string(fileName);
+  const std::string base = !safeTitle.empty() ? std::string(safeTitle) : FileNameOf(fileName);
+  const std::string ext = !safeTitle.empty() ? std::string(extension) : std::string();
+  for (int n = 1;; ++n) {
+    std::string candidate = std::string(folder) + base + "(" + std::to_string(n) + ")" + ext;
+    if (!taken(candidate)) return candidate;
+  }
 }
 
 }  // namespace qlm

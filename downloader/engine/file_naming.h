@@ -13,4 +13,10 @@ std::string LastPathComponent(std::string_view name);
 // characters. "" stays "".
 std::string WindowsSafeName(std::string_view name);
 
+// The target to download into: `fileName` unless a finished file or another transfer's data
+// file (name + ".bkd") holds it; then `safeTitle` + "(n)" + `extension` in `folder` (or, without
+// a safe title, the file's name + "(n)"), the first n that is free.
+std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
+                             std::string_view safeTitle, std::string_view extension);
+
 }  // namespace qlm

@@ -121,4 +121,10 @@ std::string InternetErrorText(std::int32_t code) {
   return text;
 }
 
+std::string NetworkErrorText(std::int32_t code) {
+  std::string text = InternetErrorText(code);
+  if (text.empty()) text = platform::SystemErrorMessage(code);
+  return text;
+}
+
 }  // namespace qlm

@@ -26,5 +26,7 @@ std::string ExtractNumber(std::string_view text);
 // The Internet library's (then the system's) text of an error number, without trailing blanks
 // and full stops; "" when none is known.
 std::string InternetErrorText(std::int32_t code);
+// InternetErrorText, else the system's message for the number.
+std::string NetworkErrorText(std::int32_t code);
 
 }  // namespace qlm

@@ -120,6 +120,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
   setup.stop = &stopRequest_;
   setup.received = &received_;
   setup.total = &total_;
+  setup.bodyArrived = &bodyArrived_;
   setup.partCount = std::max(1, PartCount);
   if (!resumeFrom.parts.empty()) {
     setup.parts = resumeFrom.parts;
@@ -128,8 +129,9 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     // Bytes after the offset are not known to be good.
     FileStream->Truncate(resumeFrom.offset);
   } else {
-    // Afresh means afresh: an older, longer file must not leave its tail behind.
-    FileStream->Truncate(0);
+    // Afresh means afresh: an older, longer file must not leave its tail behind. A new,
+    // empty file is left alone: truncating it makes some file systems flush it all at close.
+    if (FileStream->Size().value_or(1) > 0) FileStream->Truncate(0);
   }
   if (!setup.parts.empty()) {
     setup.validator = resumeFrom.validator;
@@ -139,6 +141,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
   received_ = 0;
   for (const PartState& p : setup.parts) received_ += p.next - p.first;
   total_ = setup.expectTotal;
+  bodyArrived_ = false;
   running_ = true;
   startedMs_ = lastTickMs_ = platform::TickCountMs();
   lastReceived_ = received_.load();
@@ -157,6 +160,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
       r = RunTransfer(setup);
     }
     const int stop = setup.stop->load();
+    DownloadEnd end = r.code == 200 ? DownloadEnd::Completed : DownloadEnd::Failed;
     if (stop == 1 && r.code != 200) {
       DownloadState s{setup.url, setup.total->load(), r.validator, 0, {}};
       if (r.parts.size() == 1 && r.parts[0].first == 0)
@@ -165,15 +169,17 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
         s.parts = r.parts;
       setup.file->Flush();
       if (!stateFile.empty()) platform::WriteWholeFile(stateFile, FormatStateFile(s));
-      r.code = 204;
+      end = DownloadEnd::Paused;
+      r.code = 0;
       r.text = "Paused";
     } else if (stop == 2 && r.code != 200) {
-      r.code = 503;
+      end = DownloadEnd::Aborted;
+      r.code = 0;
       r.text = "Download aborted";
     }
     setup.file->Close();
-    platform::PostTask([this, alive, code = r.code, text = r.text, generation] {
-      if (alive->alive) Finish(generation, code, text);
+    platform::PostTask([this, alive, end, code = r.code, text = r.text, generation] {
+      if (alive->alive) Finish(generation, end, code, text);
     });
   });
   statsTimer_.Start(StatsIntervalMs, true, [this] { Tick(); });
@@ -182,10 +188,13 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
 
 void MultipartHttpDownloader::Tick() {
   const unsigned long long now = platform::TickCountMs();
+  // The flag first: once it is seen set, the bytes that set it are counted too.
+  const bool bodyArrived = bodyArrived_.load();
   const std::int64_t received = received_.load();
   const std::int64_t total = total_.load();
   stats_.received = received;
-  stats_.contentLength = total > 0 ? total : 0;
+  stats_.contentLength = total >= 0 ? total : -1;
+  stats_.bodyArrived = bodyArrived;
   stats_.elapsedDays = static_cast<double>(now - startedMs_) / 86400000.0;
   stats_.speed = now > lastTickMs_ ? static_cast<double>(received - lastReceived_) /
                                          static_cast<double>(now - lastTickMs_)
@@ -197,15 +206,18 @@ void MultipartHttpDownloader::Tick() {
   if (OnShowStats) OnShowStats();
 }
 
-void MultipartHttpDownloader::Finish(unsigned generation, int code, std::string text) {
+void MultipartHttpDownloader::Finish(unsigned generation, DownloadEnd end, int code,
+                                     std::string text) {
   if (generation != generation_) return;  // a discarded transfer
   statsTimer_.Stop();
   if (worker_.joinable()) worker_.join();
   running_ = false;
   stats_.received = received_.load();
+  stats_.bodyArrived = bodyArrived_.load();
+  if (const std::int64_t total = total_.load(); total >= 0) stats_.contentLength = total;
   stats_.speed = 0;
-  if (code == 200 && total_.load() >= 0) stats_.percentDone = 100.0;
-  if (OnRequestDone) OnRequestDone(code, text);
+  if (end == DownloadEnd::Completed && total_.load() >= 0) stats_.percentDone = 100.0;
+  if (OnRequestDone) OnRequestDone(end, code, text);
 }
 
 void MultipartHttpDownloader::Pause() {

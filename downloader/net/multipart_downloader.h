@@ -2,9 +2,10 @@
 // statistics once a second and its end on the UI thread, and can pause (writing a state file
 // that lets a later Resume continue where it stopped) or abort.
 //
-// Completion codes: 200 the whole stream is in the file; 204 paused, state file written;
-// 503 aborted; otherwise the HTTP status or an error number (errors::) with a text. A body
-// shorter than announced is a failure, never 200.
+// Every transfer ends in one `DownloadEnd`: completed (the whole stream is in the file),
+// paused (state file written), aborted, or failed with the HTTP status or an error number
+// (errors::) and a text. A server's own 503 or 204 is a failure like any other. A body
+// shorter than announced is a failure, never a completion.
 //
 // With PartCount > 1 the stream is fetched as that many byte ranges in parallel when the
 // server serves ranges (see ranged_transfer.h).
@@ -30,12 +31,15 @@
 
 namespace qlm::net {
 
+enum class DownloadEnd { Completed, Paused, Aborted, Failed };
+
 struct DownloadStats {
-  std::int64_t contentLength = 0;
+  std::int64_t contentLength = -1;  // -1 until the server has said
   std::int64_t received = 0;
   double elapsedDays = 0;
   double speed = 0;  // bytes per millisecond over the last report interval
   double percentDone = 0;
+  bool bodyArrived = false;  // this run has written stream bytes
 };
 
 // What a state file says.
@@ -65,15 +69,16 @@ class MultipartHttpDownloader {
   std::string UserAgent{kDefaultUserAgent};
   std::uint32_t StatsIntervalMs = 1000;
 
-  std::function<void(int code, const std::string& text)> OnRequestDone;
+  // code is 200 for Completed, the failure's code for Failed, 0 otherwise.
+  std::function<void(DownloadEnd end, int code, const std::string& text)> OnRequestDone;
   std::function<void()> OnShowStats;
 
   // Starts from byte 0 into FileStream (UI thread). False when there is nothing to start.
   bool Start();
   // Continues from the state file (deleting it); starts afresh when it does not fit.
   bool Resume();
-  void Pause();  // ends with 204 and a state file
-  void Abort();  // ends with 503
+  void Pause();  // ends Paused, with a state file
+  void Abort();  // ends Aborted
   bool Running() const { return running_; }
   DownloadStats Stats() const { return stats_; }
   // Drops the file stream; a running transfer is aborted and waited for first (its
@@ -85,7 +90,7 @@ class MultipartHttpDownloader {
  private:
   struct Alive;
   bool Launch(DownloadState resumeFrom);
-  void Finish(unsigned generation, int code, std::string text);
+  void Finish(unsigned generation, DownloadEnd end, int code, std::string text);
   void Tick();
   void StopWorker();
 
@@ -96,6 +101,7 @@ class MultipartHttpDownloader {
   std::atomic<int> stopRequest_{0};  // 0 none, 1 pause, 2 abort
   std::atomic<std::int64_t> received_{0};
   std::atomic<std::int64_t> total_{-1};
+  std::atomic<bool> bodyArrived_{false};
   platform::Timer statsTimer_;
   std::int64_t lastReceived_ = 0;
   unsigned long long startedMs_ = 0, lastTickMs_ = 0;

@@ -109,13 +109,15 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 bool AcceptBody(Request& r) {
   Shared& s = *r.shared;
   PartState& part = s.parts[r.part];
-  if (r.status < 200 || r.status >= 300) {
+  // Only a whole stream or the range asked for is data (a 204 or 203 is not).
+  if (r.status != 200 && r.status != 206) {
     r.httpError = true;
     return false;
   }
   if (r.status == 206) {
     const std::int64_t expected = s.total >= 0 ? s.total : s.setup.expectTotal;
-    if (r.rangeStart != part.next || (expected >= 0 && r.rangeTotal != expected)) {
+    const bool otherVersion = !s.validator.empty() && r.validator != s.validator;
+    if (r.rangeStart != part.next || (expected >= 0 && r.rangeTotal != expected) || otherVersion) {
       r.restart = true;
       return false;
     }
@@ -174,6 +176,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   part.next += static_cast<std::int64_t>(take);
   s.filePos += static_cast<std::int64_t>(take);
   s.setup.received->fetch_add(static_cast<std::int64_t>(take));
+  if (s.setup.bodyArrived && take > 0) s.setup.bodyArrived->store(true);
   if (part.Done()) r->reachedEnd = true;
   return take == n ? n : 0;
 }
@@ -226,7 +229,7 @@ Outcome Evaluate(Request& r, CURLcode rc) {
       long code = 0;
       curl_easy_getinfo(r.easy.get(), CURLINFO_RESPONSE_CODE, &code);
       r.status = static_cast<int>(code);
-      if (r.status < 200 || r.status >= 300)
+      if (r.status != 200 && r.status != 206)
         return {false, r.status, r.reason.empty() ? "HTTP error" : r.reason};
       if (r.status == 200 && s.parts.size() == 1) {
         if (part.next != 0) s.setup.file->Truncate(0);

@@ -5,7 +5,8 @@
 // range and a total, the stream is split into equal parts and the first request stops at the
 // end of its share. A server without ranges gets one whole request. Every ranged request
 // carries the stream's validator (If-Range) and must answer with the range and total asked
-// for; otherwise the result says `restart` and nothing more is written.
+// for, under the same validator (a server may ignore If-Range and send another version's
+// bytes); otherwise the result says `restart` and nothing more is written.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,7 @@ struct TransferSetup {
   const std::atomic<int>* stop = nullptr;         // non-zero: end every request now
   std::atomic<std::int64_t>* received = nullptr;  // bytes of the stream in the file
   std::atomic<std::int64_t>* total = nullptr;     // -1 until known
+  std::atomic<bool>* bodyArrived = nullptr;       // set with the first stream byte written
   int partCount = 1;
   // A resumed transfer: its parts, the validator and the total it had.
   std::vector<PartState> parts;

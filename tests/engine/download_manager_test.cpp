@@ -11,73 +11,34 @@
 #include "base/text.h"
 #include "engine/download_list.h"
 #include "engine/file_naming.h"
+#include "engine/probe_header.h"
 #include "engine/thumbnail_cache.h"
+#include "engine/manager_fixture.h"
 #include "platform/ui_loop.h"
-#include "support/service_fixture.h"
 #include "support/temp_dir.h"
 
 namespace qlm {
 namespace {
 
-using namespace job_status;
-
-class ManagerTest : public test::ServiceTest {
- protected:
-  platform::Application app;
-  test::TempDir dir;
-  std::unique_ptr<TDownloadManager> manager;
-  std::vector<std::pair<std::uint64_t, int>> statuses;  // (job serial, status)
-  std::vector<std::uint64_t> completed;
-
-  void SetUp() override {
-    ServiceTest::SetUp();
-    SetThumbnailBasePath(dir.Path());
-    manager = std::make_unique<TDownloadManager>();
-    manager->DefaultFolder = WithTrailingSeparator(dir.File("videos"));
-    manager->DataFolder = WithTrailingSeparator(dir.Path());
-    manager->OnJobStatus = [this](TDownJob& j) { statuses.push_back({j.Serial, j.Status}); };
-    manager->OnJobCompleted = [this](TDownJob& j) { completed.push_back(j.Serial); };
-  }
-  void TearDown() override {
-    manager.reset();
-    SetThumbnailBasePath("");
-    ServiceTest::TearDown();
-  }
-  std::string Watch(const std::string& id, const std::string& extra = "") const {
-    return "http://" + service->Authority() + "/watch?v=" + id + extra;
-  }
-  TDownJob& Add(const std::string& url, bool startNow = true) {
-    TJobInfo info;
-    info.Url = url;
-    EXPECT_TRUE(manager->AddJob(info, startNow));
-    return *manager->GetJob(manager->JobCount() - 1);
-  }
-  bool WaitFor(const std::function<bool()>& done) { return platform::RunModalLoop(done); }
-  std::vector<int> StatusesOf(const TDownJob& j) const {
-    std::vector<int> out;
-    for (auto [serial, status] : statuses)
-      if (serial == j.Serial && (out.empty() || out.back() != status)) out.push_back(status);
-    return out;
-  }
-};
+using test::ManagerTest;
 
 TEST_F(ManagerTest, OneDownloadEndToEnd) {
   // A stream that takes a second and a half, so that progress is reported on any clock.
   TDownJob& job = Add(Watch("steady01"));
-  EXPECT_EQ(job.Status.load(), jsAnalyzing);
-  const std::uint64_t serial = job.Serial;
-  ASSERT_TRUE(WaitFor([&] { return !completed.empty() || job.Status == jsFailed; }));
-  EXPECT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
+  EXPECT_EQ(job.Status(), jsAnalyzing);
+  const std::uint64_t serial = job.Serial();
+  ASSERT_TRUE(WaitFor([&] { return !completed.empty() || job.Status() == jsFailed; }));
+  EXPECT_EQ(job.Status(), jsCompleted) << job.ErrorText();
   EXPECT_EQ(completed, std::vector<std::uint64_t>{serial});
   EXPECT_EQ(StatusesOf(job), (std::vector<int>{jsAnalyzing, jsDownloading}));
-  EXPECT_EQ(job.Info.Title, "Steady Stream");
+  EXPECT_EQ(job.Info().Title, "Steady Stream");
   // The server names the file (Content-Disposition) and the job takes that name.
-  EXPECT_EQ(job.Info.FileName, manager->DefaultFolder + "steady01.mp4");
-  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("steady01", 18, 900000));
-  EXPECT_FALSE(FileExists(job.Info.TempFile));
-  EXPECT_FALSE(job.Info.ThumbnailFile.empty());
-  EXPECT_EQ(job.Info.Duration, 60);
-  EXPECT_EQ(job.Info.ContentLength, 900000);
+  EXPECT_EQ(job.Info().FileName, manager->DefaultFolder + "steady01.mp4");
+  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("steady01", 18, 900000));
+  EXPECT_FALSE(FileExists(job.Info().TempFile));
+  EXPECT_FALSE(job.Info().ThumbnailFile.empty());
+  EXPECT_EQ(job.Info().Duration, 60);
+  EXPECT_EQ(job.Info().ContentLength, 900000);
 
   job.Remove();  // the page hands finished jobs back like this
   ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 0; }));
@@ -86,52 +47,52 @@ TEST_F(ManagerTest, OneDownloadEndToEnd) {
 
 TEST_F(ManagerTest, EntitiesInTitlesAreUndoneOnce) {
   TDownJob& job = Add(Watch("plain01"));
-  ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
-  EXPECT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
-  EXPECT_EQ(job.Info.Title, "Tom &amp; Jerry");
-  EXPECT_EQ(job.Info.Duration, 212);
-  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("plain01", 22, 300000));
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));
+  EXPECT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+  EXPECT_EQ(job.Info().Title, "Tom &amp; Jerry");
+  EXPECT_EQ(job.Info().Duration, 212);
+  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("plain01", 22, 300000));
 }
 
 TEST_F(ManagerTest, StopAndContinueUsesTheSavedOffset) {
   TDownJob& job = Add(Watch("steady01"));
   ASSERT_TRUE(WaitFor([&] {
-    return (job.Status == jsDownloading && job.Info.Received > 100000) ||
-           job.Status == jsCompleted || job.Status == jsFailed;
+    return (job.Status() == jsDownloading && job.Info().Received > 100000) ||
+           job.Status() == jsCompleted || job.Status() == jsFailed;
   }));
-  ASSERT_EQ(job.Status.load(), jsDownloading);
-  EXPECT_TRUE(job.RangeCapable);
+  ASSERT_EQ(job.Status(), jsDownloading);
+  EXPECT_TRUE(job.RangeCapable());
   job.Stop();
-  ASSERT_TRUE(WaitFor([&] { return job.Status == jsPaused; }));
-  EXPECT_TRUE(FileExists(job.Info.TempFile + ".Status"));
-  const std::int64_t offset = job.Info.Received;
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
+  EXPECT_TRUE(FileExists(job.Info().TempFile + ".Status"));
+  const std::int64_t offset = job.Info().Received;
   service->ClearLog();
   manager->StartOrQueue(job);
-  ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
-  ASSERT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));
+  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
   bool ranged = false;
   for (const auto& r : service->Log())
     if (r.method == "GET" && r.headers.count("range") && r.headers.at("range") != "bytes=0-1")
       ranged = r.headers.at("range") != "bytes=0-" && offset > 0;
   EXPECT_TRUE(ranged);
-  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("steady01", 18, 900000));
+  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("steady01", 18, 900000));
 }
 
 TEST_F(ManagerTest, StopWithoutRangesStartsAgainFromZero) {
   TDownJob& job = Add(Watch("norange2"));
   ASSERT_TRUE(WaitFor([&] {
-    return (job.Status == jsDownloading && job.Info.Received > 50000) ||
-           job.Status == jsCompleted || job.Status == jsFailed;
+    return (job.Status() == jsDownloading && job.Info().Received > 50000) ||
+           job.Status() == jsCompleted || job.Status() == jsFailed;
   }));
-  ASSERT_EQ(job.Status.load(), jsDownloading);
-  EXPECT_FALSE(job.RangeCapable);
+  ASSERT_EQ(job.Status(), jsDownloading);
+  EXPECT_FALSE(job.RangeCapable());
   job.Stop();
-  ASSERT_TRUE(WaitFor([&] { return job.Status == jsPaused; }));
-  EXPECT_FALSE(FileExists(job.Info.TempFile + ".Status"));
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
+  EXPECT_FALSE(FileExists(job.Info().TempFile + ".Status"));
   manager->StartOrQueue(job);
-  ASSERT_TRUE(WaitFor([&] { return job.Status == jsCompleted || job.Status == jsFailed; }));
-  ASSERT_EQ(job.Status.load(), jsCompleted) << job.ErrorText;
-  EXPECT_TRUE(ReadFileBytes(job.Info.FileName) == Expected("norange2", 18, 600000));
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));
+  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("norange2", 18, 600000));
 }
 
 TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
@@ -148,23 +109,23 @@ TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
   };
   for (const auto& c : cases) {
     TDownJob& job = Add(c.url);
-    ASSERT_TRUE(WaitFor([&] { return job.Status == jsFailed || job.Status == jsCompleted; }));
-    EXPECT_EQ(job.Status.load(), jsFailed) << c.url;
-    EXPECT_EQ(job.ErrorCode, c.code) << c.url << ": " << job.ErrorText;
+    ASSERT_TRUE(WaitFor([&] { return job.Status() == jsFailed || job.Status() == jsCompleted; }));
+    EXPECT_EQ(job.Status(), jsFailed) << c.url;
+    EXPECT_EQ(job.ErrorCode(), c.code) << c.url << ": " << job.ErrorText();
     if (c.text) {
-      EXPECT_EQ(job.ErrorText, c.text) << c.url;
+      EXPECT_EQ(job.ErrorText(), c.text) << c.url;
     } else {
-      EXPECT_FALSE(job.ErrorText.empty());
+      EXPECT_FALSE(job.ErrorText().empty());
     }
-    if (!job.Info.FileName.empty()) {
-      EXPECT_FALSE(FileExists(job.Info.FileName)) << c.url;
+    if (!job.Info().FileName.empty()) {
+      EXPECT_FALSE(FileExists(job.Info().FileName)) << c.url;
     }
   }
   EXPECT_TRUE(completed.empty());
   // A redirected stream still arrives whole.
   TDownJob& hops = Add(Watch("hops01"));
-  ASSERT_TRUE(WaitFor([&] { return hops.Status == jsCompleted || hops.Status == jsFailed; }));
-  EXPECT_EQ(hops.Status.load(), jsCompleted) << hops.ErrorText;
+  ASSERT_TRUE(WaitFor([&] { return hops.Status() == jsCompleted || hops.Status() == jsFailed; }));
+  EXPECT_EQ(hops.Status(), jsCompleted) << hops.ErrorText();
 }
 
 TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
@@ -177,27 +138,27 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
     jobs.push_back(manager->GetJob(manager->JobCount() - 1));
   }
   EXPECT_EQ(manager->ActiveCount(), 5);
-  EXPECT_EQ(jobs[5]->Status.load(), jsWaiting);
+  EXPECT_EQ(jobs[5]->Status(), jsWaiting);
   TJobInfo dup;
   dup.Url = Watch("steady01", "&n=1");
   EXPECT_FALSE(manager->AddJob(dup, true));
   dup.Url = Watch("steady01", "&N=1");  // another letter case is another address
   EXPECT_TRUE(manager->AddJob(dup, false));
-  EXPECT_EQ(manager->GetJob(6)->Status.load(), jsWaiting);
+  EXPECT_EQ(manager->GetJob(6)->Status(), jsWaiting);
 
   // Removing a transferring job frees a place: the first waiting job starts.
-  ASSERT_TRUE(
-      WaitFor([&] { return jobs[0]->Status == jsDownloading || jobs[0]->Status == jsCompleted; }));
-  ASSERT_EQ(jobs[0]->Status.load(), jsDownloading);
-  const std::uint64_t removed = jobs[0]->Serial;
+  ASSERT_TRUE(WaitFor(
+      [&] { return jobs[0]->Status() == jsDownloading || jobs[0]->Status() == jsCompleted; }));
+  ASSERT_EQ(jobs[0]->Status(), jsDownloading);
+  const std::uint64_t removed = jobs[0]->Serial();
   jobs[0]->Remove();
   ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 6; }));
   for (int i = 0; i < manager->JobCount(); ++i) {
-    EXPECT_EQ(manager->GetJob(i)->Index, i);
-    EXPECT_NE(manager->GetJob(i)->Serial, removed);
+    EXPECT_EQ(manager->GetJob(i)->Index(), i);
+    EXPECT_NE(manager->GetJob(i)->Serial(), removed);
   }
-  EXPECT_NE(jobs[5]->Status.load(), jsWaiting);
-  EXPECT_EQ(manager->GetJob(5)->Status.load(), jsWaiting);
+  EXPECT_NE(jobs[5]->Status(), jsWaiting);
+  EXPECT_EQ(manager->GetJob(5)->Status(), jsWaiting);
 
   // Removing a waiting job is immediate.
   manager->GetJob(5)->Remove();
@@ -205,7 +166,7 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   // The rest finish, every file whole.
   const auto allDone = [&] {
     for (int i = 0; i < manager->JobCount(); ++i)
-      if (manager->GetJob(i)->Status != jsCompleted && manager->GetJob(i)->Status != jsFailed)
+      if (manager->GetJob(i)->Status() != jsCompleted && manager->GetJob(i)->Status() != jsFailed)
         return false;
     return true;
   };
@@ -213,10 +174,10 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   EXPECT_EQ(completed.size(), 5u);
   std::vector<std::string> names;
   for (int i = 0; i < manager->JobCount(); ++i) {
-    EXPECT_EQ(manager->GetJob(i)->Status.load(), jsCompleted) << manager->GetJob(i)->ErrorText;
-    EXPECT_TRUE(ReadFileBytes(manager->GetJob(i)->Info.FileName) ==
+    EXPECT_EQ(manager->GetJob(i)->Status(), jsCompleted) << manager->GetJob(i)->ErrorText();
+    EXPECT_TRUE(ReadFileBytes(manager->GetJob(i)->Info().FileName) ==
                 Expected("steady01", 18, 900000));
-    names.push_back(FileNameOf(manager->GetJob(i)->Info.FileName));
+    names.push_back(FileNameOf(manager->GetJob(i)->Info().FileName));
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"clip2.mp4", "clip3.mp4", "clip4.mp4", "clip5.mp4",
@@ -224,12 +185,15 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
 }
 
 TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
-  TDownJob& a = Add(Watch("plain01"), false);
-  TDownJob& b = Add(Watch("sigfirst1"), false);
-  b.Info.Title = "\xE8\xA7\x86\xE9\xA2\x91 &amp; more";         // outside the ANSI code page
+  TDownJob& a = Add(Watch("plain01"));  // finished jobs are not written
+  ASSERT_TRUE(WaitFor([&] { return a.Status() == jsCompleted || a.Status() == jsFailed; }));
+  ASSERT_EQ(a.Status(), jsCompleted);
+  TJobInfo b;
+  b.Url = Watch("sigfirst1");
+  b.Title = "\xE8\xA7\x86\xE9\xA2\x91 &amp; more";  // outside the ANSI code page
+  ASSERT_TRUE(manager->AddJob(b, false));
   Add(Watch("steady01"));                                       // busy while the manager goes
   Add("http://" + service->Authority() + "/watch?x=1", false);  // no identifier: not written
-  a.Status = jsCompleted;  // finished jobs are not written either
   manager.reset();
   const std::string path = DownloadListPath(dir.Path());
   ASSERT_TRUE(FileExists(path));
@@ -253,7 +217,7 @@ TEST_F(ManagerTest, DestroyingWhileJobsResolveTransferAndNotify) {
   // One transferring (stats and completions on their way), one waiting for a slow answer,
   // one queued behind them.
   TDownJob& transferring = Add(Watch("steady01"));
-  ASSERT_TRUE(WaitFor([&] { return transferring.Status == jsDownloading; }));
+  ASSERT_TRUE(WaitFor([&] { return transferring.Status() == jsDownloading; }));
   Add(Watch("slowinfo1"));
   ASSERT_TRUE(WaitFor([&] {
     for (const auto& r : service->Log())
@@ -281,39 +245,18 @@ TEST_F(ManagerTest, DestroyingWhileJobsResolveTransferAndNotify) {
   EXPECT_TRUE(saved[0].working);  // it was transferring
 }
 
-TEST(JobNaming, UniqueNamesRetryOrderAndSafeNames) {
+TEST(JobNaming, UniqueNamesAndSafeNames) {
   test::TempDir dir;
-  TJobInfo info;
-  TDownJob job(info, 0);
-  job.Info.Folder = WithTrailingSeparator(dir.Path());
-  job.Info.SafeTitle = "Title";
-  job.Info.Extension = ".mp4";
-  job.Info.FileName = job.Info.Folder + "Title.mp4";
-  job.MakeUniqueFileName("");
-  EXPECT_EQ(FileNameOf(job.Info.FileName), "Title.mp4");
-  WriteFileAtomic(job.Info.Folder + "Title.mp4", "x");
-  job.MakeUniqueFileName("");
-  EXPECT_EQ(FileNameOf(job.Info.FileName), "Title(1).mp4");
-  WriteFileAtomic(job.Info.FileName, "x");
-  job.Info.FileName = job.Info.Folder + "Title.mp4";
-  job.MakeUniqueFileName("");
-  EXPECT_EQ(FileNameOf(job.Info.FileName), "Title(2).mp4");
-  job.Info.SafeTitle.clear();
-  job.Info.FileName = job.Info.Folder + "clip.mp4";
-  WriteFileAtomic(job.Info.FileName, "x");
-  job.MakeUniqueFileName("");
-  EXPECT_EQ(FileNameOf(job.Info.FileName), "clip.mp4(1)");
-
-  // Retry order: A current, then B, then C; four streams.
-  job.Streams.resize(4);
-  job.CurrentStream = 0;
-  job.Attempt = 1;
-  job.NextStream();
-  EXPECT_EQ(job.CurrentStream, 1u);
-  EXPECT_EQ(job.Attempt, 2);
-  job.NextStream();
-  EXPECT_EQ(job.CurrentStream, 2u);
-  EXPECT_EQ(job.Attempt, 3);
+  const std::string folder = WithTrailingSeparator(dir.Path());
+  EXPECT_EQ(UniqueTargetName(folder + "Title.mp4", folder, "Title", ".mp4"), folder + "Title.mp4");
+  WriteFileAtomic(folder + "Title.mp4", "x");
+  EXPECT_EQ(UniqueTargetName(folder + "Title.mp4", folder, "Title", ".mp4"),
+            folder + "Title(1).mp4");
+  WriteFileAtomic(folder + "Title(1).mp4.bkd", "x");  // another transfer's data file
+  EXPECT_EQ(UniqueTargetName(folder + "Title.mp4", folder, "Title", ".mp4"),
+            folder + "Title(2).mp4");
+  WriteFileAtomic(folder + "clip.mp4", "x");  // a server's name, no safe title
+  EXPECT_EQ(UniqueTargetName(folder + "clip.mp4", folder, "", ""), folder + "clip.mp4(1)");
 
   const struct {
     const char* in;
@@ -332,19 +275,18 @@ TEST(JobNaming, UniqueNamesRetryOrderAndSafeNames) {
 }
 
 TEST(ProbeHeaders, ExtensionAndServerFileName) {
-  TJobInfo info;
-  TDownJob job(info, 0);
-  job.Info.Folder = "F/";
-  job.ProbeHeaderData("Content-Type: video/webm");
-  EXPECT_EQ(job.Info.Extension, ".flv");
-  job.ProbeHeaderData("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"");
-  EXPECT_EQ(job.Info.FileName, "F/clip.flv");
-  EXPECT_EQ(job.Info.Extension, ".flv");
-  job.ProbeHeaderData("X-Other: filename=film.webm");  // five characters: not taken
-  EXPECT_EQ(job.Info.Extension, ".flv");
-  EXPECT_EQ(job.Info.FileName, "F/clip.flv");  // a named job keeps its name
-  job.ProbeHeaderData("Content-Type: video/3gpp");
-  EXPECT_EQ(job.Info.Extension, ".mp4");
+  TDownloadInfo info;
+  info.Folder = "F/";
+  ApplyProbeHeader("Content-Type: video/webm", info);
+  EXPECT_EQ(info.Extension, ".flv");
+  ApplyProbeHeader("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"", info);
+  EXPECT_EQ(info.FileName, "F/clip.flv");
+  EXPECT_EQ(info.Extension, ".flv");
+  ApplyProbeHeader("X-Other: filename=film.webm", info);  // five characters: not taken
+  EXPECT_EQ(info.Extension, ".flv");
+  EXPECT_EQ(info.FileName, "F/clip.flv");  // a named job keeps its name
+  ApplyProbeHeader("Content-Type: video/3gpp", info);
+  EXPECT_EQ(info.Extension, ".mp4");
 }
 
 }  // namespace

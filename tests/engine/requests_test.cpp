@@ -5,13 +5,10 @@
 
 #include "base/files.h"
 #include "base/regex.h"
-#include "engine/download_job.h"
-#include "engine/notifications.h"
+#include "engine/job_resolution.h"
 #include "engine/requests.h"
 #include "engine/thumbnail_cache.h"
 #include "net/http_client.h"
-#include "platform/message_window.h"
-#include "platform/ui_loop.h"
 #include "support/service_fixture.h"
 #include "support/temp_dir.h"
 #include "tcp_socket.h"
@@ -30,86 +27,132 @@ class RequestsTest : public test::ServiceTest {
     SetThumbnailBasePath("");
     ServiceTest::TearDown();
   }
-  TJobInfo Watch(const std::string& id) const {
-    TJobInfo info;
-    info.Url = "http://" + service->Authority() + "/watch?v=" + id;
-    return info;
+  TResolveWork Watch(const std::string& id) const {
+    TResolveWork work;
+    work.Url = "http://" + service->Authority() + "/watch?v=" + id;
+    return work;
   }
 };
 
 TEST_F(RequestsTest, VideoEntryGivesCleanTitleFirst90PixelThumbnailAndDuration) {
-  TDownJob job(Watch("plain01"), 0);
-  EXPECT_EQ(job.Info.VideoId, "plain01");
-  job.FetchVideoEntry();
-  EXPECT_EQ(job.ErrorCode, 200);
-  EXPECT_EQ(job.Info.Title, "Tom &amp; Jerry");  // one level of entities undone
-  EXPECT_EQ(job.Info.ThumbnailUrl, Url("/vi/plain01/default.jpg"));
-  EXPECT_EQ(job.Info.Duration, 212);
+  net::HttpClient client;
+  TResolveWork work = Watch("plain01");
+  work.VideoId = "plain01";
+  EXPECT_TRUE(FetchVideoEntry(work, client));
+  EXPECT_EQ(work.ErrorCode, 200);
+  EXPECT_EQ(work.Title, "Tom &amp; Jerry");  // one level of entities undone
+  EXPECT_EQ(work.ThumbnailUrl, Url("/vi/plain01/default.jpg"));
+  EXPECT_EQ(work.Duration, 212);
 
-  TDownJob known(Watch("plain01"), 0);
-  known.Info.Duration = 99;  // a known duration is kept
-  known.FetchVideoEntry();
-  EXPECT_EQ(known.Info.Duration, 99);
+  TResolveWork known = Watch("plain01");
+  known.VideoId = "plain01";
+  known.Duration = 99;  // a known duration is kept
+  FetchVideoEntry(known, client);
+  EXPECT_EQ(known.Duration, 99);
 
-  TDownJob missing(Watch("missing1"), 0);
-  missing.PrepareMetadata();  // the entry request fails: code, text, then status 5
+  // The entry request fails: its code, its reason phrase, and a failure.
+  TResolveWork missing = Watch("missing1");
+  PrepareMetadata(missing, client);
+  EXPECT_EQ(missing.VideoId, "missing1");  // taken from the address
+  EXPECT_TRUE(missing.Failed);
   EXPECT_EQ(missing.ErrorCode, 404);
-  EXPECT_EQ(missing.Status.load(), job_status::jsFailed);
   EXPECT_EQ(missing.ErrorText, "Not Found");
+
+  // The whole resolution: metadata, thumbnail, streams and the choice.
+  TResolveWork whole = Watch("plain01");
+  const std::atomic<bool> removing{false};
+  EXPECT_EQ(RunResolution(whole, client, removing), TResolveEnd::Probe);
+  EXPECT_FALSE(whole.ThumbnailFile.empty());
+  ASSERT_NE(whole.Current(), nullptr);
+  EXPECT_EQ(whole.Current()->Itag, 22);
+  // A removal asked for meanwhile ends it after the step under way.
+  TResolveWork removed = Watch("plain01");
+  const std::atomic<bool> yes{true};
+  EXPECT_EQ(RunResolution(removed, client, yes), TResolveEnd::Removed);
 }
 
 TEST_F(RequestsTest, VideoInfoFillsTheStreamsAndChoosesByQuality) {
-  TDownJob best(Watch("plain01"), 0);
-  best.FetchStreams();
+  net::HttpClient client;
+  TResolveWork best = Watch("plain01");
+  best.VideoId = "plain01";
+  FetchStreams(best, client);
   ASSERT_EQ(best.Streams.size(), 3u);
   ASSERT_NE(best.Current(), nullptr);
   EXPECT_EQ(best.Current()->Itag, 22);
   EXPECT_EQ(best.Current()->Url, StreamAddress("plain01", 22));
   EXPECT_EQ(best.Streams[2].MimeType, "video/webm");
 
-  TDownJob small(Watch("plain01"), 1);
-  small.FetchStreams();
+  TResolveWork small = Watch("plain01");
+  small.VideoId = "plain01";
+  small.Quality = 1;
+  FetchStreams(small, client);
   ASSERT_NE(small.Current(), nullptr);
   EXPECT_EQ(small.Current()->Itag, 43);
 
   // The signature-first layout loses its last entry: no signature follows its address.
-  TDownJob sigFirst(Watch("sigfirst1"), 0);
-  sigFirst.FetchStreams();
+  TResolveWork sigFirst = Watch("sigfirst1");
+  sigFirst.VideoId = "sigfirst1";
+  FetchStreams(sigFirst, client);
   ASSERT_EQ(sigFirst.Streams.size(), 2u);
   EXPECT_EQ(sigFirst.Streams[1].Url, StreamAddress("sigfirst1", 22));
 
   // The addresses really fetch their streams.
-  net::HttpClient client;
   net::HttpRequest head;
   head.url = best.Current()->Url;
   head.head = true;
   EXPECT_EQ(client.Perform(head).status, 200);
 }
 
-TEST_F(RequestsTest, FailuresGiveTheirCodeTextAndStatusMessage) {
-  platform::Application app;
-  std::vector<std::pair<std::uintptr_t, std::intptr_t>> seen;
-  platform::MessageWindow manager("TYTDownloader",
-                                  [&](std::uint32_t msg, std::uintptr_t w, std::intptr_t l) {
-                                    if (msg == WM_DOWNLOADNOTIFY) seen.push_back({w, l});
-                                    return platform::MessageResult{0};
-                                  });
+TEST_F(RequestsTest, RetriesTakeTheNextStreamsThenResolveAfresh) {
+  // Four streams, the first current: a failed try moves to the second, then the third; the
+  // third start (Attempt 3) resolves again and chooses by preference.
+  TResolveWork work;
+  work.Streams.resize(4);
+  work.CurrentStream = 0;
+  NextStream(work);
+  EXPECT_EQ(work.CurrentStream, 1u);
+  EXPECT_EQ(work.Attempt, 2);
+  NextStream(work);
+  EXPECT_EQ(work.CurrentStream, 2u);
+  EXPECT_EQ(work.Attempt, 3);
 
-  TDownJob missing(Watch("missing1"), 0);
-  missing.NotifyWindow = manager.Id();
-  missing.Index = 4;
-  missing.FetchStreams();
-  EXPECT_EQ(missing.Status.load(), job_status::jsFailed);
+  net::HttpClient client;
+  TResolveWork retry = Watch("plain01");
+  const std::atomic<bool> removing{false};
+  ASSERT_EQ(RunResolution(retry, client, removing), TResolveEnd::Probe);
+  const std::vector<int> expected = {18, 43, 22};  // after 22 failed: 18, then 43, then afresh
+  for (int itag : expected) {
+    retry.PreviousStatus = jsFailed;
+    ASSERT_EQ(RunResolution(retry, client, removing), TResolveEnd::Probe);
+    ASSERT_NE(retry.Current(), nullptr);
+    EXPECT_EQ(retry.Current()->Itag, itag);
+  }
+  // A paused job with its files named continues instead of probing.
+  retry.PreviousStatus = jsPaused;
+  retry.CanResume = true;
+  EXPECT_EQ(RunResolution(retry, client, removing), TResolveEnd::Resume);
+}
+
+TEST_F(RequestsTest, FailuresGiveTheirCodeAndText) {
+  net::HttpClient client;
+  const std::atomic<bool> removing{false};
+  TResolveWork missing = Watch("missing1");
+  missing.VideoId = "missing1";
+  FetchStreams(missing, client);
+  EXPECT_TRUE(missing.Failed);
   EXPECT_EQ(missing.ErrorCode, 404);
   EXPECT_EQ(missing.ErrorText, "Not Found");
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], (std::pair<std::uintptr_t, std::intptr_t>{
-                         DN_STATUS, static_cast<std::intptr_t>(missing.Serial)}));
 
-  TDownJob unknown(Watch("nosuchvideo"), 0);  // answered, but without any stream
-  unknown.FetchStreams();
+  TResolveWork unknown = Watch("nosuchvideo");  // answered, but without any stream
+  unknown.VideoId = "nosuchvideo";
+  FetchStreams(unknown, client);
   EXPECT_EQ(unknown.ErrorCode, 0);
   EXPECT_EQ(unknown.ErrorText, "Can not get video info.");
+
+  TResolveWork noId;
+  noId.Url = "http://" + service->Authority() + "/watch?x=1";
+  EXPECT_EQ(RunResolution(noId, client, removing), TResolveEnd::Failed);
+  EXPECT_EQ(noId.ErrorText, "Can not get video info.");
 
   // A refused connection: the client's error number and a readable text.
   videoservice::Listener closed;
@@ -117,18 +160,20 @@ TEST_F(RequestsTest, FailuresGiveTheirCodeTextAndStatusMessage) {
   const std::string dead = "127.0.0.1:" + std::to_string(closed.Port());
   closed.Close();
   SetServiceHosts(dead, dead);
-  TDownJob refused(Watch("plain01"), 0);
-  refused.Info.VideoId = "plain01";
-  refused.FetchStreams();
+  TResolveWork refused = Watch("plain01");
+  refused.VideoId = "plain01";
+  FetchStreams(refused, client);
+  EXPECT_TRUE(refused.Failed);
   EXPECT_EQ(refused.ErrorCode, net::errors::kCannotConnect);
   EXPECT_FALSE(refused.ErrorText.empty());
-  EXPECT_EQ(refused.Status.load(), job_status::jsFailed);
 }
 
 TEST_F(RequestsTest, ThumbnailsLandInTheCacheAndTheCacheCanBeCleared) {
-  TDownJob job(Watch("plain01"), 0);
-  job.FetchVideoEntry();
-  const std::string path = job.DownloadThumbnail(job.Info.ThumbnailUrl);
+  net::HttpClient client;
+  TResolveWork work = Watch("plain01");
+  work.VideoId = "plain01";
+  FetchVideoEntry(work, client);
+  const std::string path = DownloadThumbnail(work.ThumbnailUrl, work.ProxyInfo);
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(FolderOf(path), ThumbnailCacheFolder());
   EXPECT_TRUE(Regex("^\\d{17}\\.jpg$").Exec(FileNameOf(path))) << path;
@@ -136,8 +181,8 @@ TEST_F(RequestsTest, ThumbnailsLandInTheCacheAndTheCacheCanBeCleared) {
   ASSERT_TRUE(bytes && bytes->size() > 100);
   EXPECT_EQ(bytes->substr(0, 2), "\xFF\xD8");
 
-  EXPECT_EQ(job.DownloadThumbnail(Url("/vi/nosuch/default.jpg")), "");  // 404: nothing kept
-  EXPECT_EQ(job.DownloadThumbnail(""), "");
+  EXPECT_EQ(DownloadThumbnail(Url("/vi/nosuch/default.jpg"), {}), "");  // 404: nothing kept
+  EXPECT_EQ(DownloadThumbnail("", {}), "");
   ClearThumbnailCache();
   EXPECT_FALSE(DirectoryExists(ThumbnailCacheFolder()));
 }
@@ -172,12 +217,14 @@ TEST_F(RequestsTest, ProxySettingsReachTheProxyAndNeverTheService) {
   };
   for (const auto& c : cases) {
     service->ClearLog();
-    TDownJob job(Watch("plain01"), 0);
-    job.ProxyInfo = {c.authMode,  "alice",    c.password, std::to_string(service->Port()),
-                     "127.0.0.1", c.proxyMode};
-    const auto r = job.FetchText(VideoEntryUrl("plain01"));
+    TResolveWork work = Watch("plain01");
+    work.VideoId = "plain01";
+    work.ProxyInfo = {c.authMode,  "alice",    c.password, std::to_string(service->Port()),
+                      "127.0.0.1", c.proxyMode};
+    net::HttpClient client;
+    FetchVideoEntry(work, client);
     if (c.proxyMode == 2 && c.expected != 200) continue;
-    EXPECT_EQ(r.status, c.expected) << int(c.proxyMode) << "/" << c.password;
+    EXPECT_EQ(work.ErrorCode, c.expected) << int(c.proxyMode) << "/" << c.password;
     const auto log = service->Log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().viaHttpProxy, c.http);
@@ -190,10 +237,13 @@ TEST_F(RequestsTest, ProxySettingsReachTheProxyAndNeverTheService) {
     }
   }
   // A SOCKS 5 proxy that refuses the password: a failed connection, not an answer.
-  TDownJob job(Watch("plain01"), 0);
-  job.ProxyInfo = {1, "alice", "wrong", std::to_string(service->Port()), "127.0.0.1", 2};
-  EXPECT_NE(job.FetchText(VideoEntryUrl("plain01")).status, 200);
-  EXPECT_FALSE(job.ErrorText.empty());
+  TResolveWork work = Watch("plain01");
+  work.VideoId = "plain01";
+  work.ProxyInfo = {1, "alice", "wrong", std::to_string(service->Port()), "127.0.0.1", 2};
+  net::HttpClient client;
+  EXPECT_FALSE(FetchVideoEntry(work, client));
+  EXPECT_NE(work.ErrorCode, 200);
+  EXPECT_FALSE(work.ErrorText.empty());
 }
 
 TEST(ApplyProxy, MapsTheSettings) {

@@ -20,13 +20,15 @@ class DownloaderTest : public test::ServiceTest {
   test::TempDir dir;
   MultipartHttpDownloader dl;
   int code = -1;
+  DownloadEnd end = DownloadEnd::Failed;
   std::string text;
   int statsReports = 0;
 
   void SetUp() override {
     ServiceTest::SetUp();
     dl.StatsIntervalMs = 50;
-    dl.OnRequestDone = [this](int c, const std::string& t) {
+    dl.OnRequestDone = [this](DownloadEnd e, int c, const std::string& t) {
+      end = e;
       code = c;
       text = t;
     };
@@ -51,6 +53,7 @@ TEST_F(DownloaderTest, WholeStreamArrivesByteForByte) {
   Give(platform::WritableFile::Mode::Truncate);
   ASSERT_TRUE(dl.Start());
   WaitDone();
+  EXPECT_EQ(end, DownloadEnd::Completed);
   EXPECT_EQ(code, 200) << text;
   EXPECT_TRUE(Data() == Expected("plain01", 22, 300000)) << Data().size();
   EXPECT_EQ(dl.Stats().received, 300000);
@@ -65,8 +68,9 @@ TEST_F(DownloaderTest, PauseWritesAStateFileAndResumeContinuesWithARange) {
   WaitReceived(100000);
   dl.Pause();
   WaitDone();
-  EXPECT_EQ(code, 204);
+  EXPECT_EQ(end, DownloadEnd::Paused);
   EXPECT_GT(statsReports, 0);
+  EXPECT_TRUE(dl.Stats().bodyArrived);
   const auto state = ReadFileBytes(dl.StateFileName);
   ASSERT_TRUE(state);
   const auto parsed = ParseStateFile(*state);
@@ -96,7 +100,7 @@ TEST_F(DownloaderTest, ResumeStartsOverWhenRangesOrTheStateDoNotFit) {
   WaitReceived(50000);
   dl.Pause();
   WaitDone();
-  ASSERT_EQ(code, 204);
+  ASSERT_EQ(end, DownloadEnd::Paused);
   Give(platform::WritableFile::Mode::Keep);
   ASSERT_TRUE(dl.Resume());
   WaitDone();
@@ -123,6 +127,9 @@ TEST_F(DownloaderTest, FaultsAreFailuresWithTextsNeverSuccess) {
       {StreamAddress("drop01", 18), errors::kConnectionReset},
       {StreamAddress("plain01", 18) + "&qlm_lengthdelta=10", errors::kConnectionReset},
       {StreamAddress("plain01", 18) + "&qlm_status=404", 404},
+      // The server's own 503 and 204 are failures, not a pause or an abort of ours.
+      {StreamAddress("plain01", 18) + "&qlm_status=503", 503},
+      {StreamAddress("plain01", 18) + "&qlm_status=204", 204},
       {Url("/videoplayback?id=plain01&itag=18&signature=forged"), 403},
   };
   for (const auto& c : cases) {
@@ -130,12 +137,13 @@ TEST_F(DownloaderTest, FaultsAreFailuresWithTextsNeverSuccess) {
     Give(platform::WritableFile::Mode::Truncate);
     ASSERT_TRUE(dl.Start());
     WaitDone();
+    EXPECT_EQ(end, DownloadEnd::Failed) << c.url;
     EXPECT_EQ(code, c.code) << c.url << ": " << text;
     EXPECT_FALSE(text.empty()) << c.url;
   }
 }
 
-TEST_F(DownloaderTest, AbortEndsWith503AndStartNeedsAFile) {
+TEST_F(DownloaderTest, AbortEndsAbortedAndStartNeedsAFile) {
   dl.URL = StreamAddress("steady01", 18);
   EXPECT_FALSE(dl.Start());  // no file stream
   Give(platform::WritableFile::Mode::Truncate);
@@ -143,8 +151,37 @@ TEST_F(DownloaderTest, AbortEndsWith503AndStartNeedsAFile) {
   EXPECT_FALSE(dl.Start());  // already running
   dl.Abort();
   WaitDone();
-  EXPECT_EQ(code, 503);
+  EXPECT_EQ(end, DownloadEnd::Aborted);
+  EXPECT_EQ(code, 0);
   EXPECT_FALSE(dl.Running());
+}
+
+TEST_F(DownloaderTest, ResumeNeverSplicesAChangedStream) {
+  // Paused, then the server publishes another version of the stream (other bytes, another
+  // ETag). A careful server answers the resumed range whole (If-Range); a careless one sends
+  // the range of the new version: its ETag gives it away and the download starts over.
+  for (const bool careless : {false, true}) {
+    SCOPED_TRACE(careless ? "server ignores If-Range" : "server honours If-Range");
+    dl.URL = StreamAddress("steady01", 18) + (careless ? "&qlm_ignoreifrange=1" : "");
+    dl.StateFileName = dir.File("data.bkd.Status");
+    Give(platform::WritableFile::Mode::Truncate);
+    ASSERT_TRUE(dl.Start());
+    WaitReceived(100000);
+    dl.Pause();
+    WaitDone();
+    ASSERT_EQ(end, DownloadEnd::Paused) << text;
+    service->ChangeStreams();
+    service->ClearLog();
+    Give(platform::WritableFile::Mode::Keep);
+    ASSERT_TRUE(dl.Resume());
+    WaitDone();
+    EXPECT_EQ(end, DownloadEnd::Completed) << text;
+    EXPECT_TRUE(Data() == Expected("steady01", 18, 900000)) << Data().size();
+    std::vector<int> statuses;
+    for (const auto& r : service->Log())
+      if (r.method == "GET") statuses.push_back(r.status);
+    EXPECT_EQ(statuses, (careless ? std::vector<int>{206, 200} : std::vector<int>{200}));
+  }
 }
 
 // Several ranges in parallel: a 3 MB stream served at once, and a 2 MB one served slowly
@@ -203,7 +240,7 @@ TEST_F(PartsTest, PauseKeepsEveryPartAndResumeContinuesEach) {
   WaitReceived(600000);
   dl.Pause();
   WaitDone();
-  ASSERT_EQ(code, 204) << text;
+  ASSERT_EQ(end, DownloadEnd::Paused) << text;
   const auto parsed = ParseStateFile(ReadFileBytes(dl.StateFileName).value_or(""));
   ASSERT_TRUE(parsed);
   ASSERT_EQ(parsed->parts.size(), 4u);

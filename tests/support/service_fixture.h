@@ -29,7 +29,11 @@ inline constexpr const char* kTestCatalogue =
     "[nostreams1]\nTitle=No Streams\nStreams=\n"
     "[norange2]\nTitle=Steady Without Ranges\nNoRange=1\nThrottle=200000\n"
     "Streams=18:video/mp4:600000\n"
-    "[slowinfo1]\nTitle=Slow Answer\nInfoDelay=60000\nStreams=18:video/mp4:5000\n";
+    "[slowinfo1]\nTitle=Slow Answer\nInfoDelay=60000\nStreams=18:video/mp4:5000\n"
+    "[careless1]\nTitle=Careless Server\nIgnoreIfRange=1\nThrottle=300000\n"
+    "Streams=18:video/mp4:900000\n"
+    "[late01]\nTitle=Late Stream\nStreamDelay=1500\nThrottle=400000\n"
+    "Streams=18:video/mp4:600000\n";
 
 class ServiceTest : public testing::Test {
  protected:
@@ -48,7 +52,8 @@ class ServiceTest : public testing::Test {
   std::string Url(const std::string& path) const { return "http://" + service->Authority() + path; }
   // The bytes the service sends for a stream.
   std::string Expected(const std::string& id, int itag, std::int64_t size) const {
-    const std::uint32_t seed = service->Videos().Find(id)->seed ^ static_cast<std::uint32_t>(itag);
+    const std::uint32_t seed =
+        videoservice::StreamSeed(*service->Videos().Find(id), itag, service->Revision());
     std::string out(static_cast<std::size_t>(size), '\0');
     for (std::int64_t i = 0; i < size; ++i)
       out[static_cast<std::size_t>(i)] = static_cast<char>(videoservice::StreamByte(seed, i));

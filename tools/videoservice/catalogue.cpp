@@ -68,6 +68,8 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.dropAfter = ini.ReadInteger(id, "DropAfter", -1);
     b.lengthDelta = ini.ReadInteger(id, "LengthDelta", 0);
     b.redirects = static_cast<int>(ini.ReadInteger(id, "Redirects", 0));
+    b.ignoreIfRange = ini.ReadBool(id, "IgnoreIfRange", false);
+    b.streamDelay = ini.ReadInteger(id, "StreamDelay", 0);
     c.Add(std::move(v));
   }
   return c;

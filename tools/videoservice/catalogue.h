@@ -26,6 +26,8 @@ struct Behaviour {
   std::int64_t lengthDelta = 0;  // announce this many bytes more than are sent
   int redirects = 0;             // 302 hops before a stream answers
   std::int64_t infoDelay = 0;    // milliseconds before the video-info answer
+  bool ignoreIfRange = false;    // serve a Range even when If-Range names another version
+  std::int64_t streamDelay = 0;  // milliseconds before a stream's GET is answered
 };
 
 struct Video {
@@ -47,7 +49,8 @@ class Catalogue {
   // INI text: one section per video id; keys Title, Author, Description, Published,
   // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
-  // DropAfter, LengthDelta, Redirects, InfoDelay.
+  // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
+  // StreamDelay.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 
@@ -65,6 +68,11 @@ class Catalogue {
 inline std::uint8_t StreamByte(std::uint32_t seed, std::int64_t offset) {
   const auto o = static_cast<std::uint64_t>(offset);
   return static_cast<std::uint8_t>(((o * 2654435761u) >> 13) ^ (o >> 17) ^ seed);
+}
+
+// The seed of one stream's bytes; a new revision of the service's streams gives other bytes.
+inline std::uint32_t StreamSeed(const Video& v, int itag, std::uint32_t revision = 0) {
+  return v.seed ^ static_cast<std::uint32_t>(itag) ^ (revision * 0x9E3779B9u);
 }
 
 // The same bytes for a whole range at once, without per-byte multiplications (the server

@@ -351,11 +351,14 @@ void VideoService::Serve(Connection& c) {
       std::int64_t first = 0, last = offered->size - 1;
       bool partial = false;
       const auto range = log.headers.find("range");
-      const std::string etag = "\"" + std::to_string(v->seed ^ static_cast<std::uint32_t>(itag)) +
-                               "-" + std::to_string(offered->size) + "\"";
-      // A range is only for the same data: If-Range names the copy the client has.
+      const std::uint32_t seed = StreamSeed(*v, itag, revision_);
+      const std::string etag =
+          "\"" + std::to_string(seed) + "-" + std::to_string(offered->size) + "\"";
+      // A range is only for the same data: If-Range names the copy the client has (unless
+      // this server is told to be careless about it).
       const auto ifRange = log.headers.find("if-range");
-      const bool sameData = ifRange == log.headers.end() || ifRange->second == etag;
+      const bool sameData = ifRange == log.headers.end() || ifRange->second == etag ||
+                            Num(q, "qlm_ignoreifrange", b.ignoreIfRange ? 1 : 0) != 0;
       if (!noRange && sameData && range != log.headers.end() &&
           range->second.rfind("bytes=", 0) == 0) {
         const std::string r = range->second.substr(6);
@@ -374,7 +377,8 @@ void VideoService::Serve(Connection& c) {
       } else {
         a.status = partial ? 206 : 200;
         a.stream = true;
-        a.seed = v->seed ^ static_cast<std::uint32_t>(itag);
+        if (log.method == "GET") delayMs = Num(q, "qlm_streamdelay", b.streamDelay);
+        a.seed = seed;
         a.first = first;
         a.count = last - first + 1;
         a.throttle = Num(q, "qlm_throttle", b.throttle);

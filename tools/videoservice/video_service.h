@@ -47,6 +47,10 @@ class VideoService {
   // Answers requests for `path` (without query) with this body instead of the catalogue's.
   void SetFixedAnswer(std::string path, std::string contentType, std::string body);
 
+  // Publishes a new version of every stream: other bytes and another ETag, same sizes.
+  void ChangeStreams() { ++revision_; }
+  std::uint32_t Revision() const { return revision_; }
+
   std::vector<LoggedRequest> Log() const;
   void ClearLog();
   Catalogue& Videos() { return catalogue_; }
@@ -65,6 +69,7 @@ class VideoService {
   Catalogue catalogue_;
   Listener listener_;
   std::atomic<bool> stopping_{false};
+  std::atomic<std::uint32_t> revision_{0};
   std::thread acceptThread_;
   mutable std::mutex mutex_;  // guards the members below
   std::list<std::unique_ptr<Connection>> connections_;

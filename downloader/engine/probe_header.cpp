@@ -1,0 +1,30 @@
+#include "engine/probe_header.h"
+
+#include "base/text.h"
+#include "engine/download_job.h"
+#include "engine/file_naming.h"
+
+namespace qlm {
+
+void ApplyProbeHeader(std::string_view line, TDownloadInfo& info) {
+  const std::string lower = ToLowerText(line);
+  if (lower.find("video/x-flv") != std::string::npos ||
+      lower.find("video/webm") != std::string::npos)
+    info.Extension = ".flv";
+  else if (lower.find("video/mp4") != std::string::npos ||
+           lower.find("video/3gpp") != std::string::npos)
+    info.Extension = ".mp4";
+  const auto at = line.find("filename=");
+  if (at == std::string_view::npos) return;
+  std::string name(line.substr(at + 9));
+  if (!name.empty() && name.front() == '"') name.erase(0, 1);
+  if (!name.empty() && name.back() == '"') name.pop_back();
+  // No folder or drive of the server's text reaches the target path.
+  name = WindowsSafeName(LastPathComponent(name));
+  if (const auto dot = name.rfind('.'); dot != std::string::npos && name.size() - dot == 4)
+    info.Extension = name.substr(dot);
+  if (!name.empty() && (info.FileName.empty() || ToLowerText(info.Title) == "unknow"))
+    info.FileName = info.Folder + name;
+}
+
+}  // namespace qlm

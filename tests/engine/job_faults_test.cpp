@@ -1,0 +1,168 @@
+// Jobs as the pages see them: the read-only face during resolution, retries and removal, and
+// the faults black-box testing found (a resume that spliced a changed stream, retries that
+// left partial files and renamed the target, a queue that stalled after failures, a size of 0
+// before it was known, "downloading" before any byte).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "engine/manager_fixture.h"
+#include "platform/timer.h"
+
+namespace qlm {
+namespace {
+
+using test::ManagerTest;
+
+// Names of the files in a folder ("" when it does not exist).
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(ManagerTest, ResumeAfterTheStreamChangedNeverSplices) {
+  // steady01's server honours If-Range; careless1's sends the new version's range anyway.
+  for (const std::string id : {"steady01", "careless1"}) {
+    SCOPED_TRACE(id);
+    TDownJob& job = Add(Watch(id));
+    ASSERT_TRUE(WaitFor([&] {
+      return (job.Status() == jsDownloading && job.Info().Received > 100000) || Ended(job);
+    }));
+    ASSERT_EQ(job.Status(), jsDownloading);
+    job.Stop();
+    ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
+    service->ChangeStreams();
+    manager->StartOrQueue(job);
+    ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+    ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+    EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected(id, 18, 900000));
+  }
+}
+
+TEST_F(ManagerTest, RetriesReuseTheTargetAndLeaveNoPartialFiles) {
+  // drop01's stream breaks after 1000 bytes, every time.
+  const std::string videos = manager->DefaultFolder;
+  TDownJob& job = Add(Watch("drop01"));
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+    ASSERT_EQ(job.Status(), jsFailed);
+    EXPECT_EQ(job.Info().FileName, videos + "drop01.mp4");
+    // What the failed job says it received is what its data file holds.
+    EXPECT_EQ(job.Info().Received, 1000);
+    EXPECT_EQ(ReadFileBytes(job.Info().TempFile).value_or("").size(), 1000u);
+    EXPECT_EQ(FilesIn(videos), (std::set<std::string>{"drop01.mp4.bkd"}));
+    manager->StartOrQueue(job);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+  job.Remove();
+  ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 0; }));
+  EXPECT_EQ(FilesIn(videos), std::set<std::string>{});
+
+  // Failed and retried, then the program ends: nothing partial stays either.
+  TDownJob& again = Add(Watch("drop01"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(again); }));
+  manager->StartOrQueue(again);
+  ASSERT_TRUE(WaitFor([&] { return Ended(again); }));
+  manager.reset();
+  EXPECT_EQ(FilesIn(videos), std::set<std::string>{});
+}
+
+TEST_F(ManagerTest, FailuresStartWaitingJobs) {
+  // Five downloads that fail and one waiting behind them: it starts and finishes.
+  std::vector<TDownJob*> failing;
+  for (int i = 1; i <= 5; ++i) failing.push_back(&Add(Watch("drop01", "&n=" + std::to_string(i))));
+  TDownJob& waiting = Add(Watch("plain01"));
+  EXPECT_EQ(waiting.Status(), jsWaiting);
+  ASSERT_TRUE(WaitFor([&] { return Ended(waiting); }));
+  EXPECT_EQ(waiting.Status(), jsCompleted) << waiting.ErrorText();
+  for (TDownJob* j : failing) EXPECT_EQ(j->Status(), jsFailed);
+}
+
+TEST_F(ManagerTest, AStoppedJobKeepsItsPlaceFree) {
+  std::vector<TDownJob*> slow;
+  for (int i = 1; i <= 5; ++i) slow.push_back(&Add(Watch("slow01", "&n=" + std::to_string(i))));
+  TDownJob& waiting = Add(Watch("plain01"));
+  ASSERT_TRUE(WaitFor([&] { return slow[0]->Status() == jsDownloading || Ended(*slow[0]); }));
+  ASSERT_EQ(slow[0]->Status(), jsDownloading);
+  slow[0]->Stop();
+  ASSERT_TRUE(WaitFor([&] { return slow[0]->Status() == jsPaused; }));
+  RunFor(300);
+  EXPECT_EQ(manager->ActiveCount(), 4);
+  EXPECT_EQ(waiting.Status(), jsWaiting);
+}
+
+TEST_F(ManagerTest, StartingARunningJobChangesNothing) {
+  TDownJob& job = Add(Watch("slowinfo1"));  // its video-info answer takes a minute
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : service->Log())
+      if (r.path.find("get_video_info") != std::string::npos) return true;
+    return false;
+  }));
+  const std::size_t events = statuses.size();
+  job.BeginResolve();
+  manager->StartOrQueue(job);
+  EXPECT_EQ(job.Status(), jsAnalyzing);
+  EXPECT_EQ(statuses.size(), events);
+  job.Remove();  // aborts the slow request
+  ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 0; }));
+  int infoRequests = 0;
+  for (const auto& r : service->Log())
+    infoRequests += r.path.find("get_video_info") != std::string::npos;
+  EXPECT_EQ(infoRequests, 1);
+}
+
+TEST_F(ManagerTest, SizeIsUnknownUntilToldAndDownloadingMeansBytes) {
+  // late01 answers its stream 1.5 s after the request: statistics come before any byte.
+  TDownJob& job = Add(Watch("late01"));
+  EXPECT_EQ(job.Info().ContentLength, -1);
+  std::vector<std::int64_t> receivedAtDownloading;
+  manager->OnJobStatus = [&](TDownJob& j) {
+    if (j.Status() == jsDownloading) receivedAtDownloading.push_back(j.Info().Received);
+  };
+  ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+  ASSERT_EQ(receivedAtDownloading.size(), 1u);
+  EXPECT_GT(receivedAtDownloading[0], 0);
+  EXPECT_EQ(job.Info().ContentLength, 600000);
+}
+
+TEST_F(ManagerTest, APageReadingJobsEvery100MsDuringResolutionRetryAndRemoval) {
+  // What a downloading page reads, read the way it reads it: on the UI thread, from a timer,
+  // while the workers run (ThreadSanitizer watches this test).
+  std::size_t reads = 0;
+  std::set<std::string> titles;
+  platform::Timer page;
+  page.Start(100, true, [&] {
+    for (int i = 0; i < manager->JobCount(); ++i) {
+      const TDownJob& j = *manager->GetJob(i);
+      const TDownloadInfo& info = j.Info();
+      reads += info.Title.size() + info.FileName.size() + info.ThumbnailFile.size() +
+               j.ErrorText().size() + static_cast<std::size_t>(info.Duration) +
+               static_cast<std::size_t>(j.Status()) + (j.Current() ? j.Current()->Url.size() : 0);
+      if (!info.Title.empty()) titles.insert(info.Title);
+    }
+  });
+  TDownJob& steady = Add(Watch("steady01"));
+  TDownJob& failing = Add(Watch("drop01"));
+  TDownJob& slow = Add(Watch("slowinfo1"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(failing); }));
+  manager->StartOrQueue(failing);
+  ASSERT_TRUE(WaitFor([&] { return Ended(failing); }));
+  const std::uint64_t slowSerial = slow.Serial();
+  slow.Remove();
+  ASSERT_TRUE(WaitFor([&] { return manager->FindJob(slowSerial) == nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return Ended(steady); }));
+  EXPECT_EQ(steady.Status(), jsCompleted) << steady.ErrorText();
+  EXPECT_GT(reads, 0u);
+  EXPECT_TRUE(titles.count("Steady Stream"));
+  EXPECT_TRUE(titles.count("Drop"));
+}
+
+}  // namespace
+}  // namespace qlm
