@@ -40,9 +40,35 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
   return negative ? static_cast<std::int64_t>(0 - value) : v;
 }
 
+bool IniFile::IsStorableSectionName(std::string_view name) {
+  if (name.empty() || Trim(name).size() != name.size()) return false;
+  return name.find_first_of("\r\n[]", 0) == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+bool IniFile::IsStorableKeyName(std::string_view name) {
+  if (name.empty() || Trim(name).size() != name.size()) return false;
+  if (name.front() == ';' || name.front() == '#' || name.front() == '[') return false;
+  return name.find_first_of("\r\n=", 0) == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+void IniFile::Section::Reindex() {
+  keys.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].key.empty()) keys.emplace(ToLowerText(lines[i].key), i);
+}
+
+void IniFile::ReindexSections() {
+  index_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    index_.emplace(ToLowerText(sections_[i].name), i);
+}
+
 bool IniFile::Load(std::string_view path) {
   preamble_.clear();
   sections_.clear();
+  index_.clear();
   const auto bytes = ReadFileBytes(path);
   if (!bytes) return false;
   DecodedText decoded = DecodeBytes(*bytes, TextEncoding::Ansi);
@@ -54,24 +80,28 @@ bool IniFile::Load(std::string_view path) {
 void IniFile::Parse(std::string_view utf8) {
   preamble_.clear();
   sections_.clear();
-  Section* current = nullptr;
+  index_.clear();
+  std::size_t current = SIZE_MAX;
   for (std::string_view raw : SplitLines(utf8)) {
     const std::string_view t = Trim(raw);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
       const std::string_view name = Trim(t.substr(1, t.size() - 2));
-      current = Find(name);
-      if (!current) {
-        sections_.push_back({std::string(name), {}});
-        current = &sections_.back();
-      }
+      const auto [at, added] = index_.emplace(ToLowerText(name), sections_.size());
+      if (added) sections_.push_back({std::string(name), {}, {}});
+      current = at->second;
       continue;
     }
-    std::vector<Line>& lines = current ? current->lines : preamble_;
     const auto eq = t.find('=');
-    if (current && eq != std::string_view::npos && eq > 0 && t.front() != ';' && t.front() != '#')
-      lines.push_back({std::string(Trim(t.substr(0, eq))), std::string(Trim(t.substr(eq + 1)))});
-    else
-      lines.push_back({std::string(), std::string(raw)});
+    if (current != SIZE_MAX && eq != std::string_view::npos && eq > 0 && t.front() != ';' &&
+        t.front() != '#') {
+      Section& s = sections_[current];
+      std::string key(Trim(t.substr(0, eq)));
+      s.keys.emplace(ToLowerText(key), s.lines.size());
+      s.lines.push_back({std::move(key), std::string(Trim(t.substr(eq + 1)))});
+    } else {
+      (current != SIZE_MAX ? sections_[current].lines : preamble_)
+          .push_back({std::string(), std::string(raw)});
+    }
   }
 }
 
@@ -91,19 +121,23 @@ bool IniFile::Save(std::string_view path) const {
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
-  for (const Section& s : sections_)
-    if (SameTextNoCase(s.name, section)) return &s;
-  return nullptr;
+  const auto it = index_.find(ToLowerText(section));
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 IniFile::Section* IniFile::Find(std::string_view section) {
   return const_cast<Section*>(static_cast<const IniFile*>(this)->Find(section));
 }
 
+IniFile::Section& IniFile::Add(std::string_view section) {
+  index_.emplace(ToLowerText(section), sections_.size());
+  sections_.push_back({std::string(section), {}, {}});
+  return sections_.back();
+}
+
 const IniFile::Line* IniFile::FindKey(const Section& s, std::string_view key) {
-  for (const Line& l : s.lines)
-    if (!l.key.empty() && SameTextNoCase(l.key, key)) return &l;
-  return nullptr;
+  const auto it = s.keys.find(ToLowerText(key));
+  return it == s.keys.end() ? nullptr : &s.lines[it->second];
 }
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
@@ -131,34 +165,39 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (!IsStorableSectionName(section) || !IsStorableKeyName(key)) return false;
   // Line breaks would split the entry into lines of their own on the next read.
   std::string clean(value);
   for (char& c : clean)
     if (c == '\r' || c == '\n') c = ' ';
   Section* s = Find(section);
-  if (!s) {
-    sections_.push_back({std::string(section), {}});
-    s = &sections_.back();
-  }
+  if (!s) s = &Add(section);
   if (Line* l = const_cast<Line*>(FindKey(*s, key))) {
     l->value = std::move(clean);
-    return;
+    return true;
   }
   // New keys go after the last entry, ahead of trailing blank lines.
   auto pos = s->lines.end();
   while (pos != s->lines.begin() && std::prev(pos)->key.empty() &&
          Trim(std::prev(pos)->value).empty())
     --pos;
+  const bool atEnd = pos == s->lines.end();
+  const auto at = static_cast<std::size_t>(pos - s->lines.begin());
   s->lines.insert(pos, Line{std::string(key), std::move(clean)});
+  if (atEnd)
+    s->keys.emplace(ToLowerText(key), at);
+  else
+    s->Reindex();
+  return true;
 }
 
-void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int64_t value) {
-  WriteString(section, key, std::to_string(value));
+bool IniFile::WriteInteger(std::string_view section, std::string_view key, std::int64_t value) {
+  return WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteString(section, key, value ? "1" : "0");
+bool IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
@@ -174,10 +213,12 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (!s) return;
   std::erase_if(s->lines,
                 [&](const Line& l) { return !l.key.empty() && SameTextNoCase(l.key, key); });
+  s->Reindex();
 }
 
 void IniFile::EraseSection(std::string_view section) {
   std::erase_if(sections_, [&](const Section& s) { return SameTextNoCase(s.name, section); });
+  ReindexSections();
 }
 
 std::vector<std::string> IniFile::SectionNames() const {

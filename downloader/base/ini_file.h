@@ -2,13 +2,19 @@
 //
 // Keeps what it does not understand: unknown sections and keys, comments and their order.
 // Section and key names match without regard to case; a new key goes to the end of its
-// section, a new section to the end of the file. The file's encoding is kept when it is
-// written back; writing is atomic (temporary file + rename).
+// section, a new section to the end of the file. Lookups go through an index of sections and
+// keys (reading is linear in the file's size). The file's encoding is kept when it is written
+// back; writing is atomic (temporary file + rename).
+//
+// A name the format cannot hold (a line break; "[" or "]" in a section name; "=" in a key
+// name; a leading ";" "#" or "["; blanks at either end; empty) is refused: the write does
+// nothing and returns false, so a name from outside can never add sections or keys.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -40,9 +46,13 @@ class IniFile {
                            std::int64_t defaultValue) const;
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
-  void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
-  void WriteBool(std::string_view section, std::string_view key, bool value);
+  // False (and nothing written) when a name is refused; line breaks in values become blanks.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  bool WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
+  bool WriteBool(std::string_view section, std::string_view key, bool value);
+
+  static bool IsStorableSectionName(std::string_view name);
+  static bool IsStorableKeyName(std::string_view name);
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
@@ -59,14 +69,19 @@ class IniFile {
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    std::unordered_map<std::string, std::size_t> keys;  // folded key name: first line
+    void Reindex();
   };
 
   const Section* Find(std::string_view section) const;
   Section* Find(std::string_view section);
+  Section& Add(std::string_view section);
   static const Line* FindKey(const Section& s, std::string_view key);
+  void ReindexSections();
 
   std::vector<Line> preamble_;  // lines before the first section
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> index_;  // folded section name: position
   TextEncoding encoding_;
 };
 

@@ -20,7 +20,9 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
   bool any = false;
   for (const TDownJob* j : jobs) {
     const TDownloadInfo& info = j->Info();
-    if (info.VideoId.empty() || j->RemoveRequested() || j->Status() == jsCompleted) continue;
+    // An identifier with other characters names no video (and could break the file).
+    if (!IsValidVideoId(info.VideoId) || j->RemoveRequested() || j->Status() == jsCompleted)
+      continue;
     const std::string data = info.FileName + ".bkd";
     if (!info.FileName.empty() && FileExists(data)) RemoveFile(data);
     const std::string& s = info.VideoId;

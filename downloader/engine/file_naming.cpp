@@ -11,12 +11,23 @@ namespace {
 constexpr std::size_t kMaxNameCharacters = 120;
 
 bool IsDeviceName(std::string_view stem) {
-  static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
+  static constexpr std::array<std::string_view, 6> kPlain = {"con",   "prn",   "aux",
+                                                              "nul",   "conin$", "conout$"};
   const std::string lower = ToLowerText(stem);
   for (std::string_view d : kPlain)
     if (lower == d) return true;
-  return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
-         lower[3] >= '1' && lower[3] <= '9';
+  if (!lower.starts_with("com") && !lower.starts_with("lpt")) return false;
+  const std::string_view digit = std::string_view(lower).substr(3);
+  // COM1-COM9 and the superscript ones (COM¹, COM², COM³), likewise LPT.
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+         digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
+// Cuts UTF-16 text to at most `units`, never between the halves of a surrogate pair.
+std::u16string CutAtCharacter(const std::u16string& s, std::size_t units) {
+  if (s.size() <= units) return s;
+  if (units > 0 && s[units - 1] >= 0xD800 && s[units - 1] <= 0xDBFF) --units;
+  return s.substr(0, units);
 }
 
 }  // namespace
@@ -40,7 +51,7 @@ std::string WindowsSafeName(std::string_view name) {
     const auto dot = out.rfind(u'.');
     const std::u16string ext =
         dot != std::u16string::npos && out.size() - dot <= 6 ? out.substr(dot) : std::u16string();
-    out = out.substr(0, kMaxNameCharacters - ext.size()) + ext;
+    out = CutAtCharacter(out, kMaxNameCharacters - ext.size()) + ext;
   }
   while (!out.empty() && (out.back() == u'.' || out.back() == u' ')) out.pop_back();
   while (!out.empty() && out.front() == u' ') out.erase(0, 1);

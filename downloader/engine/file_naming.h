@@ -9,8 +9,8 @@ namespace qlm {
 // The part of a name after its last "/" or "\" (no folder or drive of a server's text).
 std::string LastPathComponent(std::string_view name);
 // A file name Windows accepts: no control characters or reserved punctuation, no trailing
-// dots or blanks, not a device name (CON, NUL, COM1 ... get "_" appended), at most 120
-// characters. "" stays "".
+// dots or blanks, not a device name (CON, NUL, COM1, COM¹, CONIN$ ... get "_" appended), at
+// most 120 UTF-16 units, cut between characters. "" stays "".
 std::string WindowsSafeName(std::string_view name);
 
 // The target to download into: `fileName` unless a finished file or another transfer's data

@@ -18,6 +18,8 @@
 namespace qlm {
 
 inline constexpr std::string_view kNoVideoInfoText = "Can not get video info.";
+inline constexpr std::string_view kBadVideoIdText =
+    "The address does not name a video (its identifier has characters no video has).";
 
 struct TResolveWork {
   std::string Url;

@@ -127,4 +127,13 @@ std::string NetworkErrorText(std::int32_t code) {
   return text;
 }
 
+bool IsValidVideoId(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (const char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_'))
+      return false;
+  return true;
+}
+
 }  // namespace qlm

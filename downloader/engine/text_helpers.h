@@ -26,6 +26,9 @@ std::string ExtractNumber(std::string_view text);
 // The Internet library's (then the system's) text of an error number, without trailing blanks
 // and full stops; "" when none is known.
 std::string InternetErrorText(std::int32_t code);
+// True for an identifier made of what video identifiers are made of: letters, digits, "-" and
+// "_" (1 to 64 of them). Anything else never reaches a request, a file or a saved list.
+bool IsValidVideoId(std::string_view id);
 // InternetErrorText, else the system's message for the number.
 std::string NetworkErrorText(std::int32_t code);
 

@@ -128,6 +128,53 @@ TEST(IniFile, DeleteKeyAndEraseSection) {
   ini.EraseSection("b");
   EXPECT_EQ(ini.ToText(), "[A]\r\ny=2\r\n");
   EXPECT_FALSE(ini.ValueExists("A", "x"));
+  // The index follows every change: erased, added again, keys before trailing blank lines.
+  ini.Parse("[A]\nx=1\n\n\n[B]\nz=3\n[C]\nw=4\n");
+  ini.EraseSection("B");
+  EXPECT_EQ(ini.ReadString("c", "W", ""), "4");
+  EXPECT_TRUE(ini.WriteString("a", "New", "5"));
+  EXPECT_TRUE(ini.WriteString("A", "x", "6"));
+  EXPECT_EQ(ini.ReadString("A", "NEW", ""), "5");
+  EXPECT_EQ(ini.ReadString("A", "X", ""), "6");
+  EXPECT_TRUE(ini.WriteString("B", "z", "7"));
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(ini.ToText(), "[A]\r\nx=6\r\nNew=5\r\n\r\n\r\n[C]\r\nw=4\r\n[B]\r\nz=7\r\n");
+}
+
+TEST(IniFile, NamesThatWouldBreakTheFormatAreRefused) {
+  // A name from outside (a video identifier from a search result, say) must not add
+  // sections or keys: what is written is read back as the same name, or not written at all.
+  const struct {
+    const char* section;
+    const char* key;
+    bool stored;
+  } cases[] = {
+      {"abc\r\n[zz]\r\nUrl=http://x/watch?v=OTHER\r\nWorking=1", "URL", false},
+      {"a]b", "k", false},
+      {"a[b", "k", false},
+      {" padded", "k", false},
+      {"", "k", false},
+      {"S", "k=v", false},
+      {"S", "k\nj", false},
+      {"S", ";comment", false},
+      {"S", "[x]", false},
+      {"S", "", false},
+      {"S", "key ", false},
+      {"Video_Id-09", "Working", true},
+      {"S p a c e", "a b", true},
+  };
+  for (const auto& c : cases) {
+    IniFile ini;
+    EXPECT_EQ(ini.WriteString(c.section, c.key, "v"), c.stored) << c.section << " / " << c.key;
+    IniFile back;
+    back.Parse(ini.ToText());
+    if (c.stored) {
+      EXPECT_EQ(back.SectionNames(), std::vector<std::string>{c.section});
+      EXPECT_EQ(back.KeyNames(c.section), std::vector<std::string>{c.key});
+    } else {
+      EXPECT_TRUE(back.SectionNames().empty()) << c.section << " / " << c.key;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/download_list.h"
+#include "engine/job_resolution.h"
 #include "engine/manager_fixture.h"
 #include "platform/timer.h"
 
@@ -162,6 +164,25 @@ TEST_F(ManagerTest, APageReadingJobsEvery100MsDuringResolutionRetryAndRemoval) {
   EXPECT_GT(reads, 0u);
   EXPECT_TRUE(titles.count("Steady Stream"));
   EXPECT_TRUE(titles.count("Drop"));
+}
+
+TEST_F(ManagerTest, AnAddressThatSmugglesLinesIsNeitherFetchedNorSaved) {
+  // A search result's address that tries to add a section to "DownloadList.ini", so that
+  // the next start downloads another video.
+  const std::string smuggler =
+      Watch("abc\r\n[zz]\r\nUrl=" + Watch("norange1") + "\r\nWorking=1");
+  TDownJob& bad = Add(smuggler);
+  ASSERT_TRUE(WaitFor([&] { return Ended(bad); }));
+  EXPECT_EQ(bad.Status(), jsFailed);
+  EXPECT_EQ(bad.ErrorText(), kBadVideoIdText);
+  for (const auto& r : service->Log()) EXPECT_EQ(r.path.find("abc"), std::string::npos);
+  TDownJob& waiting = Add(smuggler + "&x=1", false);
+  EXPECT_EQ(waiting.Status(), jsWaiting);
+  Add(Watch("plain01"), false);
+  manager.reset();
+  const auto saved = ReadDownloadList(dir.Path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].videoId, "plain01");
 }
 
 }  // namespace
