@@ -17,6 +17,19 @@ namespace qlm::gfx {
 namespace {
 
 constexpr std::uint32_t kMaxSide = 16384;
+// A progressive JPEG's cost grows with its scans (each one passes over the whole picture);
+// real pictures have about ten.
+constexpr int kMaxJpegScans = 100;
+// The most pixels one byte of a file can stand for: deflate packs at most 1032 bytes into
+// one, of 1-bit pixels; a Huffman-coded JPEG spends at least one bit on each 8 x 8 block.
+// A picture that declares more is refused before anything is allocated for it.
+constexpr std::uint64_t kPngPixelsPerByte = 8 * 1032;
+constexpr std::uint64_t kJpegPixelsPerByte = 64 * 8;
+
+bool DataCanHold(std::uint64_t width, std::uint64_t height, std::size_t bytes,
+                 std::uint64_t pixelsPerByte) {
+  return width * height <= static_cast<std::uint64_t>(bytes) * pixelsPerByte;
+}
 
 bool SizeAllowed(std::uint64_t width, std::uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
@@ -49,10 +62,16 @@ void JpegMessage(j_common_ptr cinfo, int level) {
 
 void JpegSilence(j_common_ptr) {}
 
+void JpegProgress(j_common_ptr cinfo) {
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (cinfo->is_decompressor && d->input_scan_number > kMaxJpegScans) JpegFail(cinfo);
+}
+
 // Everything the decoder touches lives on the heap: a longjmp leaves it intact.
 struct JpegJob {
   jpeg_decompress_struct cinfo{};
   JpegError error;
+  jpeg_progress_mgr progress{};
   bool created = false;
   Bitmap32 out;
   std::vector<std::uint8_t> row;
@@ -74,7 +93,8 @@ std::optional<Bitmap32> DecodePng(std::span<const std::uint8_t> bytes) {
   if (SniffPictureFormat(bytes) != PictureFormat::Png) return std::nullopt;
   PngReader reader;
   if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()) ||
-      !SizeAllowed(reader.image.width, reader.image.height))
+      !SizeAllowed(reader.image.width, reader.image.height) ||
+      !DataCanHold(reader.image.width, reader.image.height, bytes.size(), kPngPixelsPerByte))
     return std::nullopt;
   reader.image.format = PNG_FORMAT_BGRA;  // the bytes of a little-endian 0xAARRGGBB word
   Bitmap32 out(static_cast<int>(reader.image.width), static_cast<int>(reader.image.height));
@@ -94,9 +114,15 @@ std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes) {
   if (setjmp(job->error.jump)) return std::nullopt;
   jpeg_create_decompress(&job->cinfo);
   job->created = true;
+  job->progress.progress_monitor = JpegProgress;
+  job->cinfo.progress = &job->progress;
   jpeg_mem_src(&job->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
   if (!SizeAllowed(job->cinfo.image_width, job->cinfo.image_height)) return std::nullopt;
+  // (Arithmetic coding can spend less than a bit on a block; the scan limit still holds.)
+  if (!job->cinfo.arith_code && !DataCanHold(job->cinfo.image_width, job->cinfo.image_height,
+                                             bytes.size(), kJpegPixelsPerByte))
+    return std::nullopt;
   job->cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&job->cinfo);
   const int width = static_cast<int>(job->cinfo.output_width);

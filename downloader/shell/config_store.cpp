@@ -102,7 +102,8 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
       c.ConfigFile = portableConfig;
       c.FileListFile = c.AppPath + "FileListConfig.ini";
     }
-    ini_.Load(c.ConfigFile);  // a missing file leaves an empty store
+    // A missing file leaves an empty store; one that is there but cannot be read is kept.
+    configUnreadable_ = !ini_.Load(c.ConfigFile) && FileExistsEx(c.ConfigFile);
     opened_ = true;
   }
 
@@ -162,7 +163,7 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
   // An ANSI file cannot hold every path; rather than lose characters, switch to UTF-16.
   if (ini_.Encoding() == TextEncoding::Ansi && !FitsAnsi(ini_.ToText()))
     ini_.SetEncoding(TextEncoding::Utf16LE);
-  result.configWritten = ini_.Save(c.ConfigFile);
+  result.configWritten = !configUnreadable_ && ini_.Save(c.ConfigFile);
   result.fileListWritten = SaveDownloadedFiles(c.FileListFile, downloaded);
   return result;
 }

@@ -52,9 +52,12 @@ class ConfigStore {
   // fills `config`. Also applies the [Service] hosts.
   void LoadSettings(TDownloadConfig& config, const SettingsEnvironment& env);
   bool Opened() const { return opened_; }
+  bool ConfigUnreadable() const { return configUnreadable_; }
 
   // Writes "config.ini" and "FileListConfig.ini". Never throws; a file that cannot be
-  // written is skipped (the result tells which were written).
+  // written is skipped (the result tells which were written). A "config.ini" that existed
+  // but could not be read (too large, locked, no rights) is left as it is: writing the
+  // defaults over it would lose everything it holds.
   struct SaveResult {
     bool configWritten = false;
     bool fileListWritten = false;
@@ -67,6 +70,7 @@ class ConfigStore {
  private:
   IniFile ini_;
   bool opened_ = false;
+  bool configUnreadable_ = false;
 };
 
 // "FileListConfig.ini": the finished downloads, one full path a line.

@@ -11,6 +11,11 @@
 
 #include "base/files.h"
 #include "jpeg_writer.h"
+
+// libjpeg's header needs FILE and size_t first.
+#include <cstdio>
+
+#include <jpeglib.h>
 #include "support/temp_dir.h"
 
 namespace qlm::gfx {
@@ -67,6 +72,36 @@ Bytes InterlacedPng(int w, int h, const std::function<std::uint32_t(int, int)>& 
   png_set_rows(png, info, pointers.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A progressive JPEG (libjpeg's standard scan script, ten scans) of a grey gradient.
+Bytes ProgressiveJpeg(int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  Bytes row(static_cast<std::size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x)
+      row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = static_cast<std::uint8_t>(x + c.next_scanline);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  Bytes out(mem, mem + size);
+  jpeg_destroy_compress(&c);
+  std::free(mem);
   return out;
 }
 
@@ -151,6 +186,50 @@ TEST(Pictures, BrokenFilesGiveNoPicture) {
     }
   cases.push_back({"jpeg of 60000 x 60000", bigJpeg});
   for (const auto& [name, bytes] : cases) EXPECT_FALSE(DecodePicture(bytes)) << name;
+}
+
+TEST(Pictures, TinyFilesDeclaringHugePicturesAndEndlessScansAreRefused) {
+  // Within the pixel cap, but far more pixels than the file's bytes can describe: refused
+  // before a pixel is allocated.
+  Bytes png = SimplePng(PNG_FORMAT_GRAY, 1, 1, "\x7F");
+  const std::uint8_t side[4] = {0x00, 0x00, 0x10, 0x00};  // 4096 x 4096
+  std::copy(side, side + 4, png.begin() + 16);
+  std::copy(side, side + 4, png.begin() + 20);
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  EXPECT_LT(png.size(), 100u);
+  EXPECT_FALSE(DecodePicture(png));
+  Bytes jpeg = ToBytes(videoservice::GradientJpeg(120, 90, 3));
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // 4000 x 4000
+      jpeg[i + 5] = jpeg[i + 7] = 0x0F;
+      jpeg[i + 6] = jpeg[i + 8] = 0xA0;
+      break;
+    }
+  EXPECT_FALSE(DecodePicture(jpeg));
+  // A large flat picture still decodes: it is big because it is simple, not because it lies.
+  std::vector<std::uint8_t> flat(1000 * 1000, 0x40);
+  EXPECT_TRUE(DecodePicture(SimplePng(PNG_FORMAT_GRAY, 1000, 1000, flat.data())));
+
+  // The last scan of a progressive JPEG repeated: 101 scans and more are refused, a real
+  // progressive file decodes.
+  const Bytes progressive = ProgressiveJpeg(64, 48);
+  ASSERT_TRUE(DecodePicture(progressive));
+  std::size_t lastScan = 0;
+  for (std::size_t i = 0; i + 1 < progressive.size(); ++i)
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  const Bytes scan(progressive.begin() + static_cast<std::ptrdiff_t>(lastScan),
+                   progressive.end() - 2);  // up to the end-of-image marker
+  auto repeated = [&](int extra) {
+    Bytes b(progressive.begin(), progressive.end() - 2);
+    for (int i = 0; i < extra; ++i) b.insert(b.end(), scan.begin(), scan.end());
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
+  };
+  EXPECT_TRUE(DecodePicture(repeated(50)));
+  EXPECT_FALSE(DecodePicture(repeated(150)));
 }
 
 }  // namespace

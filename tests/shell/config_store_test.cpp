@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/regex.h"
+#include "shell/public_funs.h"
 #include "shell/scrambler.h"
 #include "shell/service_hosts.h"
 #include "support/temp_dir.h"
@@ -141,6 +142,23 @@ TEST_F(ConfigStoreTest, UnknownPartsKeptAndMaximisedWindowStoresNormalBounds) {
   EXPECT_EQ(back.FormWidth, 843);
   EXPECT_EQ(back.FormHeight, 560);
   EXPECT_TRUE(back.FormIsMax);
+}
+
+TEST_F(ConfigStoreTest, AConfigThatCannotBeReadIsNotOverwritten) {
+  // Larger than the reader takes: the program runs on defaults and leaves the file alone.
+  CreateFolders(DataFolder());
+  const std::string big =
+      "[Settings]\r\nSavePath=E:\\mine\r\n; " + std::string(kMaxTextFileBytes, 'x') + "\r\n";
+  ASSERT_TRUE(WriteFileAtomic(DataFolder() + "config.ini", big));
+  ConfigStore store;
+  TDownloadConfig c;
+  store.LoadSettings(c, env);
+  EXPECT_TRUE(store.ConfigUnreadable());
+  EXPECT_EQ(c.SavePath, IncludeBackslash(env.defaultSavePath));
+  const auto result = store.SaveSettings(c, {{0, 0, 843, 560}, {0, 0, 843, 560}}, {"a.mp4"});
+  EXPECT_FALSE(result.configWritten);
+  EXPECT_TRUE(result.fileListWritten);
+  EXPECT_TRUE(ReadFileBytes(c.ConfigFile, 2 * kMaxTextFileBytes) == big);
 }
 
 TEST_F(ConfigStoreTest, PasswordsAreNeverStoredInTheClear) {
