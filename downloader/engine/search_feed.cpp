@@ -12,13 +12,20 @@
 namespace qlm {
 namespace {
 
-// Lazy, case-insensitive, "." across lines: each match runs from an "<entry>" to the first
-// "</entry>" after a view count; an entry missing a part borrows it from the next one.
-constexpr std::string_view kEntryPattern =
-    "<entry>+.*<published>(.*)</published>+.*<title type='text'>([^<>]+)</title>"
-    "<content type='text'>([^<>]+)</content>.*<author><name>([^<]+)</name>.*"
-    "<media:player url='([^']+)'/>+.*<media:thumbnail url='([^']+)' height='90'+.*"
-    "<yt:duration seconds='(\\d+)'/>+.*viewCount='(\\d+)'/></entry>";
+// Where `what` (lower-case ASCII) starts in `text` at or after `from`, without regard to case.
+std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
+  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < what.size()) {
+      char c = text[i + k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c != what[k]) break;
+      ++k;
+    }
+    if (k == what.size()) return i;
+  }
+  return std::string_view::npos;
+}
 
 std::int32_t ToInt32(std::string_view text) {
   std::int32_t value = 0;
@@ -27,6 +34,12 @@ std::int32_t ToInt32(std::string_view text) {
 }
 
 }  // namespace
+
+const std::string_view kSearchEntryPattern =
+    "<entry>+.*<published>(.*)</published>+.*<title type='text'>([^<>]+)</title>"
+    "<content type='text'>([^<>]+)</content>.*<author><name>([^<]+)</name>.*"
+    "<media:player url='([^']+)'/>+.*<media:thumbnail url='([^']+)' height='90'+.*"
+    "<yt:duration seconds='(\\d+)'/>+.*viewCount='(\\d+)'/></entry>";
 
 std::string PercentEncodeUtf8(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -71,13 +84,34 @@ TSearchItem BuildSearchItem(FeedGroups g) {
 }
 
 FeedReadEnd ReadSearchFeed(std::string_view feed, const std::function<bool(FeedGroups)>& onEntry) {
-  Regex regex(kEntryPattern, {.caseInsensitive = true, .dotMatchesNewline = true, .greedy = false});
+  Regex regex(kSearchEntryPattern,
+              {.caseInsensitive = true, .dotMatchesNewline = true, .greedy = false});
   std::array<std::string_view, 8> groups;
-  for (bool found = regex.Exec(feed); found; found = regex.ExecNext()) {
+  constexpr std::string_view kEnd = "</entry>";
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t start = FindNoCase(feed, "<entry>", pos);
+    if (start == std::string_view::npos) return FeedReadEnd::Complete;
+    // The entry alone, then with the next ones: a match ends at a "</entry>", and the first
+    // window that holds one is where the whole-feed match would have ended.
+    std::size_t windowEnd = start;
+    bool matched = false;
+    for (int merged = 0; merged < kMaxMergedEntries && !matched; ++merged) {
+      const std::size_t end = FindNoCase(feed, kEnd, windowEnd);
+      if (end == std::string_view::npos) break;
+      windowEnd = end + kEnd.size();
+      const std::string_view window = feed.substr(start, windowEnd - start);
+      matched = regex.Exec(window);
+      if (regex.Failed()) return FeedReadEnd::Failed;
+    }
+    if (!matched) {
+      pos = start + 1;  // no result starts here; look from the next entry on
+      continue;
+    }
     for (int n = 1; n <= 8; ++n) groups[static_cast<std::size_t>(n - 1)] = regex.Group(n);
     if (!onEntry(groups)) return FeedReadEnd::Stopped;
+    pos = start + regex.GroupOffset(0) + regex.Group(0).size();
   }
-  return regex.Failed() ? FeedReadEnd::Failed : FeedReadEnd::Complete;
 }
 
 }  // namespace qlm

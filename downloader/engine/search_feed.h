@@ -50,7 +50,17 @@ enum class FeedReadEnd : std::uint8_t {
   Stopped,   // `onEntry` asked to stop
   Failed,    // the matcher gave up (a limit): the answer could not be read whole
 };
-// Calls `onEntry` for every entry of the feed in order, while it returns true.
+// The pattern of one result (lazy, case-insensitive, "." across lines): from an "<entry>" to
+// the first "</entry>" that directly follows a view count. An entry that lacks a part runs
+// on into the following entries and takes the part from there.
+extern const std::string_view kSearchEntryPattern;
+// The most entries one result may run through.
+inline constexpr int kMaxMergedEntries = 4;
+
+// Calls `onEntry` for every result of the feed in order, while it returns true. The pattern is
+// applied entry by entry (an entry, then that entry and the next, ...), so the work grows
+// with the feed's size, not with its square; Failed only when one entry is absurd enough for
+// the matcher to give up.
 FeedReadEnd ReadSearchFeed(std::string_view feed, const std::function<bool(FeedGroups)>& onEntry);
 
 }  // namespace qlm

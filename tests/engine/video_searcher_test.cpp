@@ -312,13 +312,15 @@ TEST_F(SearcherTest, ServiceErrorsAreReportedThenTheSearchEnds) {
 }
 
 TEST_F(SearcherTest, AFeedThatMakesTheMatcherRunAwayEndsWithAnError) {
-  // Every part but the last, many times over: each lazy ".*" can stretch over all of them.
+  // One absurd entry: every part but the last, many times over, so that each lazy ".*" can
+  // stretch over all of them.
   std::string feed;
   for (int i = 0; i < 3000; ++i)
     feed +=
         "<entry><published>x</published><title type='text'>t</title><content "
         "type='text'>c</content><author><name>a</name><media:player url='u'/>"
         "<media:thumbnail url='p' height='90'/><yt:duration seconds='1'/>";
+  feed += "</entry>";
   service->SetFixedAnswer("/feeds/api/videos", "application/atom+xml", feed);
   Search("clip");
   ASSERT_TRUE(WaitForEnd());
