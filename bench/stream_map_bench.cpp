@@ -1,5 +1,6 @@
-// ParseStreamMap (and the decoding before it) on a realistic video-info answer: 36 streams
-// in a 100-200 KB answer padded with the kind of fields a real answer carries.
+// A realistic 200 KB video-info answer (36 streams, padded with the kind of fields a real
+// answer carries): its decoding (DecodeText + UrlDecodeAll), ParseStreamMap on the decoded
+// text, and the two together as the job runs them. Target: decode + parse < 1 ms.
 #include <benchmark/benchmark.h>
 
 #include "engine/stream_map.h"
@@ -23,7 +24,7 @@ std::string RealisticAnswer() {
   std::string answer = VideoInfoAnswer("127.0.0.1:8080", v);
   // The other fields of a real answer: adaptive formats, keywords, tracking addresses.
   std::string padding;
-  while (padding.size() < 120000)
+  while (padding.size() < 190000)
     padding += "&adaptive_fmts=" +
                PercentEncode(
                    "bitrate=1234567&clen=9876543&index=709-1848&init=0-708&lmt=1370"
@@ -58,6 +59,17 @@ void BM_DecodeVideoInfo(benchmark::State& state) {
   state.counters["KB"] = static_cast<double>(raw.size()) / 1024.0;
 }
 BENCHMARK(BM_DecodeVideoInfo)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeAndParse(benchmark::State& state) {
+  const std::string raw = RealisticAnswer();
+  for (auto _ : state) {
+    qlm::StreamList streams;
+    qlm::ParseStreamMap(qlm::UrlDecodeAll(qlm::DecodeText(raw)), streams);
+    benchmark::DoNotOptimize(streams.data());
+  }
+  state.counters["KB"] = static_cast<double>(raw.size()) / 1024.0;
+}
+BENCHMARK(BM_DecodeAndParse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

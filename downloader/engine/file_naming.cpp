@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t kMaxNameCharacters = 120;
 
 bool IsDeviceName(std::string_view stem) {
-  static constexpr std::array<std::string_view, 6> kPlain = {"con",   "prn",   "aux",
-                                                              "nul",   "conin$", "conout$"};
+  static constexpr std::array<std::string_view, 6> kPlain = {"con", "prn",    "aux",
+                                                             "nul", "conin$", "conout$"};
   const std::string lower = ToLowerText(stem);
   for (std::string_view d : kPlain)
     if (lower == d) return true;

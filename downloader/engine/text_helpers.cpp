@@ -6,16 +6,6 @@
 #include "shell/service_hosts.h"
 
 namespace qlm {
-namespace {
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string ExtractVideoId(std::string_view url) {
   const bool hasAmp = url.find('&') != std::string_view::npos;
@@ -33,29 +23,6 @@ std::string DecodeText(std::string_view bytes, std::uint16_t codePage) {
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
   if (codePage == 65001) return RepairUtf8(bytes);  // no copy round trip for valid text
   return AnsiToUtf8(bytes);
-}
-
-std::string UrlDecodeAll(std::string_view text) {
-  // The algorithm counts characters (UTF-16 units), so it works on UTF-16.
-  std::u16string s = Utf8ToUtf16(text);
-  // Each pass costs the length of the text; a hostile answer with endless distinct "%" tokens
-  // must not hold the worker for ever, so the total work is bounded.
-  std::uint64_t budget = 400'000'000;
-  for (std::size_t pct = s.find(u'%'); pct != std::u16string::npos && budget > s.size();
-       pct = s.find(u'%')) {
-    budget -= s.size();
-    const std::u16string token = s.substr(pct, 3);
-    std::u16string replacement;
-    const int d1 = token.size() > 1 ? HexDigit(token[1]) : -1;
-    const int d2 = token.size() > 2 ? HexDigit(token[2]) : -1;
-    if (d1 >= 0 && d2 >= 0)
-      replacement.assign(1, static_cast<char16_t>(d1 * 16 + d2));
-    else if (d1 >= 0 && token.size() > 2 && token[2] == u' ')
-      replacement.assign(1, static_cast<char16_t>(d1));
-    s = ReplaceAllLiteral<char16_t>(s, token, replacement);
-  }
-  Regex commaDigits(",\\d{1,2}");
-  return commaDigits.ReplaceAll(Utf16ToUtf8(s), "");
 }
 
 std::string CleanUpText(std::string_view text) {

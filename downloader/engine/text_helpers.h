@@ -15,7 +15,11 @@ std::string ExtractVideoId(std::string_view url);
 // The bytes up to the first zero byte, decoded from `codePage` (65001 = UTF-8; invalid
 // sequences become U+FFFD; other code pages are read as the ANSI code page).
 std::string DecodeText(std::string_view bytes, std::uint16_t codePage = 65001);
-// Undoes percent-encoding pass by pass (several levels), then drops ",\d{1,2}".
+// Undoes percent-encoding the service's way, then drops ",\d{1,2}". The rule, pass by pass:
+// take the first "%" and the (up to) two characters after it; replace every occurrence of
+// those three in the text, left to right, by the character they encode ("%4 " gives \x04),
+// or by nothing when they encode none; until no "%" is left. Computed without a pass over
+// the whole text per token (url_decode_all.cpp), so any answer is decoded whole.
 std::string UrlDecodeAll(std::string_view text);
 // Entities and line feeds out, the first " youtube;" out, blanks trimmed.
 std::string CleanUpText(std::string_view text);

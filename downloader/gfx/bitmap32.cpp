@@ -82,12 +82,35 @@ void Bitmap32::Clear(Pixel fill) {
   std::fill(pixels_.begin(), pixels_.end(), fill);
 }
 
+namespace {
+
+// A constant premultiplied colour over a row, Porter-Duff: the four channels of each pixel
+// scaled by (255 - alpha) two at a time in 16-bit lanes (x * a / 255 rounded exactly as
+// MulDiv255), written so that the compiler vectorises the loop.
+void OverRow(Pixel* row, int count, Pixel src) {
+  const std::uint32_t inv = 255 - AlphaOf(src);
+  for (int x = 0; x < count; ++x) {
+    const std::uint32_t d = row[x];
+    std::uint32_t rb = (d & 0x00FF00FFu) * inv + 0x00800080u;
+    std::uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    row[x] = src + (rb | (ag << 8));
+  }
+}
+
+}  // namespace
+
 void Bitmap32::FillRect(const Rect& rect, Pixel pixel, CombineMode mode) {
   const Rect r = Intersect(rect, clip_);
+  if (r.Empty()) return;
+  const bool opaque = mode == CombineMode::Copy || AlphaOf(pixel) == 255;
   for (int y = r.top; y < r.bottom; ++y) {
     Pixel* row = Row(y);
-    if (mode == CombineMode::Copy || AlphaOf(pixel) == 255)
+    if (opaque)
       std::fill(row + r.left, row + r.right, pixel);
+    else if (mode == CombineMode::Merge)
+      OverRow(row + r.left, r.Width(), pixel);
     else
       for (int x = r.left; x < r.right; ++x) row[x] = Combine(mode, pixel, row[x]);
   }

@@ -276,7 +276,9 @@ TEST(JobNaming, UniqueNamesAndSafeNames) {
   for (const auto& n : names) EXPECT_EQ(WindowsSafeName(n.in), n.out) << n.in;
   EXPECT_EQ(WindowsSafeName(std::string(300, 'x') + ".mp4").size(), 120u);
   // 119 units and an emoji (two units) at the cut: the emoji goes whole, no half of it stays.
-  const std::string cut = WindowsSafeName(std::string(119, 'a') + "\xF0\x9F\x98\x80" "bc");
+  const std::string cut = WindowsSafeName(std::string(119, 'a') +
+                                          "\xF0\x9F\x98\x80"
+                                          "bc");
   EXPECT_EQ(cut, std::string(119, 'a'));
   EXPECT_EQ(LastPathComponent("..\\..\\x.mp4"), "x.mp4");
   EXPECT_EQ(LastPathComponent("C:/a/b.flv"), "b.flv");

@@ -169,8 +169,7 @@ TEST_F(ManagerTest, APageReadingJobsEvery100MsDuringResolutionRetryAndRemoval) {
 TEST_F(ManagerTest, AnAddressThatSmugglesLinesIsNeitherFetchedNorSaved) {
   // A search result's address that tries to add a section to "DownloadList.ini", so that
   // the next start downloads another video.
-  const std::string smuggler =
-      Watch("abc\r\n[zz]\r\nUrl=" + Watch("norange1") + "\r\nWorking=1");
+  const std::string smuggler = Watch("abc\r\n[zz]\r\nUrl=" + Watch("norange1") + "\r\nWorking=1");
   TDownJob& bad = Add(smuggler);
   ASSERT_TRUE(WaitFor([&] { return Ended(bad); }));
   EXPECT_EQ(bad.Status(), jsFailed);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+
+#include "base/regex.h"
+#include "base/text.h"
 #include "net/http_client.h"
 #include "shell/service_hosts.h"
 
@@ -57,6 +62,82 @@ TEST(UrlDecodeAll, Table) {
       {"url%3Dhttp%253A%252F%252Fh%252Fv%253Fitag%253D22", "url=http://h/v?itag=22"},
   };
   for (const auto& c : cases) EXPECT_EQ(UrlDecodeAll(c.in), c.out) << c.in;
+}
+
+// The rule as written: one whole pass over the text per token (slow, but plainly right).
+std::string DecodeByWholePasses(std::string_view text) {
+  std::u16string s = Utf8ToUtf16(text);
+  auto hex = [](char16_t c) {
+    return c >= u'0' && c <= u'9'   ? c - u'0'
+           : c >= u'A' && c <= u'F' ? c - u'A' + 10
+           : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                    : -1;
+  };
+  for (std::size_t pct = s.find(u'%'); pct != std::u16string::npos; pct = s.find(u'%')) {
+    const std::u16string token = s.substr(pct, 3);
+    std::u16string with;
+    const int d1 = token.size() > 1 ? hex(token[1]) : -1;
+    const int d2 = token.size() > 2 ? hex(token[2]) : -1;
+    if (d1 >= 0 && d2 >= 0)
+      with.assign(1, static_cast<char16_t>(d1 * 16 + d2));
+    else if (d1 >= 0 && token.size() > 2 && token[2] == u' ')
+      with.assign(1, static_cast<char16_t>(d1));
+    s = ReplaceAllLiteral<char16_t>(s, token, with);
+  }
+  return Regex(",\\d{1,2}").ReplaceAll(Utf16ToUtf8(s), "");
+}
+
+TEST(UrlDecodeAll, SameAsWholePassesOnRandomTexts) {
+  // Short texts over the characters that matter: "%" in every position, hex digits of both
+  // cases, blanks, commas, other letters.
+  const std::u16string alphabet = u"%%%2525AaFf0 ,G\u00e9";
+  std::mt19937 random(42);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string s(1 + random() % 24, u' ');
+    for (char16_t& c : s) c = alphabet[random() % alphabet.size()];
+    const std::string text = Utf16ToUtf8(s);
+    ASSERT_EQ(UrlDecodeAll(text), DecodeByWholePasses(text)) << text;
+  }
+  // Texts made of whole tokens and nested ones, where levels decode at once, with a few
+  // pieces that spoil a level.
+  const char* pieces[] = {"%25", "%41", "%2541", "%253D", "%3D", "A", "4",    "1",
+                          "%2",  "%",   "%4 ",   "%%",    ",1",  "G", "%252", "%2525"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int k = 1 + static_cast<int>(random() % 12); k > 0; --k)
+      text += pieces[random() % (round % 2 ? 16 : 8)];  // every other round: clean pieces only
+    ASSERT_EQ(UrlDecodeAll(text), DecodeByWholePasses(text)) << text;
+  }
+  // Deep nesting: "%25" twenty-five times over.
+  std::string nested = "%41";
+  for (int i = 0; i < 25; ++i) nested = ReplaceAllLiteral<char>(nested, "%", "%25");
+  EXPECT_EQ(UrlDecodeAll(nested), "A");
+  const std::string chain = "%" + [] {
+    std::string s;
+    for (int i = 0; i < 2000; ++i) s += "25";
+    return s;
+  }() + "41x";
+  EXPECT_EQ(UrlDecodeAll(chain), DecodeByWholePasses(chain));
+}
+
+TEST(UrlDecodeAll, LargeTwiceEncodedAnswersDecodeWhole) {
+  // 2 MB of key=value text, percent-encoded twice: every "%" goes, the text comes back.
+  std::mt19937 random(7);
+  std::string plain, encoded;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  while (plain.size() < (2u << 20)) {
+    const char c = static_cast<char>(33 + random() % 94);
+    if (c == '%' || c == ',') continue;
+    plain += c;
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      encoded += c;
+    } else {
+      encoded += "%25";
+      encoded += kHex[static_cast<unsigned char>(c) >> 4];
+      encoded += kHex[c & 15];
+    }
+  }
+  EXPECT_TRUE(UrlDecodeAll(encoded) == plain);
 }
 
 TEST(CleanUpText, Table) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gfx/image_strip.h"
 
 namespace qlm::gfx {
@@ -75,6 +77,27 @@ Bitmap32 Blocks() {
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) s.At(x, y) = Opaque(0x101010u * (1 + (y / 3) * 3 + x / 3));
   return s;
+}
+
+TEST(Combining, FillingWithATranslucentColourIsOverForEveryPixel) {
+  // The row loop of FillRect against the pixel-by-pixel Over, on every alpha of the colour
+  // and a spread of valid premultiplied surface pixels.
+  Bitmap32 surface(256, 64);
+  std::vector<Pixel> before;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const std::uint32_t a = static_cast<std::uint32_t>(x);
+      const std::uint32_t v = static_cast<std::uint32_t>(y * 4);
+      surface.At(x, y) = MakePixel(a, MulDiv255(v, a), MulDiv255(255 - v, a), MulDiv255(v / 2, a));
+    }
+  before = {surface.Pixels().begin(), surface.Pixels().end()};
+  for (std::uint32_t alpha = 1; alpha < 255; alpha += 7) {
+    const Pixel colour = Premultiply(alpha << 24 | 0x3A7FC1);
+    Bitmap32 b = surface;
+    b.FillRect({0, 0, 256, 64}, colour, CombineMode::Merge);
+    for (std::size_t i = 0; i < before.size(); ++i)
+      ASSERT_EQ(b.Pixels()[i], Over(colour, before[i])) << alpha << " at " << i;
+  }
 }
 
 TEST(NineSlice, CornersKeepTheirSizeEdgesStretchCentreFills) {
