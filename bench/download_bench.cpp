@@ -1,145 +1,272 @@
-// One large stream from the local video service on loopback: the download job against the
-// curl program in the same run (throughput, CPU seconds per GiB, peak memory), then five
-// parallel downloads. Size in MiB as the first argument (default 1024).
+// Downloads from the local video service on loopback, side by side with the curl program and
+// wget. The service runs as a process of its own, so it shares neither threads nor CPU
+// accounting with any client; every client is a process of its own too (the job runs in a
+// child of this program), measured by wait4: wall time, CPU time, peak resident memory.
+//
+// Rounds alternate job / curl / wget; each round's ratio is taken within the round and the
+// median over the rounds is reported. Then five parallel downloads (five jobs in one program
+// against five curl and five wget processes), and the job's peak memory at 100 MiB and at the
+// large size (flat memory means the same figure).
+//
+//   download_bench [MiB = 1024] [parallel MiB = 200] [rounds = 5]
+//   download_bench --job FOLDER AUTHORITY ID...   (the child: downloads the videos, exit 0
+//                                                  when every one completed)
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "engine/download_manager.h"
 #include "engine/thumbnail_cache.h"
 #include "pages.h"
+#include "platform/file_system.h"
+#include "platform/shell_services.h"
 #include "platform/ui_loop.h"
 #include "shell/service_hosts.h"
-#include "video_service.h"
 
 namespace {
 
-double CpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+using Clock = std::chrono::steady_clock;
+
+struct Usage {
+  double wall = 0;   // seconds
+  double cpu = 0;    // user + system seconds, all processes
+  long peakKiB = 0;  // the largest process
+  bool ok = true;
+};
+
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
-long PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
 }
+
+// Runs the commands at the same time and waits for all of them.
+Usage RunAll(const std::vector<std::vector<std::string>>& commands) {
+  Usage u;
+  const auto start = Clock::now();
+  std::vector<pid_t> pids;
+  for (const auto& c : commands) pids.push_back(Spawn(c));
+  for (const pid_t pid : pids) {
+    int status = 0;
+    rusage r{};
+    if (wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      u.ok = false;
+    u.cpu += Seconds(r.ru_utime) + Seconds(r.ru_stime);
+    u.peakKiB = std::max(u.peakKiB, r.ru_maxrss);
+  }
+  u.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  return u;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty()      ? 0
+         : v.size() % 2 ? v[v.size() / 2]
+                        : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The child: five (or one) download jobs of this program, to the end.
+int RunJobs(int argc, char** argv) {
+  const std::string folder = argv[2], authority = argv[3];
+  qlm::SetServiceHosts(authority, authority);
+  qlm::SetThumbnailBasePath(folder);
+  qlm::platform::Application app;
+  qlm::TDownloadManager manager;
+  manager.DefaultFolder = folder;
+  manager.DataFolder = folder;
+  for (int i = 4; i < argc; ++i) {
+    qlm::TJobInfo info;
+    info.Url = "http://" + authority + "/watch?v=" + argv[i];
+    info.FileName = folder + "job-" + argv[i] + ".mp4";
+    manager.AddJob(info, true);
+  }
+  auto ended = [&](const qlm::TDownJob& j) {
+    return j.Status() == qlm::jsCompleted || j.Status() == qlm::jsFailed;
+  };
+  qlm::platform::RunModalLoop([&] {
+    for (int i = 0; i < manager.JobCount(); ++i)
+      if (!ended(*manager.GetJob(i))) return false;
+    return true;
+  });
+  for (int i = 0; i < manager.JobCount(); ++i)
+    if (manager.GetJob(i)->Status() != qlm::jsCompleted) {
+      std::fprintf(stderr, "job failed: %s\n", manager.GetJob(i)->ErrorText().c_str());
+      return 1;
+    }
+  return 0;
+}
+
+class Service {
+ public:
+  Service(const std::string& catalogueFile) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = Spawn({QLM_VIDEOSERVICE, "--port", "0", "--catalogue", catalogueFile}, fds[1]);
+    close(fds[1]);
+    char line[128] = {};
+    FILE* out = fdopen(fds[0], "r");
+    if (out && std::fgets(line, sizeof line, out)) {
+      const char* at = std::strstr(line, "127.0.0.1:");
+      if (at) authority_ = std::string(at, std::strcspn(at, "\r\n"));
+    }
+    if (out) std::fclose(out);
+  }
+  ~Service() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Authority() const { return authority_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string authority_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using Clock = std::chrono::steady_clock;
+  if (argc > 4 && std::strcmp(argv[1], "--job") == 0) return RunJobs(argc, argv);
   const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
   const long parallelMib = argc > 2 ? std::atol(argv[2]) : 200;
-  const std::int64_t size = static_cast<std::int64_t>(mib) << 20;
-  std::string catalogue = "[big01]\nTitle=Big\nStreams=18:video/mp4:" + std::to_string(size) + "\n";
-  for (int i = 1; i <= 5; ++i)
-    catalogue += "[par0" + std::to_string(i) + "]\nTitle=Par\nStreams=18:video/mp4:" +
-                 std::to_string(static_cast<std::int64_t>(parallelMib) << 20) + "\n";
-  qlm::videoservice::VideoService service(qlm::videoservice::Catalogue::Parse(catalogue));
-  if (!service.Start(0)) return 1;
-  qlm::SetServiceHosts(service.Authority(), service.Authority());
-  const std::string folder = "/tmp/qlm-bench-download/";
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+  const std::string folder = "/tmp/qlm-bench-download-" + std::to_string(getpid()) + "/";
   qlm::CreateFolders(folder);
-  qlm::SetThumbnailBasePath(folder);
-  qlm::platform::Application app;
 
-  const long memBefore = PeakKiB();
-  // The job and curl take turns, three times, and each keeps its best run: the first writer of a
-  // gigabyte pays for the page cache's warming, whichever it is.
-  auto runJob = [&](double& seconds, double& transfer, double& cpu) {
-    qlm::TDownloadManager manager;
-    manager.DefaultFolder = folder;
-    manager.DataFolder = folder;
-    qlm::TJobInfo info;
-    info.Url = "http://" + service.Authority() + "/watch?v=big01";
-    const double cpu0 = CpuSeconds(RUSAGE_SELF);
-    const auto t0 = Clock::now();
-    manager.AddJob(info, true);
-    qlm::TDownJob& job = *manager.GetJob(0);
-    // The transfer's own time starts when resolution, thumbnail and probe are done.
-    std::optional<Clock::time_point> transferStart;
-    qlm::platform::RunModalLoop([&] {
-      if (!transferStart && job.Status() == qlm::jsDownloading) transferStart = Clock::now();
-      return job.Status() == qlm::jsCompleted || job.Status() == qlm::jsFailed;
-    });
-    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    transfer = std::chrono::duration<double>(Clock::now() - transferStart.value_or(t0)).count();
-    cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
-    if (job.Status() != qlm::jsCompleted) {
-      std::printf("job failed: %s\n", job.ErrorText().c_str());
-      return false;
+  // big01 (the large size), small01 (100 MiB), par01..par05 (the parallel size).
+  std::string catalogue;
+  auto add = [&](const std::string& id, long sizeMib) {
+    catalogue += "[" + id + "]\nTitle=" + id + "\nStreams=18:video/mp4:" +
+                 std::to_string(static_cast<std::int64_t>(sizeMib) << 20) + "\n";
+  };
+  add("big01", mib);
+  add("small01", 100);
+  for (int i = 1; i <= 5; ++i) add("par0" + std::to_string(i), parallelMib);
+  qlm::WriteFileAtomic(folder + "catalogue.ini", catalogue);
+  // The same records the service reads (stream addresses carry their signatures).
+  const auto parsed = qlm::videoservice::Catalogue::Parse(catalogue);
+  const std::vector<qlm::videoservice::Video>& videos = parsed.Videos();
+  Service service(folder + "catalogue.ini");
+  if (service.Authority().empty()) {
+    std::fprintf(stderr, "the video service did not start (%s)\n", QLM_VIDEOSERVICE);
+    return 1;
+  }
+  auto streamUrl = [&](const std::string& id) {
+    for (const auto& v : videos)
+      if (v.id == id)
+        return qlm::videoservice::StreamUrl(service.Authority(), v, v.streams[0]) +
+               "&signature=" + qlm::videoservice::StreamSignature(v, 18);
+    return std::string();
+  };
+  auto job = [&](const std::vector<std::string>& ids) {
+    std::vector<std::string> c = {argv[0], "--job", folder, service.Authority()};
+    c.insert(c.end(), ids.begin(), ids.end());
+    return std::vector<std::vector<std::string>>{c};
+  };
+  auto tool = [&](const std::string& name, const std::vector<std::string>& ids) {
+    std::vector<std::vector<std::string>> cs;
+    for (const std::string& id : ids) {
+      const std::string out = folder + name + "-" + id + ".bin";
+      if (name == "curl")
+        cs.push_back({"curl", "-sf", "-o", out, streamUrl(id)});
+      else
+        cs.push_back({"wget", "-q", "-O", out, streamUrl(id)});
     }
-    qlm::RemoveFile(job.Info().FileName);
+    return cs;
+  };
+  // Every file must be whole: a fast wrong answer proves nothing.
+  auto whole = [&](const std::string& prefix, const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+      std::int64_t expected = 0;
+      for (const auto& v : videos)
+        if (v.id == id) expected = v.streams[0].size;
+      const std::string ext = prefix == "job-" ? ".mp4" : ".bin";
+      if (qlm::platform::FileSize(folder + prefix + id + ext).value_or(-1) != expected)
+        return false;
+    }
     return true;
   };
-  const std::string url =
-      qlm::videoservice::StreamUrl(service.Authority(), *service.Videos().Find("big01"),
-                                   service.Videos().Find("big01")->streams[0]) +
-      "&signature=" + qlm::videoservice::StreamSignature(*service.Videos().Find("big01"), 18);
-  auto runCurl = [&](double& seconds, double& cpu) {
-    const double childCpu0 = CpuSeconds(RUSAGE_CHILDREN);
-    const auto t1 = Clock::now();
-    const std::string cmd = "curl -s -o " + folder + "curl.bin '" + url + "'";
-    if (std::system(cmd.c_str()) != 0) return false;
-    seconds = std::chrono::duration<double>(Clock::now() - t1).count();
-    cpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
-    qlm::RemoveFile(folder + "curl.bin");
-    return true;
+  auto clean = [&] {
+    for (const char* prefix : {"job-", "curl-", "wget-"})
+      for (const auto& v : videos) {
+        qlm::RemoveFile(folder + prefix + v.id + ".mp4");
+        qlm::RemoveFile(folder + prefix + v.id + ".bin");
+      }
   };
-  double jobSeconds = 1e9, jobTransfer = 1e9, jobCpu = 0, curlSeconds = 1e9, curlCpu = 0;
-  for (int round = 0; round < 3; ++round) {
-    double seconds = 0, transfer = 0, cpu = 0;
-    if (!runJob(seconds, transfer, cpu)) return 2;
-    if (seconds < jobSeconds) jobSeconds = seconds, jobCpu = cpu;
-    jobTransfer = std::min(jobTransfer, transfer);
-    if (!runCurl(seconds, cpu)) return 3;
-    if (seconds < curlSeconds) curlSeconds = seconds, curlCpu = cpu;
-  }
-  const long memJob = PeakKiB();
-
-  double parSeconds = 0;
-  {
-    qlm::TDownloadManager manager;
-    manager.DefaultFolder = folder;
-    manager.DataFolder = folder;
-    const auto t2 = Clock::now();
-    for (int i = 1; i <= 5; ++i) {
-      qlm::TJobInfo info;
-      info.Url = "http://" + service.Authority() + "/watch?v=par0" + std::to_string(i);
-      manager.AddJob(info, true);
+  bool failed = false;
+  struct Series {
+    std::vector<double> jobOverCurl, jobOverWget, cpuJobOverCurl;
+    Usage job, curl, wget;  // the last round's figures
+  };
+  auto measure = [&](const std::vector<std::string>& ids) {
+    Series s;
+    for (int r = 0; r < rounds; ++r) {
+      s.job = RunAll(job(ids));
+      s.job.ok = s.job.ok && whole("job-", ids);
+      clean();
+      s.curl = RunAll(tool("curl", ids));
+      s.curl.ok = s.curl.ok && whole("curl-", ids);
+      clean();
+      s.wget = RunAll(tool("wget", ids));
+      s.wget.ok = s.wget.ok && whole("wget-", ids);
+      clean();
+      if (!s.job.ok || !s.curl.ok || !s.wget.ok) {
+        std::fprintf(stderr, "a download failed (job %d, curl %d, wget %d)\n", s.job.ok, s.curl.ok,
+                     s.wget.ok);
+        failed = true;
+        return s;
+      }
+      s.jobOverCurl.push_back(s.curl.wall / s.job.wall);
+      s.jobOverWget.push_back(s.wget.wall / s.job.wall);
+      s.cpuJobOverCurl.push_back(s.job.cpu / s.curl.cpu);
     }
-    qlm::platform::RunModalLoop([&] {
-      for (int i = 0; i < manager.JobCount(); ++i)
-        if (manager.GetJob(i)->Status() != qlm::jsCompleted &&
-            manager.GetJob(i)->Status() != qlm::jsFailed)
-          return false;
-      return true;
-    });
-    parSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
-    for (int i = 0; i < manager.JobCount(); ++i)
-      qlm::RemoveFile(manager.GetJob(i)->Info().FileName);
-  }
-  const long memPar = PeakKiB();
+    return s;
+  };
+  auto report = [&](const char* title, long totalMib, const Series& s) {
+    const double gib = static_cast<double>(totalMib) / 1024.0;
+    std::printf("%s (%d rounds, last round's figures, medians of per-round ratios)\n", title,
+                rounds);
+    std::printf("  job : %7.1f MiB/s  %5.2f CPU s/GiB  peak %6ld KiB\n", totalMib / s.job.wall,
+                s.job.cpu / gib, s.job.peakKiB);
+    std::printf("  curl: %7.1f MiB/s  %5.2f CPU s/GiB  peak %6ld KiB\n", totalMib / s.curl.wall,
+                s.curl.cpu / gib, s.curl.peakKiB);
+    std::printf("  wget: %7.1f MiB/s  %5.2f CPU s/GiB  peak %6ld KiB\n", totalMib / s.wget.wall,
+                s.wget.cpu / gib, s.wget.peakKiB);
+    std::printf("  throughput job/curl %.2f, job/wget %.2f; CPU job/curl %.2f\n",
+                Median(s.jobOverCurl), Median(s.jobOverWget), Median(s.cpuJobOverCurl));
+  };
 
-  const double gib = static_cast<double>(size) / (1 << 30);
-  std::printf("one %ld MiB stream\n", mib);
-  std::printf("  job : %7.1f MiB/s, %.2f CPU s/GiB (this process, server included)\n",
-              mib / jobSeconds, jobCpu / gib);
-  std::printf("  curl: %7.1f MiB/s, %.2f CPU s/GiB (curl process only)\n", mib / curlSeconds,
-              curlCpu / gib);
-  std::printf("  ratio job/curl throughput: %.2f (transfer phase alone: %.2f)\n",
-              curlSeconds / jobSeconds, curlSeconds / jobTransfer);
-  std::printf("  peak memory: %ld KiB before, %ld KiB after the job\n", memBefore, memJob);
-  std::printf("five parallel %ld MiB streams: %.1f MiB/s total, peak memory %ld KiB\n", parallelMib,
-              5.0 * parallelMib / parSeconds, memPar);
+  const Series one = measure({"big01"});
+  if (failed) return 2;
+  report(("one " + std::to_string(mib) + " MiB stream").c_str(), mib, one);
+  const Series five = measure({"par01", "par02", "par03", "par04", "par05"});
+  if (failed) return 2;
+  report(("five parallel " + std::to_string(parallelMib) + " MiB streams").c_str(), 5 * parallelMib,
+         five);
+  const Usage small = RunAll(job({"small01"}));
+  clean();
+  std::printf("job peak memory: %ld KiB at 100 MiB, %ld KiB at %ld MiB\n", small.peakKiB,
+              one.job.peakKiB, mib);
+  qlm::platform::DeleteTreeSilently(folder);
   return 0;
 }

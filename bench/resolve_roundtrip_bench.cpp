@@ -1,5 +1,7 @@
-// One resolution round trip (video entry + thumbnail + video info) against the local video
-// service, next to the curl program fetching the same three addresses, in the same run.
+// One resolution round trip (video entry + thumbnail + video info, parsed) against the local
+// video service, next to the curl program fetching the same three addresses: one curl process
+// fetches them 20 times over, its start-up (the same program started with nothing to fetch)
+// is taken out, and the rest is divided by 20, so both sides count the requests alone.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +37,24 @@ int main() {
 
   const std::string urls = "'" + qlm::VideoEntryUrl(id) + "' 'http://" + service.Authority() +
                            "/vi/" + id + "/default.jpg' '" + qlm::VideoInfoUrl(id) + "'";
-  const std::string cmd = "curl -s -o /dev/null -o /dev/null -o /dev/null " + urls;
-  t0 = Clock::now();
-  for (int i = 0; i < rounds; ++i)
-    if (std::system(cmd.c_str()) != 0) return 3;
-  const double curl = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / rounds;
-
+  auto perRun = [&](const std::string& cmd) {
+    const auto t = Clock::now();
+    for (int i = 0; i < rounds; ++i)
+      if (std::system(cmd.c_str()) != 0) return -1.0;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count() / rounds;
+  };
+  constexpr int kTrips = 20;
+  std::string many;
+  for (int i = 0; i < kTrips; ++i) many += " -o /dev/null -o /dev/null -o /dev/null " + urls;
+  const double curlAll = perRun("curl -sf" + many);
+  const double curlEmpty = perRun("curl --version > /dev/null");
+  if (curlAll < 0 || curlEmpty < 0) return 3;
+  const double curl = (curlAll - curlEmpty) / kTrips;
   qlm::ClearThumbnailCache();
   std::printf("resolution round trip (entry + thumbnail + video info, parsed): %.2f ms\n", ours);
-  std::printf("curl program fetching the same three addresses:               %.2f ms\n", curl);
+  std::printf(
+      "curl program, the same three addresses in one process:        %.2f ms "
+      "((%.2f ms for 20 - %.2f ms start-up) / 20)\n",
+      curl, curlAll, curlEmpty);
   return 0;
 }

@@ -5,6 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release
 build/release/bench/stream_map_bench
+build/release/bench/ini_bench
 build/release/bench/search_feed_bench
 build/release/bench/compose_bench
 build/release/bench/resolve_roundtrip_bench
