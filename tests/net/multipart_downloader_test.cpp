@@ -45,6 +45,16 @@ class DownloaderTest : public test::ServiceTest {
   void WaitReceived(std::int64_t bytes) {
     platform::RunModalLoop([&] { return dl.Stats().received >= bytes || !dl.Running(); });
   }
+  // Starts `url` afresh (with a state file) and pauses it once `bytes` have arrived.
+  void StartAndPauseAfter(const std::string& url, std::int64_t bytes) {
+    dl.URL = url;
+    dl.StateFileName = dir.File("data.bkd.Status");
+    Give(platform::WritableFile::Mode::Truncate);
+    ASSERT_TRUE(dl.Start());
+    WaitReceived(bytes);
+    dl.Pause();
+    WaitDone();
+  }
   std::string Data() { return ReadFileBytes(dir.File("data.bkd"), 1 << 30).value_or(""); }
 };
 
@@ -61,13 +71,7 @@ TEST_F(DownloaderTest, WholeStreamArrivesByteForByte) {
 }
 
 TEST_F(DownloaderTest, PauseWritesAStateFileAndResumeContinuesWithARange) {
-  dl.URL = StreamAddress("steady01", 18);
-  dl.StateFileName = dir.File("data.bkd.Status");
-  Give(platform::WritableFile::Mode::Truncate);
-  ASSERT_TRUE(dl.Start());
-  WaitReceived(100000);
-  dl.Pause();
-  WaitDone();
+  StartAndPauseAfter(StreamAddress("steady01", 18), 100000);
   EXPECT_EQ(end, DownloadEnd::Paused);
   EXPECT_GT(statsReports, 0);
   EXPECT_TRUE(dl.Stats().bodyArrived);
@@ -93,13 +97,7 @@ TEST_F(DownloaderTest, PauseWritesAStateFileAndResumeContinuesWithARange) {
 
 TEST_F(DownloaderTest, ResumeStartsOverWhenRangesOrTheStateDoNotFit) {
   // A server without ranges answers the resumed request whole: the file starts at 0.
-  dl.URL = StreamAddress("norange2", 18);
-  dl.StateFileName = dir.File("data.bkd.Status");
-  Give(platform::WritableFile::Mode::Truncate);
-  ASSERT_TRUE(dl.Start());
-  WaitReceived(50000);
-  dl.Pause();
-  WaitDone();
+  StartAndPauseAfter(StreamAddress("norange2", 18), 50000);
   ASSERT_EQ(end, DownloadEnd::Paused);
   Give(platform::WritableFile::Mode::Keep);
   ASSERT_TRUE(dl.Resume());
@@ -162,13 +160,8 @@ TEST_F(DownloaderTest, ResumeNeverSplicesAChangedStream) {
   // the range of the new version: its ETag gives it away and the download starts over.
   for (const bool careless : {false, true}) {
     SCOPED_TRACE(careless ? "server ignores If-Range" : "server honours If-Range");
-    dl.URL = StreamAddress("steady01", 18) + (careless ? "&qlm_ignoreifrange=1" : "");
-    dl.StateFileName = dir.File("data.bkd.Status");
-    Give(platform::WritableFile::Mode::Truncate);
-    ASSERT_TRUE(dl.Start());
-    WaitReceived(100000);
-    dl.Pause();
-    WaitDone();
+    StartAndPauseAfter(StreamAddress("steady01", 18) + (careless ? "&qlm_ignoreifrange=1" : ""),
+                       100000);
     ASSERT_EQ(end, DownloadEnd::Paused) << text;
     service->ChangeStreams();
     service->ClearLog();
