@@ -45,6 +45,7 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
 TDownJob::~TDownJob() {
   destroying_ = true;
   if (busy_) Cancel();
+  cancelWork_ = true;
   infoClient_.Abort();
   probeClient_.Abort();
   WaitForWorker();
@@ -101,6 +102,8 @@ void TDownJob::BeginResolve() {
   work_.Quality = quality_;
   work_.ProxyInfo = proxyInfo_;
   work_.CanResume = !TrimBlanks(info_.TempFile).empty() && !TrimBlanks(info_.FileName).empty();
+  cancelWork_ = false;
+  work_.Cancel = &cancelWork_;
   SetStatus(jsAnalyzing);
   workPending_ = true;
   worker_ = std::thread([this] {
@@ -130,6 +133,7 @@ bool TDownJob::TakeWorkResults() {
 }
 
 void TDownJob::StopResolution() {
+  cancelWork_ = true;
   infoClient_.Abort();
   WaitForWorker();
   TakeWorkResults();
@@ -162,6 +166,7 @@ void TDownJob::Remove() {
 void TDownJob::Cancel() {
   if (!busy_) return;
   if (status_ == jsAnalyzing) {
+    cancelWork_ = true;
     infoClient_.Abort();
     probeClient_.Abort();
   } else {

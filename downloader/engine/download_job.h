@@ -145,6 +145,7 @@ class TDownJob {
   TResolveWork work_;
   TResolveEnd workEnd_ = TResolveEnd::Failed;
   bool workPending_ = false;  // a worker was started and its results are not taken yet
+  std::atomic<bool> cancelWork_{false};
 };
 
 }  // namespace qlm

@@ -23,6 +23,10 @@ struct FetchResult {
 
 // A text answer of the service; a failed request leaves its reason phrase in ErrorText.
 FetchResult FetchText(TResolveWork& work, net::HttpClient& client, const std::string& url) {
+  if (work.Cancelled()) {
+    work.ErrorText = "The request was cancelled.";
+    return {net::errors::kCancelled, {}};
+  }
   net::HttpRequest request;
   request.url = url;
   request.userAgent = std::string(kServiceUserAgent);
@@ -91,7 +95,7 @@ void PrepareMetadata(TResolveWork& work, net::HttpClient& client) {
     if (work.ErrorText.empty()) work.ErrorText = std::string(kNoVideoInfoText);
     return;
   }
-  if (!work.ThumbnailUrl.empty() && work.ThumbnailFile.empty())
+  if (!work.ThumbnailUrl.empty() && work.ThumbnailFile.empty() && !work.Cancelled())
     work.ThumbnailFile = DownloadThumbnail(work.ThumbnailUrl, work.ProxyInfo);
 }
 

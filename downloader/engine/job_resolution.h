@@ -35,6 +35,10 @@ struct TResolveWork {
   std::uint8_t Quality = 0;                  // 0 best quality, else small size
   TProxyInfo ProxyInfo;
   bool CanResume = false;  // a paused job that has named its data and target files
+  // Set by the owner to end the work: no request starts after it (one in flight is aborted
+  // through the client).
+  const std::atomic<bool>* Cancel = nullptr;
+  bool Cancelled() const { return Cancel && Cancel->load(); }
 
   // The outcome of a failed step.
   bool Failed = false;
