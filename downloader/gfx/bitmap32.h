@@ -53,7 +53,8 @@ class Bitmap32 {
   std::span<const Pixel> Pixels() const { return pixels_; }
   platform::PixelView View() const { return {pixels_.data(), width_, height_, width_}; }
 
-  // Drawing stays inside the clip rectangle (itself inside the bitmap).
+  // Drawing stays inside the clip rectangle (itself inside the bitmap). ScopedClip narrows it
+  // for a block and puts it back.
   void SetClip(const Rect& clip);
   void ResetClip() { clip_ = Bounds(); }
   const Rect& Clip() const { return clip_; }
@@ -100,5 +101,22 @@ void RestoreBackground(Bitmap32& surface, const Bitmap32& backBuffer, const Rect
 
 // Writes the bitmap as an 8-bit RGBA PNG (straight alpha). False when the file cannot be made.
 bool SavePng(const Bitmap32& bitmap, const std::string& path);
+
+// Narrows a bitmap's clip to its intersection with `rect` for the life of the object, then
+// restores the clip it found.
+class ScopedClip {
+ public:
+  ScopedClip(Bitmap32& target, const Rect& rect) : target_(target), saved_(target.Clip()) {
+    target_.SetClip(platform::Intersect(saved_, rect));
+  }
+  ~ScopedClip() { target_.SetClip(saved_); }
+  ScopedClip(const ScopedClip&) = delete;
+  ScopedClip& operator=(const ScopedClip&) = delete;
+  bool Empty() const { return target_.Clip().Empty(); }
+
+ private:
+  Bitmap32& target_;
+  Rect saved_;
+};
 
 }  // namespace qlm::gfx

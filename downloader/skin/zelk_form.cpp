@@ -25,21 +25,11 @@ Bitmap32& NoSurface() {
 // ------------------------------------------------------------------ caption buttons
 
 void TDFButton::PaintTo(Bitmap32& surface) {
-  const Bitmap32* frame = nullptr;
-  if (!EnabledUp() && BtnDisable)
-    frame = &*BtnDisable;
-  else if (Pressed() && BtnDown)
-    frame = &*BtnDown;
-  else if (Hot() && BtnOver)
-    frame = &*BtnOver;
-  else if (BtnNormal)
-    frame = &*BtnNormal;
-  if (!frame) return;
+  const Bitmap32* face = Faces.Pick(EnabledUp(), Pressed(), Hot());
+  if (!face) return;
   const Rect r = SurfaceRect();
-  const Rect clip = surface.Clip();  // the caller's: a repaint may cover only part of us
-  surface.SetClip(Intersect(clip, r));
-  surface.Draw(*frame, {r.left, r.top}, gfx::CombineMode::Merge);
-  surface.SetClip(clip);
+  const gfx::ScopedClip clip(surface, r);  // within the caller's: a repaint may cover a part
+  surface.Draw(*face, {r.left, r.top}, gfx::CombineMode::Merge);
 }
 
 // ------------------------------------------------------------------ the frame
@@ -241,13 +231,10 @@ void TZelkForm::CreateCaptionButtons() {
     b.Name = name;
     b.Frame = this;
     b.Hint = hint;
-    const auto frames = gfx::CutStrip(*strip, BtnCaptionStateCount);
-    if (frames.size() >= 3) {
-      b.BtnNormal = frames[0];
-      b.BtnOver = frames[1];
-      b.BtnDown = frames[2];
-      if (frames.size() >= 4) b.BtnDisable = frames[3];
-    }
+    using F = FaceState;
+    b.Faces = BtnCaptionStateCount >= 4
+                  ? StatePictures::Cut(strip, {F::Normal, F::Hot, F::Pressed, F::Disabled})
+                  : StatePictures::Cut(strip, {F::Normal, F::Hot, F::Pressed});
     b.OnClick = [click, &b](Control&) { click(b); };
     buttons_[static_cast<std::size_t>(slot)] = &b;
   };
@@ -277,20 +264,19 @@ void TZelkForm::LayoutCaptionButtons() {
   const int W = Width(), r = OutAlphaBox.Right, t = OutAlphaBox.Top;
   const int top = t + BtnTopFix;
   auto place = [&](TDFButton* b, int left) {
-    b->SetBounds({left, top, left + b->BtnNormal->Width(), top + b->BtnNormal->Height()});
+    b->SetBounds({left, top, left + b->Faces.Width(), top + b->Faces.Height()});
   };
-  auto usable = [](TDFButton* b) { return b && b->BtnNormal; };
+  auto usable = [](TDFButton* b) { return b && !b->Faces.Empty(); };
   TDFButton* close = BtnClose();
   TDFButton* max = BtnMax();
   TDFButton* restore = BtnRestore();
   TDFButton* neighbour = nullptr;
   if (usable(close)) {
-    place(close, W + BtnRightFix - r - close->BtnNormal->Width() - 4);
+    place(close, W + BtnRightFix - r - close->Faces.Width() - 4);
     neighbour = close;
   }
   auto leftOf = [&](TDFButton* b) {
-    const int left =
-        (neighbour ? neighbour->Left() : W - r - 4) - BtnMargin - b->BtnNormal->Width();
+    const int left = (neighbour ? neighbour->Left() : W - r - 4) - BtnMargin - b->Faces.Width();
     place(b, left);
     neighbour = b;
   };
@@ -325,7 +311,7 @@ void TZelkForm::ComputeRects() {
   } else if (!caption_.empty()) {
     int right = W - r - 4;
     for (TDFButton* b : {BtnSkin(), BtnMenu(), BtnMin(), BtnMax(), BtnClose()})
-      if (b && b->BtnNormal) {
+      if (b && !b->Faces.Empty()) {
         right = b->Left();
         break;
       }
@@ -361,15 +347,12 @@ void TZelkForm::CaptureTree(Control& control) {
 void TZelkForm::PaintPlain(Control& control) {
   if (!control.Visible()) return;
   Bitmap32& s = Surface();
-  const Rect clip = s.Clip();
   const Rect area = control.SurfaceRect();
-  s.SetClip(Intersect(clip, area));
-  if (!s.Clip().Empty()) {
-    control.Paint(s, area);
-    if (control.OnPaint) control.OnPaint(control, s, area);
-    for (Control* child : control.Children()) PaintPlain(*child);
-  }
-  s.SetClip(clip);
+  const gfx::ScopedClip clip(s, area);
+  if (clip.Empty()) return;
+  control.Paint(s, area);
+  if (control.OnPaint) control.OnPaint(control, s, area);
+  for (Control* child : control.Children()) PaintPlain(*child);
 }
 
 void TZelkForm::ComposeAll() {
@@ -433,11 +416,9 @@ void TZelkForm::PaintParentControl(Control& control, bool flush) {
   if (p) {
     p->PaintTo(s);
   } else if (!dynamic_cast<fw::Form*>(&control)) {
-    const Rect clip = s.Clip();
-    s.SetClip(area);
+    const gfx::ScopedClip clip(s, area);
     control.Paint(s, area);
     if (control.OnPaint) control.OnPaint(control, s, area);
-    s.SetClip(clip);
   }
   PaintChildren(control);
   if (flush) FlushRect(control, area);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gfx/text.h"
+#include "skin/state_pictures.h"
 #include "skin/zelk_core.h"
 
 namespace qlm::skin {
@@ -37,7 +38,7 @@ struct FormButtons {
 class TDFButton : public TZelkGraphicControl {
  public:
   TDFButton() { ShowHint = true; }
-  std::optional<Bitmap32> BtnNormal, BtnOver, BtnDown, BtnDisable;
+  StatePictures Faces;  // normal, hot, pressed and (with a fourth frame) disabled
   void PaintTo(Bitmap32& surface) override;
   // The frame it belongs to.
   TZelkForm* Frame = nullptr;

@@ -59,8 +59,9 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
   const SplitRect split = ImgForm && !ImgForm->Empty() ? FormSplit : SplitRect{8, 8, 312, 132};
   const Bitmap32 closeStrip =
       ImgClose && !ImgClose->Empty() ? *ImgClose : PlainStrip(40, 20, 3, kCloseFills);
-  closeFrames_ = gfx::CutStrip(closeStrip, 3);
-  if (closeFrames_.empty()) return false;
+  using F = FaceState;
+  closeFaces_ = StatePictures::Cut(closeStrip, {F::Normal, F::Hot, F::Pressed});
+  if (closeFaces_.Empty()) return false;
   const int A = AlphaWidth;
   const bool hasIcons = ImgMsg && !ImgMsg->Empty();
   const int iconsW = hasIcons ? ImgMsg->Width() : 0, iconsH = hasIcons ? ImgMsg->Height() : 0;
@@ -85,7 +86,7 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
                           picture.Bounds(), gfx::CombineMode::Copy, true);
   }
   // 2. Close rectangle.
-  const Bitmap32& close = closeFrames_[0];
+  const Bitmap32& close = *closeFaces_.Face(FaceState::Normal);
   const int closeRight = W - A - BtnCloseLeft;
   closeRect_ = {closeRight - close.Width(), A, closeRight, A + close.Height()};
   // 3. Logo.
@@ -134,19 +135,18 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
 void TZelkMessageBox::MakeButton(Button& b, const std::string& caption, int left, int top) {
   static constexpr std::uint32_t kButtonFills[4] = {0xFFFFFF, 0xE8F2FC, 0xCBE0F5, 0xFFFFFF};
   const Bitmap32 strip = ImgBtn && !ImgBtn->Empty() ? *ImgBtn : PlainStrip(98, 24, 4, kButtonFills);
-  const auto frames = gfx::CutStrip(strip, 4);
-  if (frames.empty()) return;
+  using F = FaceState;
+  b.faces = StatePictures::Cut(strip, {F::Normal, F::Hot, F::Pressed, F::Focused});
+  if (b.faces.Empty()) return;
   b.present = true;
-  const int w = frames[0].Width(), h = frames[0].Height();
+  const int w = b.faces.Width(), h = b.faces.Height();
   b.rect = {left, top, left + w, top + h};
   const gfx::TextSize ts = gfx::MeasureText(FontBtn, caption);
   const Rect textRect{(w - ts.width) / 2, (h - ts.height) / 2, (w - ts.width) / 2 + ts.width,
                       (h - ts.height) / 2 + ts.height};
-  for (int i = 0; i < 4; ++i) {
-    b.states[i] = frames[static_cast<std::size_t>(i)];
-    gfx::DrawAlphaText(b.states[i], FontBtn, textRect, {.singleLine = true, .endEllipsis = true},
-                       caption);
-  }
+  for (const F state : {F::Normal, F::Hot, F::Pressed, F::Focused})
+    gfx::DrawAlphaText(*b.faces.Face(state), FontBtn, textRect,
+                       {.singleLine = true, .endEllipsis = true}, caption);
 }
 
 void TZelkMessageBox::LayoutButtons() {
@@ -161,7 +161,7 @@ void TZelkMessageBox::LayoutButtons() {
     MakeButton(second_, BtnCaptionYes, yesLeft, bottom - h);
     MakeButton(first_, BtnCaptionNo, yesLeft + w + 4, bottom - h);
     second_.focused = true;
-  } else if (buttons_ & 4) {
+  } else if (HasOkButton(buttons_)) {
     MakeButton(first_, BtnCaptionOk, (W - w) / 2, bottom - h);
     first_.focused = true;
   }
@@ -173,15 +173,12 @@ void TZelkMessageBox::UpdateScreen() {
   if (work.Width() != box_.Width() || work.Height() != box_.Height())
     work.SetSize(box_.Width(), box_.Height());
   work.Draw(box_, {0, 0}, gfx::CombineMode::Copy);
-  if (!closeFrames_.empty()) {
-    const int i = closePressed_ ? 2 : closeHot_ ? 1 : 0;
-    work.Draw(closeFrames_[static_cast<std::size_t>(i)], {closeRect_.left, closeRect_.top},
-              gfx::CombineMode::Merge);
-  }
+  if (const Bitmap32* face = closeFaces_.Pick(true, closePressed_, closeHot_))
+    work.Draw(*face, {closeRect_.left, closeRect_.top}, gfx::CombineMode::Merge);
   for (const Button* b : {&first_, &second_}) {
     if (!b->present) continue;
-    const int i = b->pressed ? 2 : b->hot ? 1 : b->focused ? 3 : 0;
-    work.Draw(b->states[i], {b->rect.left, b->rect.top}, gfx::CombineMode::Merge);
+    if (const Bitmap32* face = b->faces.Pick(true, b->pressed, b->hot, b->focused))
+      work.Draw(*face, {b->rect.left, b->rect.top}, gfx::CombineMode::Merge);
   }
   if (Alpha < 255) gfx::FadeRect(work, work.Bounds(), Alpha);
   window_->PresentSurface();
@@ -233,8 +230,8 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
   window_->Position = fw::FormPosition::Designed;
   window_->SetBounds({left, top, left + W, top + H});
   const int modal = window_->ShowModal();
-  if (result_ == 0 && (modal == 1 || modal == 6)) result_ = modal;
-  if (result_ != 1 && result_ != 6) result_ = 7;
+  if (result_ == 0 && (modal == fw::mrOk || modal == fw::mrYes)) result_ = modal;
+  if (result_ != fw::mrOk && result_ != fw::mrYes) result_ = fw::mrNo;
   closeHot_ = closePressed_ = leftHeld_ = false;
   showing_ = false;
   return result_;
@@ -280,10 +277,11 @@ void TZelkMessageBox::MousePressed() {
 }
 
 void TZelkMessageBox::MouseReleased() {
-  const int firstResult = buttons_ == 4 ? 1 : 7;
+  // The first button is OK whenever there is an OK button (the layout's rule), else No.
+  const int firstResult = HasOkButton(buttons_) ? fw::mrOk : fw::mrNo;
   if (closePressed_ && closeHot_) return Finish(firstResult);
   if (first_.pressed && first_.hot) return Finish(firstResult);
-  if (second_.pressed && second_.hot) return Finish(6);
+  if (second_.pressed && second_.hot) return Finish(fw::mrYes);
   closePressed_ = first_.pressed = second_.pressed = false;
   UpdateScreen();
 }
@@ -292,14 +290,14 @@ void TZelkMessageBox::KeyPressed(int& key) {
   namespace k = platform::keys;
   if (key == k::kEscape) {
     key = 0;
-    return Finish(1);
+    return Finish(fw::mrOk);
   }
   if (key == k::kReturn) {
     key = 0;
     int result = result_;
-    if (first_.present && first_.focused) result = buttons_ == 4 ? 1 : 7;
-    if (second_.present && second_.focused) result = 6;
-    return Finish(result == 0 ? 7 : result);
+    if (first_.present && first_.focused) result = HasOkButton(buttons_) ? fw::mrOk : fw::mrNo;
+    if (second_.present && second_.focused) result = fw::mrYes;
+    return Finish(result == 0 ? fw::mrNo : result);
   }
   if (key >= k::kLeft && key <= k::kDown && buttons_ == 3) {
     key = 0;

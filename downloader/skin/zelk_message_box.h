@@ -1,7 +1,7 @@
 // TZelkMessageBox: the skin's modal message box. A borderless layered window sized to the
 // message: a nine-piece skin with a shadow margin, a title band with logo, title and close
 // button, one of four icons, a word-wrapped message of MsgRowCount lines, and an OK button or
-// Yes and No buttons. ShowBox answers 1 (OK), 6 (Yes) or 7 (No).
+// Yes and No buttons. ShowBox answers fw::mrOk, fw::mrYes or fw::mrNo.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "framework/form.h"
 #include "gfx/text.h"
+#include "skin/state_pictures.h"
 #include "skin/zelk_form.h"
 
 namespace qlm::skin {
@@ -44,6 +45,7 @@ class TZelkMessageBox {
   // Modal. buttons: 3 = Yes and No; other values with bit 4 = OK; otherwise none. kind: 0
   // warning, 1 error, 2 information, 3 question, 4 custom. Returns 0 at once when a box is
   // already showing.
+  static bool HasOkButton(int buttons) { return buttons != 3 && (buttons & 4) != 0; }
   int ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
               bool centreOnScreen, fw::Form* ownerForm, int buttons, int kind);
 
@@ -58,7 +60,7 @@ class TZelkMessageBox {
  private:
   struct Button {
     Rect rect;
-    gfx::Bitmap32 states[4];  // normal, hot, pressed, focused
+    StatePictures faces;  // normal, hot, pressed, focused; the caption drawn on each
     bool present = false, hot = false, pressed = false, focused = false;
   };
   bool ComposeBox(const std::string& caption, const std::string& text, int kind);
@@ -72,7 +74,7 @@ class TZelkMessageBox {
   void KeyPressed(int& key);
 
   gfx::Bitmap32 box_;
-  std::vector<gfx::Bitmap32> closeFrames_;  // normal, hot, pressed
+  StatePictures closeFaces_;  // normal, hot, pressed
   Rect closeRect_;
   Button first_, second_;
   bool closeHot_ = false, closePressed_ = false;

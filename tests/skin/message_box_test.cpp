@@ -79,6 +79,10 @@ TEST_F(BoxTest, ResultsOfClicksAndKeys) {
       {3, [&] { click(box.CloseRect()); }, 7},
       {4, [&] { click(box.CloseRect()); }, 1},
       {4, [&] { click(box.FirstButtonRect()); }, 1},  // OK
+      // Other sets with bit 4 show the OK button too, and it answers OK, not No.
+      {5, [&] { click(box.FirstButtonRect()); }, 1},
+      {12, [&] { key(platform::keys::kReturn); }, 1},
+      {12, [&] { click(box.CloseRect()); }, 1},
       {3, [&] { key(platform::keys::kEscape); }, 1},
       {3, [&] { key(platform::keys::kReturn); }, 6},  // Yes has the focus
       {4, [&] { key(platform::keys::kReturn); }, 1},

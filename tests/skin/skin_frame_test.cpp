@@ -142,7 +142,8 @@ TEST_F(SkinTest, CaptionButtonsAreLaidOutFromTheRight) {
   MakeHost(400, 300);
   frame->FormBtns = {false, false, false, false};
   host->Show();
-  EXPECT_EQ(*frame->BtnClose()->BtnNormal, gfx::CutStrip(*SkinPicture("BTN_SINGLE_CLOSE"), 3)[0]);
+  EXPECT_EQ(*frame->BtnClose()->Faces.Face(FaceState::Normal),
+            gfx::CutStrip(*SkinPicture("BTN_SINGLE_CLOSE"), 3)[0]);
 }
 
 TEST_F(SkinTest, MaximiseCoversTheWorkAreaAndRestoreGoesBack) {
@@ -309,7 +310,7 @@ TEST_F(SkinTest, CaptionButtonsCloseMinimiseAndShowTheirStates) {
   const Rect r = frame->BtnClose()->SurfaceRect();
   hl::InjectMouseMove(w, {r.left + 5, r.top + 5});
   EXPECT_EQ(hl::Picture(w).lastDirty, r);
-  const Bitmap32 hot = *frame->BtnClose()->BtnOver;
+  const Bitmap32 hot = *frame->BtnClose()->Faces.Face(FaceState::Hot);
   EXPECT_EQ(hl::Picture(w).At(r.left + 14, r.top + 2), hot.At(14, 2));
   // Not the main window: close and minimise just close it.
   hl::InjectClick(w, {r.left + 5, r.top + 5});
