@@ -1,14 +1,15 @@
 #include "skin/zelk_core.h"
 
-#include "skin/zelk_form.h"
-
 namespace qlm::skin {
 
-TZelkForm* FindRoot(Control& control) {
+TZelkRoot* FindRoot(Control& control) {
   for (Control* c = control.Parent(); c; c = c->Parent())
-    if (auto* p = dynamic_cast<TZelkParentControl*>(c); p && p->IsRoot)
-      return static_cast<TZelkForm*>(p);
+    if (auto* root = dynamic_cast<TZelkRoot*>(c)) return root;
   return nullptr;
+}
+
+TZelkPaintable* AsPaintable(Control& control) {
+  return dynamic_cast<TZelkPaintable*>(&control);
 }
 
 void CaptureUnder(const Bitmap32& surface, const Rect& rect, Bitmap32& buffer, bool force) {
@@ -29,28 +30,65 @@ bool BackBufferFits(const Control& control, const Bitmap32& buffer) {
   return true;
 }
 
+void CaptureTree(Control& control) {
+  if (TZelkPaintable* z = AsPaintable(control)) z->CaptureBackground(true);
+  for (Control* child : control.Children())
+    if (child->Visible()) CaptureTree(*child);
+}
+
+void TZelkPaintable::CaptureBackground(bool force) {
+  if (TZelkRoot* root = Root())
+    CaptureUnder(root->Surface(), Self().SurfaceRect(), backBuffer_, force);
+}
+
 // ------------------------------------------------------------------ parent controls
 
 void TZelkParentControl::SetAlpha(std::uint8_t alpha) {
   if (alpha == alpha_) return;
   alpha_ = alpha;
   AlphaChanged();
-  if (IsRoot) {
-    RebuildAll();
-  } else if (TZelkForm* root = Root()) {
-    root->RequestRepaint(*this);
-  }
+  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
 }
 
-void TZelkParentControl::CaptureBackground(bool force) {
-  if (TZelkForm* root = Root()) CaptureUnder(root->Surface(), SurfaceRect(), backBuffer_, force);
+void TZelkParentControl::Compose(TZelkRoot& root, bool flush) {
+  Bitmap32& s = root.Surface();
+  const Rect area = SurfaceRect();
+  if (!Showing()) {
+    if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
+    if (flush) root.FlushRect(*this, area);
+    return;
+  }
+  if (OwnerPainted) return;
+  if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
+  PaintTo(s);
+  root.ComposeChildren(*this, ComposePlace::Child);
+  if (flush) root.FlushRect(*this, area);
+}
+
+void TZelkParentControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
+  if (place == ComposePlace::FrameChild) {
+    // Top-layer controls come last (the root's top-layer pass); owner-painted ones never.
+    if (IsTopLayer || OwnerPainted) return;
+    CaptureBackground(true);
+  } else {
+    CaptureTree(*this);
+  }
+  Compose(root, false);
+}
+
+void TZelkParentControl::StateChanged(TZelkRoot& root) {
+  if (Showing() && RepaintOnHover) Compose(root, true);
+}
+
+void TZelkParentControl::RefreshTopLayer(TZelkRoot& root) {
+  CaptureBackground(true);
+  Compose(root, false);
 }
 
 void TZelkParentControl::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   Control::MouseDown(button, mods, local);
   if (button == fw::MouseButton::Left)
-    if (TZelkForm* root = IsRoot ? static_cast<TZelkForm*>(this) : Root())
-      root->ControlStateChanged(*this);
+    if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
 }
 
 void TZelkParentControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
@@ -60,20 +98,17 @@ void TZelkParentControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, 
   if (OnMouseUp) OnMouseUp(*this, button, mods, local);
   if (click) Click();
   pressed_ = false;
-  if (TZelkForm* root = IsRoot ? static_cast<TZelkForm*>(this) : Root())
-    root->ControlStateChanged(*this);
+  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
 }
 
 void TZelkParentControl::MouseEnter() {
   Control::MouseEnter();
-  if (TZelkForm* root = IsRoot ? static_cast<TZelkForm*>(this) : Root())
-    root->ControlStateChanged(*this);
+  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
 }
 
 void TZelkParentControl::MouseLeave() {
   Control::MouseLeave();
-  if (TZelkForm* root = IsRoot ? static_cast<TZelkForm*>(this) : Root())
-    root->ControlStateChanged(*this);
+  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
 }
 
 void TZelkParentControl::Paint(Bitmap32& surface, const Rect&) {
@@ -82,14 +117,41 @@ void TZelkParentControl::Paint(Bitmap32& surface, const Rect&) {
 
 // ------------------------------------------------------------------ graphic controls
 
-void TZelkGraphicControl::CaptureBackground(bool force) {
-  if (TZelkForm* root = Root()) CaptureUnder(root->Surface(), SurfaceRect(), backBuffer_, force);
+void TZelkGraphicControl::Compose(TZelkRoot& root, bool flush) {
+  Bitmap32& s = root.Surface();
+  const Rect area = SurfaceRect();
+  if (Showing()) {
+    if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
+    PaintTo(s);
+    if (flush) root.FlushRect(*this, area);
+  } else if (WasVisible) {
+    if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
+    if (flush) root.FlushRect(*this, area);
+  }
+  WasVisible = Showing();
+}
+
+void TZelkGraphicControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
+  // In an embedded form the background is kept while the size stays.
+  CaptureBackground(place != ComposePlace::EmbeddedChild);
+  Compose(root, false);
+}
+
+void TZelkGraphicControl::StateChanged(TZelkRoot& root) {
+  if (!HoverPainting || !Showing()) return;
+  Bitmap32& s = root.Surface();
+  if (backBuffer_.Empty())
+    CaptureBackground(true);
+  else
+    gfx::RestoreBackground(s, backBuffer_, SurfaceRect());
+  PaintHover(s);
+  root.FlushRect(*this, SurfaceRect());
 }
 
 void TZelkGraphicControl::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   Control::MouseDown(button, mods, local);
   if (button == fw::MouseButton::Left)
-    if (TZelkForm* root = Root()) root->ControlStateChanged(*this);
+    if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
 }
 
 void TZelkGraphicControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
@@ -97,14 +159,14 @@ void TZelkGraphicControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods,
   // A graphic control shows its released state first, then clicks.
   const bool click = pressed_ && ClientRect().Contains(local);
   pressed_ = false;
-  if (TZelkForm* root = Root()) root->ControlStateChanged(*this);
+  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
   if (OnMouseUp) OnMouseUp(*this, button, mods, local);
   if (click) Click();
 }
 
 void TZelkGraphicControl::MouseEnter() {
   Control::MouseEnter();
-  if (TZelkForm* root = Root()) {
+  if (TZelkRoot* root = Root()) {
     root->SetCursorShape(platform::CursorShape::Arrow);
     root->ControlStateChanged(*this);
   }
@@ -112,7 +174,7 @@ void TZelkGraphicControl::MouseEnter() {
 
 void TZelkGraphicControl::MouseLeave() {
   Control::MouseLeave();
-  if (TZelkForm* root = Root()) root->ControlStateChanged(*this);
+  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
 }
 
 void TZelkGraphicControl::Paint(Bitmap32& surface, const Rect&) {
@@ -121,8 +183,14 @@ void TZelkGraphicControl::Paint(Bitmap32& surface, const Rect&) {
 
 // ------------------------------------------------------------------ embeddable forms
 
-void TZelkFrameControl::CaptureBackground(bool force) {
-  if (TZelkForm* root = Root()) CaptureUnder(root->Surface(), SurfaceRect(), backBuffer_, force);
+void TZelkFrameControl::Compose(TZelkRoot& root, bool flush) {
+  if (Showing()) root.ComposeChildren(*this, ComposePlace::EmbeddedChild);
+  if (flush) root.FlushRect(*this, SurfaceRect());
+}
+
+void TZelkFrameControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
+  if (place != ComposePlace::FrameChild) CaptureTree(*this);
+  Compose(root, false);
 }
 
 }  // namespace qlm::skin

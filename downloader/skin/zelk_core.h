@@ -1,10 +1,12 @@
 // The drawing model every skinned control shares. All skinned controls of a window paint into
-// one 32-bit surface owned by the window's frame (TZelkForm, the root). Each control keeps a
+// one 32-bit surface owned by the window's root (the frame, TZelkForm). Each control keeps a
 // back buffer: a copy of the surface under it taken before it paints, so that it can be erased
 // and redrawn alone. Controls tell the root what changed (RequestRepaint, ControlStateChanged,
 // FlushRect); the root repaints and puts just that rectangle on the screen.
 //
-// Three kinds: TZelkParentControl (windowed, can hold children: lists, panels, the frame),
+// A control depends on its root only through TZelkRoot. The root composes its children
+// through TZelkPaintable's virtual calls, without knowing their kinds. Three kinds of bases:
+// TZelkParentControl (windowed, can hold children: lists, panels, the frame),
 // TZelkGraphicControl (windowless: labels, buttons, caption buttons) and TZelkFrameControl (an
 // embeddable borderless form whose children paint into the root).
 #pragma once
@@ -22,10 +24,32 @@ using gfx::Bitmap32;
 using platform::Point;
 using platform::Rect;
 
-class TZelkForm;
+// Where a control is composed: as a child of the frame itself, as a child of another
+// control, or as a child of an embedded skinned form (whose back buffers are kept while their
+// size stays).
+enum class ComposePlace : std::uint8_t { FrameChild, Child, EmbeddedChild };
 
-// The root of `control`: the nearest enclosing frame (null when there is none).
-TZelkForm* FindRoot(Control& control);
+// What a skinned control needs from the root it paints into.
+class TZelkRoot {
+ public:
+  virtual Bitmap32& Surface() = 0;
+  // Repaints `control` (from its back buffer up, children included) and flushes it.
+  virtual void RequestRepaint(Control& control) = 0;
+  // The hover or press state of `control` changed.
+  virtual void ControlStateChanged(Control& control) = 0;
+  // Puts `rect` of the surface on the screen (after the top layer has been redrawn over it).
+  virtual void FlushRect(Control& control, const Rect& rect) = 0;
+  virtual void SetCursorShape(platform::CursorShape shape) = 0;
+  // Paints the children of `parent` (each from its back buffer up) into the surface; `place`
+  // is where they are (ComposePlace).
+  virtual void ComposeChildren(Control& parent, ComposePlace place) = 0;
+
+ protected:
+  ~TZelkRoot() = default;
+};
+
+// The root of `control`: the nearest enclosing root (null when there is none).
+TZelkRoot* FindRoot(Control& control);
 // Copies the surface under `rect` into `buffer` when it is missing, forced, or the size changed;
 // outside the surface the surface's outer colour is taken.
 void CaptureUnder(const Bitmap32& surface, const Rect& rect, Bitmap32& buffer, bool force);
@@ -33,33 +57,60 @@ void CaptureUnder(const Bitmap32& surface, const Rect& rect, Bitmap32& buffer, b
 // lower than the control.
 bool BackBufferFits(const Control& control, const Bitmap32& buffer);
 
-class TZelkParentControl : public Control {
+// How a skinned control takes part in its root's composition.
+class TZelkPaintable {
+ public:
+  virtual ~TZelkPaintable() = default;
+  TZelkPaintable() = default;
+  TZelkPaintable(const TZelkPaintable&) = delete;
+  TZelkPaintable& operator=(const TZelkPaintable&) = delete;
+
+  virtual Control& Self() = 0;
+  TZelkRoot* Root() { return FindRoot(Self()); }
+  Bitmap32& BackBuffer() { return backBuffer_; }
+  const Bitmap32& BackBuffer() const { return backBuffer_; }
+  // Takes a copy of the surface under the control (forced, or when missing or resized).
+  virtual void CaptureBackground(bool force);
+
+  // Paints the control into the root's surface from its back buffer up (what it holds
+  // included); flushes its rectangle when asked.
+  virtual void Compose(TZelkRoot& root, bool flush) = 0;
+  // Part of a composition of its parent: takes its background, then composes.
+  virtual void ComposeIn(TZelkRoot& root, ComposePlace place) = 0;
+  // The reaction to a hover or press change.
+  virtual void StateChanged(TZelkRoot& root) = 0;
+  // A top-layer control is composed last and redraws itself over whatever is flushed under it.
+  virtual bool TopLayer() const { return false; }
+  virtual void RepaintTopLayer(Control* /*asking*/, const Rect& /*rect*/) {}
+  virtual void RefreshTopLayer(TZelkRoot& /*root*/) {}
+
+ protected:
+  Bitmap32 backBuffer_;
+};
+
+// The paintable face of a control, or null for a plain one.
+TZelkPaintable* AsPaintable(Control& control);
+
+class TZelkParentControl : public Control, public TZelkPaintable {
  public:
   TZelkParentControl() : Control(true) {}
 
   std::uint8_t Alpha() const { return alpha_; }
   void SetAlpha(std::uint8_t alpha);
-  bool IsRoot = false;
   bool OwnerPainted = false;
   bool IsTopLayer = false;
   bool RepaintOnHover = true;
 
-  TZelkForm* Root() { return FindRoot(*this); }
-  Bitmap32& BackBuffer() { return backBuffer_; }
-  const Bitmap32& BackBuffer() const { return backBuffer_; }
-
-  virtual void CaptureBackground(bool force);
-  virtual void AlphaChanged() {}
-  // Root operations: nothing in a plain control; the frame implements them.
-  virtual void RebuildAll() {}
-  virtual void UpdateWholeWindow() {}
-  virtual void FlushRect(Control& /*control*/, const Rect& /*rect*/) {}
-  // Top-layer controls redraw the part of themselves inside `rect` over the surface.
-  virtual void RepaintTopLayer(Control* /*asking*/, const Rect& /*rect*/) {}
+  Control& Self() override { return *this; }
+  virtual void AlphaChanged() {}  // the root rebuilds; others are repainted by their root
   // Paints the control into the root surface at its rectangle (children come afterwards).
   virtual void PaintTo(Bitmap32& /*surface*/) {}
-  virtual void RequestRepaint(Control& /*control*/) {}
-  virtual void ControlStateChanged(Control& /*control*/) {}
+
+  void Compose(TZelkRoot& root, bool flush) override;
+  void ComposeIn(TZelkRoot& root, ComposePlace place) override;
+  void StateChanged(TZelkRoot& root) override;
+  bool TopLayer() const override { return IsTopLayer && !OwnerPainted; }
+  void RefreshTopLayer(TZelkRoot& root) override;
 
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
@@ -67,48 +118,45 @@ class TZelkParentControl : public Control {
   void MouseLeave() override;
   void Paint(Bitmap32& surface, const Rect& area) override;
 
- protected:
-  Bitmap32 backBuffer_;
-
  private:
   std::uint8_t alpha_ = 255;
 };
 
-class TZelkGraphicControl : public Control {
+class TZelkGraphicControl : public Control, public TZelkPaintable {
  public:
   TZelkGraphicControl() : Control(false) {}
 
   bool HoverPainting = false;  // paints a hover state (PaintHover)
   bool WasVisible = false;
 
-  TZelkForm* Root() { return FindRoot(*this); }
-  Bitmap32& BackBuffer() { return backBuffer_; }
-
-  virtual void CaptureBackground(bool force);
+  Control& Self() override { return *this; }
   virtual void PaintTo(Bitmap32& /*surface*/) {}
   virtual void PaintHover(Bitmap32& surface) { PaintTo(surface); }
+
+  void Compose(TZelkRoot& root, bool flush) override;
+  void ComposeIn(TZelkRoot& root, ComposePlace place) override;
+  void StateChanged(TZelkRoot& root) override;
 
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseEnter() override;
   void MouseLeave() override;
   void Paint(Bitmap32& surface, const Rect& area) override;
-
- protected:
-  Bitmap32 backBuffer_;
 };
 
-class TZelkFrameControl : public fw::Form {
+class TZelkFrameControl : public fw::Form, public TZelkPaintable {
  public:
   std::uint8_t Alpha = 255;
-  TZelkForm* Root() { return FindRoot(*this); }
-  Bitmap32& BackBuffer() { return backBuffer_; }
-  virtual void CaptureBackground(bool force);
+  Control& Self() override { return *this; }
   // Paints nothing itself: its children paint into the root.
   void Paint(Bitmap32&, const Rect&) override {}
 
- protected:
-  Bitmap32 backBuffer_;
+  void Compose(TZelkRoot& root, bool flush) override;
+  void ComposeIn(TZelkRoot& root, ComposePlace place) override;
+  void StateChanged(TZelkRoot&) override {}
 };
+
+// Takes the background of `control` and of everything visible inside it.
+void CaptureTree(Control& control);
 
 }  // namespace qlm::skin

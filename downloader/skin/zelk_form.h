@@ -3,7 +3,9 @@
 // caption band's logo, title and caption buttons, composes the skinned children, and moves,
 // resizes, maximises, minimises, restores and closes its host form. TDFButton is the caption
 // button. The surface is the host form's; the frame puts it on the screen whole or as a dirty
-// rectangle.
+// rectangle. Its jobs are in three files: zelk_form.cpp (surface, caption band, caption
+// buttons), zelk_compositor.cpp (the root of the drawing model), zelk_window_state.cpp
+// (maximise, restore, minimise, close, moving and resizing).
 #pragma once
 
 #include <array>
@@ -35,16 +37,19 @@ struct FormButtons {
 };
 
 // A caption button.
+class TZelkForm;
+
 class TDFButton : public TZelkGraphicControl {
  public:
   TDFButton() { ShowHint = true; }
   StatePictures Faces;  // normal, hot, pressed and (with a fourth frame) disabled
   void PaintTo(Bitmap32& surface) override;
+  void StateChanged(TZelkRoot& root) override;  // every state has its face
   // The frame it belongs to.
   TZelkForm* Frame = nullptr;
 };
 
-class TZelkForm : public TZelkParentControl {
+class TZelkForm : public TZelkParentControl, public TZelkRoot {
  public:
   using Notify = std::function<void(TZelkForm&)>;
   using SurfaceNotify = std::function<void(TZelkForm&, Bitmap32& surface)>;
@@ -101,7 +106,7 @@ class TZelkForm : public TZelkParentControl {
   std::function<void(Control* asking, Control& topLayer, bool& allowUpdate)> OnAllowUpdateTopLayer;
 
   // ---- state
-  Bitmap32& Surface();
+  Bitmap32& Surface() override;
   bool Ready() const { return loaded_; }
   bool MinimizedWithCaption() const { return minimizedWithCaption_; }
   // The host's bounds remembered at the last maximise; -1, -1, 0, 0 before the first.
@@ -119,17 +124,17 @@ class TZelkForm : public TZelkParentControl {
   TDFButton* BtnMin() const { return buttons_[3]; }
   TDFButton* BtnMenu() const { return buttons_[4]; }
   TDFButton* BtnSkin() const { return buttons_[5]; }
-  void SetCursorShape(platform::CursorShape shape);
+  void SetCursorShape(platform::CursorShape shape) override;
 
-  // ---- operations
-  void RebuildAll() override;
-  void UpdateWholeWindow() override;
+  // ---- operations (the root's, and the frame's own)
+  void RebuildAll();
+  void UpdateWholeWindow();
+  void AlphaChanged() override { RebuildAll(); }
   void FlushRect(Control& control, const Rect& rect) override;
   void RequestRepaint(Control& control) override;
   void ControlStateChanged(Control& control) override;
+  void ComposeChildren(Control& parent, ComposePlace place) override;
   void ComposeAll();
-  void PaintParentControl(Control& control, bool flush);
-  void PaintGraphicControl(TZelkGraphicControl& control, bool flush);
   void UpdateTopLayer(Control* control, const Rect& rect);
   // Builds the surface at w x h: skin or colour, Alpha, cut corners.
   void BuildSurface(int w, int h);
@@ -174,9 +179,9 @@ class TZelkForm : public TZelkParentControl {
   void MinimizeClicked();
   bool Busy() const { return rebuilding_ || composing_ || minimizedWithCaption_; }
   const Bitmap32* CachedSkin();
-  void PaintChildren(Control& parent);
   void PaintPlain(Control& control);
-  void CaptureTree(Control& control);
+  // A control that is not skinned, composed by the frame (clip, paint, children).
+  void ComposePlain(Control& control, bool flush);
 
   fw::Form* host_ = nullptr;
   std::string caption_;
