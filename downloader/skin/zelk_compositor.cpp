@@ -32,6 +32,7 @@ void TZelkForm::ComposeAll() {
 
 void TZelkForm::ComposeChildren(Control& parent, ComposePlace place) {
   composing_ = true;
+  const gfx::ScopedClip clip(Surface(), VisibleRect(parent));  // children stay inside
   for (Control* child : parent.Children()) {
     if (!child->Visible()) continue;
     if (TZelkPaintable* z = AsPaintable(*child)) {
@@ -63,6 +64,7 @@ void TZelkForm::ComposePlain(Control& control, bool flush) {
 
 void TZelkForm::RequestRepaint(Control& control) {
   if (resizing_ || rebuilding_ || minimizedWithCaption_) return;
+  const gfx::ScopedClip clip(Surface(), VisibleRect(control));
   if (TZelkPaintable* z = AsPaintable(control))
     z->Compose(*this, true);
   else
@@ -71,6 +73,7 @@ void TZelkForm::RequestRepaint(Control& control) {
 
 void TZelkForm::ControlStateChanged(Control& control) {
   if (&control == this) return;
+  const gfx::ScopedClip clip(Surface(), VisibleRect(control));
   if (TZelkPaintable* z = AsPaintable(control)) z->StateChanged(*this);
 }
 

@@ -30,6 +30,15 @@ bool BackBufferFits(const Control& control, const Bitmap32& buffer) {
   return true;
 }
 
+Rect VisibleRect(const Control& control) {
+  Rect r = control.SurfaceRect();
+  for (const Control* c = control.Parent(); c; c = c->Parent()) {
+    r = platform::Intersect(r, c->SurfaceRect());
+    if (const auto* f = dynamic_cast<const fw::Form*>(c); f && !f->Embedded()) break;  // host
+  }
+  return r;
+}
+
 void CaptureTree(Control& control) {
   if (TZelkPaintable* z = AsPaintable(control)) z->CaptureBackground(true);
   for (Control* child : control.Children())

@@ -156,6 +156,10 @@ class TZelkFrameControl : public fw::Form, public TZelkPaintable {
   void StateChanged(TZelkRoot&) override {}
 };
 
+// The part of the surface where `control` may paint: its rectangle within every ancestor's
+// (children are clipped to their parents).
+Rect VisibleRect(const Control& control);
+
 // Takes the background of `control` and of everything visible inside it.
 void CaptureTree(Control& control);
 

@@ -64,6 +64,47 @@ TEST_F(SkinTest, SurfaceWithoutASkinIsTheColourWithCutCorners) {
   EXPECT_EQ(s.At(30, 20), 0u);
 }
 
+// A panel and a label of one colour each, painting their whole rectangles.
+class SolidPanel : public TZelkParentControl {
+ public:
+  std::uint32_t colour = 0;
+  void PaintTo(Bitmap32& s) override { s.FillRect(SurfaceRect(), gfx::Opaque(colour)); }
+};
+class SolidLabel : public TZelkGraphicControl {
+ public:
+  std::uint32_t colour = 0;
+  void PaintTo(Bitmap32& s) override { s.FillRect(SurfaceRect(), gfx::Opaque(colour)); }
+};
+
+TEST_F(SkinTest, ChildrenAreClippedToTheirParents) {
+  // A label that reaches past its panel's right and bottom edges: its part outside stays the
+  // frame's colour, in a full composition and in a repaint of the label alone.
+  MakeHost(200, 150, false);
+  frame->Color = 0x336699;
+  auto& panel = frame->Add<SolidPanel>();
+  panel.colour = 0xEEEEEE;
+  panel.SetBounds({20, 40, 120, 100});
+  auto& label = panel.Add<SolidLabel>();
+  label.colour = 0xCC0000;
+  label.SetBounds({60, 30, 160, 90});  // 100 x 60, the panel is 100 x 60
+  host->Show();
+  const Bitmap32& s = frame->Surface();
+  auto check = [&] {
+    EXPECT_EQ(s.At(30, 50), gfx::Opaque(0xEEEEEE));    // panel
+    EXPECT_EQ(s.At(100, 80), gfx::Opaque(0xCC0000));   // label inside the panel
+    EXPECT_EQ(s.At(130, 80), gfx::Opaque(0x336699));   // label right of the panel
+    EXPECT_EQ(s.At(100, 110), gfx::Opaque(0x336699));  // label below the panel
+  };
+  check();
+  label.colour = 0x00AA00;
+  frame->RequestRepaint(label);
+  EXPECT_EQ(s.At(100, 80), gfx::Opaque(0x00AA00));
+  EXPECT_EQ(s.At(130, 80), gfx::Opaque(0x336699));
+  label.colour = 0xCC0000;
+  frame->RebuildAll();
+  check();
+}
+
 TEST_F(SkinTest, SkinnedSurfaceIsNinePiecesAndAlphaOnlyInsideTheMargin) {
   const auto skin = SkinPicture("FORM_SKIN");
   ASSERT_TRUE(skin);
