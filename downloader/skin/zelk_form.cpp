@@ -32,14 +32,6 @@ void TDFButton::PaintTo(Bitmap32& surface) {
   surface.Draw(*face, {r.left, r.top}, gfx::CombineMode::Merge);
 }
 
-void TDFButton::StateChanged(TZelkRoot& root) {
-  if (!Showing()) return;
-  Bitmap32& s = root.Surface();
-  if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, SurfaceRect());
-  PaintTo(s);
-  root.FlushRect(*this, SurfaceRect());
-}
-
 // ------------------------------------------------------------------ the frame
 
 TZelkForm::TZelkForm() {

@@ -18,6 +18,7 @@
 
 #include "gfx/text.h"
 #include "skin/state_pictures.h"
+#include "skin/zelk_button_base.h"
 #include "skin/zelk_core.h"
 
 namespace qlm::skin {
@@ -39,12 +40,14 @@ struct FormButtons {
 // A caption button.
 class TZelkForm;
 
-class TDFButton : public TZelkGraphicControl {
+class TDFButton : public TZelkButtonBase {
  public:
-  TDFButton() { ShowHint = true; }
+  TDFButton() {
+    ShowHint = true;
+    TabStop = false;  // the caption band is not in the Tab order
+  }
   StatePictures Faces;  // normal, hot, pressed and (with a fourth frame) disabled
   void PaintTo(Bitmap32& surface) override;
-  void StateChanged(TZelkRoot& root) override;  // every state has its face
   // The frame it belongs to.
   TZelkForm* Frame = nullptr;
 };
