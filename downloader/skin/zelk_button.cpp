@@ -1,0 +1,86 @@
+#include "skin/zelk_button.h"
+
+#include "platform/keys.h"
+
+namespace qlm::skin {
+
+TZelkButton::TZelkButton() {
+  Fonts.fill(Font);
+  FontOf(FaceState::Disabled).color = 0xA0A6AC;
+  ShowHint = true;
+}
+
+void TZelkButton::Select() {
+  if (selected_) return;
+  if (GroupIndex > 0 && Parent())
+    for (Control* sibling : Parent()->Children())
+      if (auto* b = dynamic_cast<TZelkButton*>(sibling);
+          b && b != this && b->GroupIndex == GroupIndex && b->selected_) {
+        b->selected_ = false;
+        b->Repaint();
+      }
+  selected_ = true;
+  Repaint();
+  if (OnSelect) OnSelect(*this);
+}
+
+void TZelkButton::Click() {
+  if (GroupIndex > 0) {
+    // A click on the selected button of a strip does nothing.
+    if (selected_) return;
+    Select();
+  }
+  TZelkButtonBase::Click();
+}
+
+void TZelkButton::GrowFonts(int points) {
+  for (gfx::Font& f : Fonts) f.sizePt += points;
+}
+
+void TZelkButton::PaintPlainFace(Bitmap32& s, const Rect& r, FaceState state) const {
+  static constexpr std::uint32_t kFills[] = {0xFFFFFF, 0xE8F2FC, 0xCBE0F5,
+                                             0xF0F0F0, 0xFFFFFF, 0xDCEBFA};
+  static constexpr std::uint32_t kEdges[] = {0xADB5BD, 0x3C8CDC, 0x2A6FB5,
+                                             0xC8CCD0, 0x0078D7, 0x0078D7};
+  const auto i = static_cast<std::size_t>(state);
+  s.FillRect(r, gfx::Opaque(kFills[i]));
+  s.FrameRect(r, gfx::Opaque(kEdges[i]), gfx::CombineMode::Copy);
+}
+
+void TZelkButton::PaintTo(Bitmap32& s) {
+  const Rect r = SurfaceRect();
+  const gfx::ScopedClip clip(s, r);
+  if (clip.Empty()) return;
+  const FaceState state = State();
+  const Bitmap32* face = Faces.Pick(EnabledUp(), Pressed() || state == FaceState::Pressed, Hot(),
+                                    Focused(), selected_);
+  if (face)
+    s.Stretch(*face, face->Bounds(), r, gfx::CombineMode::Merge);
+  else
+    PaintPlainFace(s, r, state);
+  int textLeft = r.left + 6;
+  if (Icon && !Icon->Empty()) {
+    const int top = r.top + (r.Height() - Icon->Height()) / 2;
+    s.Draw(*Icon, {r.left + 6, top}, gfx::CombineMode::Merge);
+    textLeft = r.left + 6 + Icon->Width() + 4;
+  }
+  if (Caption.empty()) return;
+  const Rect text{Icon ? textLeft : r.left + 4, r.top, r.right - 4, r.bottom};
+  gfx::DrawAlphaText(s, Fonts[static_cast<std::size_t>(state)], text,
+                     {.align = Icon ? gfx::HAlign::Left : gfx::HAlign::Center,
+                      .valign = gfx::VAlign::Center,
+                      .singleLine = true,
+                      .endEllipsis = true},
+                     Caption);
+}
+
+TZelkButton* RoleButton(Control& parent, int key) {
+  for (Control* c : parent.Children())
+    if (auto* b = dynamic_cast<TZelkButton*>(c); b && b->Showing() && b->EnabledUp()) {
+      if (key == platform::keys::kReturn && b->Default) return b;
+      if (key == platform::keys::kEscape && b->Cancel) return b;
+    }
+  return nullptr;
+}
+
+}  // namespace qlm::skin

@@ -1,0 +1,42 @@
+// TZelkCheckBox and TZelkRadioButton: a mark (box or circle, from a picture strip or drawn)
+// and a caption. A click toggles a check box; a click checks a radio item and clears the
+// other radio items of the same parent. Setting Checked from code raises no click and no
+// change event.
+#pragma once
+
+#include <string>
+
+#include "gfx/text.h"
+#include "skin/zelk_button_base.h"
+
+namespace qlm::skin {
+
+class TZelkCheckBox : public TZelkButtonBase {
+ public:
+  TZelkCheckBox();
+
+  std::string Caption;
+  // Marks: the faces of the unchecked mark, then of the checked one (normal, hot, pressed,
+  // disabled each); without them the mark is drawn.
+  StatePictures Unchecked, CheckedFaces;
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);  // no events
+  Notify OnChange;                // the user changed it
+
+  void PaintTo(Bitmap32& surface) override;
+  void Click() override;
+
+ protected:
+  virtual bool Round() const { return false; }
+  // The user's change: toggle (a radio item only checks).
+  virtual void Toggle();
+  bool checked_ = false;
+};
+
+class TZelkRadioButton : public TZelkCheckBox {
+ protected:
+  bool Round() const override { return true; }
+  void Toggle() override;
+};
+
+}  // namespace qlm::skin

@@ -1,0 +1,48 @@
+#include "skin/zelk_label.h"
+
+namespace qlm::skin {
+
+TZelkLabel::TZelkLabel() {
+  Fonts.fill(Font);
+}
+
+void TZelkLabel::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+}
+
+void TZelkLabel::SetLinkMode(bool link) {
+  link_ = link;
+  HoverPainting = link;
+  Cursor = link ? platform::CursorShape::Hand : platform::CursorShape::Arrow;
+}
+
+TZelkLabel::FontState TZelkLabel::State() const {
+  if (!EnabledUp()) return kDisabled;
+  if (link_ && Pressed()) return kPressed;
+  if (link_ && Hot()) return kHover;
+  return kNormal;
+}
+
+void TZelkLabel::PaintTo(Bitmap32& s) {
+  const Rect r = SurfaceRect();
+  const gfx::ScopedClip clip(s, r);
+  if (clip.Empty()) return;
+  if (Color) s.FillRect(r, gfx::Opaque(*Color));
+  gfx::DrawAlphaText(s, Fonts[State()], r,
+                     {.align = Alignment,
+                      .valign = Layout,
+                      .singleLine = !WordWrap,
+                      .wordWrap = WordWrap,
+                      .endEllipsis = EndEllipsis},
+                     caption_);
+}
+
+void TZelkLabel::MouseEnter() {
+  TZelkGraphicControl::MouseEnter();  // the arrow, and the hover face
+  if (link_)
+    if (TZelkRoot* root = Root()) root->SetCursorShape(platform::CursorShape::Hand);
+}
+
+}  // namespace qlm::skin

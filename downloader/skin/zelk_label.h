@@ -1,0 +1,40 @@
+// TZelkLabel: a caption in one of four fonts by state (normal, hover, pressed, disabled), with
+// alignment, word wrap and an end ellipsis, over a colour or transparent. In link mode it
+// takes a hand pointer, shows its hover font under the pointer and clicks like a button.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "gfx/text.h"
+#include "skin/zelk_core.h"
+
+namespace qlm::skin {
+
+class TZelkLabel : public TZelkGraphicControl {
+ public:
+  enum FontState : std::uint8_t { kNormal, kHover, kPressed, kDisabled };
+  TZelkLabel();
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);  // repaints
+  std::array<gfx::Font, 4> Fonts;
+  gfx::HAlign Alignment = gfx::HAlign::Left;
+  gfx::VAlign Layout = gfx::VAlign::Top;
+  bool WordWrap = false;
+  bool EndEllipsis = false;
+  std::optional<std::uint32_t> Color;  // nullopt: transparent
+  void SetLinkMode(bool link);
+  bool LinkMode() const { return link_; }
+
+  FontState State() const;
+  void PaintTo(Bitmap32& surface) override;
+  void MouseEnter() override;
+
+ private:
+  std::string caption_;
+  bool link_ = false;
+};
+
+}  // namespace qlm::skin

@@ -1,0 +1,327 @@
+// The skinned controls on a real frame, driven by injected mouse and keys on the headless
+// loop: scripts of input in, a log of events and the controls' states out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "skin/zelk_animator.h"
+#include "skin/zelk_button.h"
+#include "skin/zelk_check_box.h"
+#include "skin/zelk_label.h"
+#include "skin/zelk_scroll_bar.h"
+#include "skin_fixture.h"
+
+#ifndef _WIN32
+#include "platform/headless/headless.h"
+
+namespace qlm::skin::test {
+namespace {
+
+namespace hl = platform::headless;
+namespace k = platform::keys;
+
+class ControlsTest : public SkinTest {
+ protected:
+  std::vector<std::string> log;
+  platform::TopWindow* w = nullptr;
+
+  void Show() {
+    host->Show();
+    w = host->Window();
+    hl::RunUntilIdle();
+  }
+  static Point Centre(const Control& c) {
+    const Rect r = c.SurfaceRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Click(const Control& c) { ClickAt(Centre(c)); }
+  void ClickAt(Point p) {
+    hl::InjectMouseMove(*w, p);
+    hl::InjectMouseDown(*w, fw::MouseButton::Left, p);
+    hl::InjectMouseUp(*w, fw::MouseButton::Left, p);
+  }
+};
+
+TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFromTheKeyboard) {
+  MakeHost(300, 200, false);
+  auto& b = frame->Add<TZelkButton>();
+  b.Caption = "Add URL";
+  b.SetBounds({20, 50, 120, 80});
+  FaceState atClick = FaceState::Normal;
+  b.OnClick = [&](Control&) {
+    log.push_back("click");
+    atClick = b.State();
+  };
+  Show();
+  const Point c = Centre(b);
+  hl::InjectMouseMove(*w, c);
+  EXPECT_EQ(b.State(), FaceState::Hot);
+  EXPECT_EQ(hl::Picture(*w).lastDirty, b.SurfaceRect());  // only the button is flushed
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, c);
+  EXPECT_EQ(b.State(), FaceState::Pressed);
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, c);
+  EXPECT_EQ(log, std::vector<std::string>{"click"});
+  EXPECT_NE(atClick, FaceState::Pressed);  // released before the click ran
+  // Pressed, then released away from it: no click.
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, c);
+  hl::InjectMouseMove(*w, {250, 150});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {250, 150});
+  EXPECT_EQ(log.size(), 1u);
+  // The focus came with the press: Enter clicks at once, Space on its release.
+  EXPECT_TRUE(b.Focused());
+  hl::InjectKeyDown(*w, k::kReturn);
+  EXPECT_EQ(log.size(), 2u);
+  hl::InjectKeyDown(*w, k::kSpace);
+  EXPECT_EQ(b.State(), FaceState::Pressed);
+  EXPECT_EQ(log.size(), 2u);
+  hl::InjectKeyUp(*w, k::kSpace);
+  EXPECT_EQ(log.size(), 3u);
+  // A disabled button shows so and does nothing.
+  b.SetEnabled(false);
+  EXPECT_EQ(b.State(), FaceState::Disabled);
+  Click(b);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ControlsTest, TabStripButtonsSelectOneAndIgnoreClicksOnTheSelected) {
+  MakeHost(400, 200, false);
+  std::vector<TZelkButton*> tabs;
+  for (int i = 0; i < 3; ++i) {
+    auto& t = frame->Add<TZelkButton>();
+    t.GroupIndex = 1;
+    t.Caption = "Tab " + std::to_string(i);
+    t.SetBounds({20 + i * 100, 50, 110 + i * 100, 80});
+    t.OnSelect = [&, i](Control&) { log.push_back("select " + std::to_string(i)); };
+    t.OnClick = [&, i](Control&) { log.push_back("click " + std::to_string(i)); };
+    tabs.push_back(&t);
+  }
+  Show();
+  tabs[0]->Select();  // from code: the select event comes, no click
+  Click(*tabs[1]);
+  Click(*tabs[1]);  // the selected one: nothing
+  EXPECT_EQ(log, (std::vector<std::string>{"select 0", "select 1", "click 1"}));
+  EXPECT_FALSE(tabs[0]->Selected());
+  EXPECT_TRUE(tabs[1]->Selected());
+  hl::InjectMouseMove(*w, {390, 190});
+  EXPECT_EQ(tabs[1]->State(), FaceState::Selected);
+  // Bold buttons grow with their Tag in the translation pass.
+  tabs[2]->GrowFonts(2);
+  EXPECT_EQ(tabs[2]->FontOf(FaceState::Hot).sizePt, tabs[0]->FontOf(FaceState::Hot).sizePt + 2);
+  // The default and cancel roles answer Enter and Esc.
+  tabs[0]->Default = true;
+  tabs[2]->Cancel = true;
+  EXPECT_EQ(RoleButton(*frame, k::kReturn), tabs[0]);
+  EXPECT_EQ(RoleButton(*frame, k::kEscape), tabs[2]);
+  tabs[2]->SetEnabled(false);
+  EXPECT_EQ(RoleButton(*frame, k::kEscape), nullptr);
+}
+
+TEST_F(ControlsTest, LinkLabelsTakeTheHandAndClick) {
+  MakeHost(300, 200, false);
+  auto& plain = frame->Add<TZelkLabel>();
+  plain.SetBounds({20, 50, 200, 70});
+  plain.SetCaption("Plain text");
+  auto& link = frame->Add<TZelkLabel>();
+  link.SetBounds({20, 90, 200, 110});
+  link.SetCaption("support@example.com");
+  link.Fonts[TZelkLabel::kHover].underline = true;
+  link.SetLinkMode(true);
+  link.OnClick = [&](Control&) { log.push_back("link"); };
+  Show();
+  hl::InjectMouseMove(*w, Centre(plain));
+  EXPECT_EQ(plain.State(), TZelkLabel::kNormal);
+  EXPECT_EQ(hl::CursorOf(*w), platform::CursorShape::Arrow);
+  hl::InjectMouseMove(*w, Centre(link));
+  EXPECT_EQ(link.State(), TZelkLabel::kHover);
+  EXPECT_EQ(hl::CursorOf(*w), platform::CursorShape::Hand);
+  EXPECT_EQ(hl::Picture(*w).lastDirty, link.SurfaceRect());
+  Click(link);
+  EXPECT_EQ(log, std::vector<std::string>{"link"});
+}
+
+TEST_F(ControlsTest, CheckBoxesToggleRadioItemsFormAGroupCodeRaisesNothing) {
+  MakeHost(300, 200, false);
+  auto& check = frame->Add<TZelkCheckBox>();
+  check.Caption = "Use Proxy";
+  check.SetBounds({20, 40, 200, 60});
+  check.OnChange = [&](Control&) { log.push_back(check.Checked() ? "on" : "off"); };
+  std::vector<TZelkRadioButton*> radios;
+  for (int i = 0; i < 2; ++i) {
+    auto& r = frame->Add<TZelkRadioButton>();
+    r.Caption = i == 0 ? "Best Quality" : "Small Size";
+    r.SetBounds({20, 80 + i * 30, 200, 100 + i * 30});
+    r.OnChange = [&, i](Control&) { log.push_back("radio " + std::to_string(i)); };
+    radios.push_back(&r);
+  }
+  Show();
+  check.SetChecked(true);
+  radios[0]->SetChecked(true);
+  EXPECT_TRUE(log.empty());
+  Click(check);
+  EXPECT_FALSE(check.Checked());
+  Click(*radios[1]);
+  EXPECT_TRUE(radios[1]->Checked());
+  EXPECT_FALSE(radios[0]->Checked());
+  Click(*radios[1]);                 // already checked: no change
+  hl::InjectKeyDown(*w, k::kSpace);  // the focus is on it: Space clicks it again
+  hl::InjectKeyUp(*w, k::kSpace);
+  EXPECT_EQ(log, (std::vector<std::string>{"off", "radio 1"}));
+}
+
+TEST_F(ControlsTest, ScrollBarsClampStepRepeatDragAndWheel) {
+  MakeHost(300, 300, false);
+  auto& bar = frame->Add<TZelkScrollBar>();
+  bar.SetBounds({250, 40, 267, 240});  // 200 long: arrows of 17, a track of 166
+  bar.OnScroll = [&](Control&) { log.push_back(std::to_string(bar.Position())); };
+  Show();
+  const struct {
+    int min, max, page, position, expected;
+  } ranges[] = {{0, 100, 0, 150, 100}, {0, 100, 10, 150, 91}, {0, 100, 10, -5, 0},
+                {5, 5, 0, 9, 5},       {0, 9, 20, 3, 0},      {10, 50, 11, 45, 40}};
+  for (const auto& r : ranges) {
+    bar.SetRange(r.min, r.max, r.page);
+    bar.SetPosition(r.position);
+    EXPECT_EQ(bar.Position(), r.expected) << r.min << ".." << r.max << " page " << r.page;
+  }
+  EXPECT_TRUE(log.empty());  // code moves raise nothing
+  bar.SetRange(0, 99, 10);   // positions 0..90
+  bar.SetPosition(0);
+  bar.LargeChange = 10;
+  // An arrow held: one step, then after 400 ms one every 50 ms.
+  const Rect lineDown = bar.PartRect(TZelkScrollBar::Part::LineDown);
+  const Point arrow{bar.SurfaceRect().left + 8, bar.SurfaceRect().top + lineDown.top + 8};
+  hl::InjectMouseMove(*w, arrow);
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, arrow);
+  EXPECT_EQ(bar.Position(), 1);
+  hl::AdvanceClock(399);
+  EXPECT_EQ(bar.Position(), 1);
+  hl::AdvanceClock(1);
+  EXPECT_EQ(bar.Position(), 2);
+  hl::AdvanceClock(150);
+  EXPECT_EQ(bar.Position(), 5);
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, arrow);
+  hl::AdvanceClock(500);
+  EXPECT_EQ(bar.Position(), 5);
+  // A click on the track below the thumb: a page.
+  const Rect pageDown = bar.PartRect(TZelkScrollBar::Part::PageDown);
+  ClickAt({bar.SurfaceRect().left + 8, bar.SurfaceRect().top + pageDown.bottom - 4});
+  EXPECT_EQ(bar.Position(), 15);
+  // The wheel: three small steps a notch, towards the top for a positive delta.
+  hl::InjectWheel(*w, 120, Centre(bar));
+  EXPECT_EQ(bar.Position(), 12);
+  // The thumb dragged to the far end and beyond: the last position.
+  const Rect thumb = bar.PartRect(TZelkScrollBar::Part::Thumb);
+  const Point grab{bar.SurfaceRect().left + 8, bar.SurfaceRect().top + thumb.top + 2};
+  hl::InjectMouseMove(*w, grab);
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, grab);
+  hl::InjectMouseMove(*w, {grab.x, grab.y + 400});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {grab.x, grab.y + 400});
+  EXPECT_EQ(bar.Position(), 90);
+  EXPECT_EQ(log.front(), "1");
+  EXPECT_EQ(log.back(), "90");
+}
+
+TEST_F(ControlsTest, AnimatorsRunThroughTheirFramesOnlyWhileActive) {
+  MakeHost(200, 150, false);
+  auto& anim = frame->Add<TZelkAnimator>();
+  anim.SetBounds({20, 40, 42, 62});
+  Bitmap32 strip(22 * 12, 22);
+  for (int i = 0; i < 12; ++i)
+    strip.FillRect({i * 22, 0, i * 22 + 22, 22}, gfx::Opaque(0x101010u * static_cast<unsigned>(i)));
+  ASSERT_TRUE(anim.SetFrames(strip, 12));
+  EXPECT_FALSE(anim.SetFrames(Bitmap32(25, 22), 12));
+  ASSERT_TRUE(anim.SetFrames(strip, 12));
+  anim.Interval = 50;
+  Show();
+  anim.SetActive(true);
+  hl::AdvanceClock(50 * 14);
+  EXPECT_EQ(anim.FrameIndex(), 2);  // fourteen steps round twelve frames
+  EXPECT_EQ(frame->Surface().At(30, 50), gfx::Opaque(0x202020));
+  anim.SetActive(false);
+  hl::AdvanceClock(500);
+  EXPECT_EQ(anim.FrameIndex(), 2);
+  anim.SetFrameIndex(-1);
+  EXPECT_EQ(anim.FrameIndex(), 11);
+}
+
+TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
+  // Every control of this set in its states, on the product's frame, saved for a person to
+  // look at (test-results/controls_gallery.png).
+  MakeHost(520, 330);
+  frame->SetCaption("Controls");
+  gfx::Font ui;
+  ui.name = "DejaVu Sans";
+  ui.sizePt = 9;
+  ui.color = 0x383838;
+  auto button = [&](const char* caption, int x, int y) -> TZelkButton& {
+    auto& b = frame->Add<TZelkButton>();
+    b.Fonts.fill(ui);
+    b.FontOf(FaceState::Disabled).color = 0xA0A6AC;
+    b.Caption = caption;
+    b.SetBounds({x, y, x + 110, y + 28});
+    return b;
+  };
+  button("Normal", 20, 50);
+  TZelkButton& hot = button("Hot", 140, 50);
+  TZelkButton& pressed = button("Pressed", 260, 50);
+  button("Disabled", 380, 50).SetEnabled(false);
+  std::vector<TZelkButton*> tabs;
+  for (int i = 0; i < 3; ++i) {
+    TZelkButton& t = button(i == 0 ? "General" : i == 1 ? "Proxy" : "About", 20 + i * 112, 95);
+    t.GroupIndex = 1;
+    tabs.push_back(&t);
+  }
+  tabs[1]->Select();
+  auto& label = frame->Add<TZelkLabel>();
+  label.Fonts.fill(ui);
+  label.SetBounds({20, 140, 250, 160});
+  label.SetCaption("A label with an end ellipsis that is far too long to fit");
+  label.EndEllipsis = true;
+  auto& link = frame->Add<TZelkLabel>();
+  link.Fonts.fill(ui);
+  link.Fonts[TZelkLabel::kNormal].color = 0x0067C0;
+  link.Fonts[TZelkLabel::kHover].color = 0x0078D7;
+  link.Fonts[TZelkLabel::kHover].underline = true;
+  link.SetLinkMode(true);
+  link.SetBounds({270, 140, 480, 160});
+  link.SetCaption("http://www.example.com/help");
+  const char* checks[] = {"Check for new version", "Use Proxy", "Disabled"};
+  for (int i = 0; i < 3; ++i) {
+    auto& c = frame->Add<TZelkCheckBox>();
+    c.Font = ui;
+    c.Caption = checks[i];
+    c.SetBounds({20, 175 + i * 26, 240, 195 + i * 26});
+    c.SetChecked(i != 1);
+    c.SetEnabled(i != 2);
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto& r = frame->Add<TZelkRadioButton>();
+    r.Font = ui;
+    r.Caption = i == 0 ? "Best Quality" : "Small Size";
+    r.SetBounds({260, 175 + i * 26, 460, 195 + i * 26});
+    r.SetChecked(i == 0);
+  }
+  auto& bar = frame->Add<TZelkScrollBar>();
+  bar.SetBounds({480, 50, 497, 300});
+  bar.SetRange(0, 99, 25);
+  bar.SetPosition(30);
+  auto& flat = frame->Add<TZelkScrollBar>();
+  flat.Horizontal = true;
+  flat.SetBounds({20, 260, 460, 277});
+  flat.SetRange(0, 9, 0);
+  Show();
+  hl::InjectMouseMove(*w, Centre(hot));
+  const Point p = Centre(pressed);
+  hl::InjectMouseMove(*w, p);
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, p);
+  hot.MouseEnter();  // two states at once, for the picture
+  Save(frame->Surface(), "controls_gallery.png");
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, p);
+  EXPECT_EQ(pressed.State(), FaceState::Hot);
+}
+
+}  // namespace
+}  // namespace qlm::skin::test
+#endif
