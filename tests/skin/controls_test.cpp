@@ -8,7 +8,9 @@
 #include "platform/keys.h"
 #include "skin/zelk_animator.h"
 #include "skin/zelk_button.h"
+#include "platform/clipboard.h"
 #include "skin/zelk_check_box.h"
+#include "skin/zelk_edit.h"
 #include "skin/zelk_label.h"
 #include "skin/zelk_scroll_bar.h"
 #include "skin_fixture.h"
@@ -246,10 +248,153 @@ TEST_F(ControlsTest, AnimatorsRunThroughTheirFramesOnlyWhileActive) {
   EXPECT_EQ(anim.FrameIndex(), 11);
 }
 
+class EditTest : public ControlsTest {
+ protected:
+  TZelkEdit* edit = nullptr;
+  void MakeEdit(int width = 200) {
+    MakeHost(300, 120, false);
+    edit = &frame->Add<TZelkEdit>();
+    edit->SetBounds({20, 50, 20 + width, 74});
+    edit->OnChange = [&](Control&) { log.push_back("change:" + edit->Text()); };
+    Show();
+    Click(*edit);
+    log.clear();
+  }
+  void Type(std::u32string_view text) {
+    for (const char32_t c : text) hl::InjectChar(*w, c);
+  }
+  void Key(int key, fw::KeyModifiers m = {}) { hl::InjectKeyDown(*w, key, m); }
+};
+
+TEST_F(EditTest, TypingMovingAndDeletingByWholeCharacters) {
+  MakeEdit();
+  ASSERT_TRUE(edit->Focused());
+  Type(U"h\u00e9\U0001F600 ok");  // h, e acute (2 bytes), an emoji (4 bytes), blank, ok
+  EXPECT_EQ(edit->Text(), "h\xC3\xA9\xF0\x9F\x98\x80 ok");
+  EXPECT_EQ(log.size(), 6u);
+  const fw::KeyModifiers shift{.shift = true}, ctrl{.ctrl = true};
+  const struct {
+    int key;
+    fw::KeyModifiers mods;
+    std::size_t caret, selLength;
+  } moves[] = {
+      {k::kHome, {}, 0, 0},     {k::kRight, {}, 1, 0},    {k::kRight, {}, 3, 0},
+      {k::kRight, shift, 7, 4}, {k::kLeft, {}, 3, 0},     {k::kRight, ctrl, 8, 0},
+      {k::kLeft, ctrl, 0, 0},   {k::kEnd, shift, 10, 10}, {k::kRight, {}, 10, 0},
+      {k::kLeft, shift, 9, 1},  {k::kHome, {}, 0, 0},
+  };
+  for (const auto& m : moves) {
+    Key(m.key, m.mods);
+    EXPECT_EQ(edit->CaretPos(), m.caret) << m.key;
+    EXPECT_EQ(edit->SelLength(), m.selLength) << m.key;
+  }
+  Key(k::kRight);
+  Key(k::kRight);
+  Key(k::kBack);  // the e acute, whole
+  EXPECT_EQ(edit->Text(), "h\xF0\x9F\x98\x80 ok");
+  Key(k::kDelete);  // the emoji, whole
+  EXPECT_EQ(edit->Text(), "h ok");
+  Key(k::kEnd);
+  Key(k::kBack, ctrl);  // a word
+  EXPECT_EQ(edit->Text(), "h ");
+  // Enter reaches OnKeyPress as 13 and is not inserted.
+  char32_t seen = 0;
+  edit->OnKeyPress = [&](Control&, char32_t& ch) { seen = ch; };
+  Type(U"\r");
+  EXPECT_EQ(seen, U'\r');
+  EXPECT_EQ(edit->Text(), "h ");
+}
+
+TEST_F(EditTest, ClipboardPasswordMaximumLengthAndReadOnly) {
+  MakeEdit();
+  Type(U"watch me");
+  Key(k::kA, {.ctrl = true});
+  Key(k::kC, {.ctrl = true});
+  EXPECT_EQ(platform::GetClipboardText().value_or(""), "watch me");
+  Key(k::kHome);
+  Key(k::kRight, {.shift = true, .ctrl = true});  // "watch "
+  Key(k::kX, {.ctrl = true});
+  EXPECT_EQ(edit->Text(), "me");
+  EXPECT_EQ(platform::GetClipboardText().value_or(""), "watch ");
+  // A pasted text keeps its first line.
+  platform::SetClipboardText("http://h/watch?v=abc\r\nthanks");
+  Key(k::kEnd);
+  Key(k::kV, {.ctrl = true});
+  EXPECT_EQ(edit->Text(), "mehttp://h/watch?v=abc");
+  // At most MaxLength characters, counted as characters, however they arrive.
+  edit->MaxLength = 5;
+  edit->SetText("\xC3\xA9\xC3\xA9");
+  Type(U"abcd");
+  EXPECT_EQ(edit->Text(),
+            "\xC3\xA9\xC3\xA9"
+            "abc");
+  edit->SetText("");
+  platform::SetClipboardText(
+      "\xC3\xA9"
+      "12345");
+  Key(k::kV, {.ctrl = true});
+  EXPECT_EQ(edit->Text(),
+            "\xC3\xA9"
+            "1234");
+  // A password: shown as its character, never copied.
+  edit->MaxLength = 0;
+  edit->PasswordChar = U'*';
+  edit->SetText("s3cret");
+  platform::SetClipboardText("unchanged");
+  Key(k::kA, {.ctrl = true});
+  Key(k::kC, {.ctrl = true});
+  EXPECT_EQ(platform::GetClipboardText().value_or(""), "unchanged");
+  // Read-only: moves and copies, never changes.
+  edit->PasswordChar = 0;
+  edit->ReadOnly = true;
+  edit->SetText("D:\\videos");
+  log.clear();
+  Type(U"x");
+  Key(k::kBack);
+  Key(k::kV, {.ctrl = true});
+  Key(k::kA, {.ctrl = true});
+  Key(k::kX, {.ctrl = true});
+  EXPECT_EQ(edit->Text(), "D:\\videos");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EditTest, MousePlacesSelectsWordsAndLinesAndTheCaretBlinks) {
+  MakeEdit(400);
+  edit->SetText("alpha beta gamma");
+  const Rect r = edit->SurfaceRect();
+  const int y = (r.top + r.bottom) / 2;
+  auto xOf = [&](std::string_view prefix) {
+    return r.left + 4 + gfx::MeasureText(edit->Font, prefix).width;
+  };
+  ClickAt({xOf("alpha be") + 1, y});
+  EXPECT_EQ(edit->CaretPos(), 8u);
+  // Drag from there to the end of "gamma".
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, {xOf("alpha ") + 1, y});
+  hl::InjectMouseMove(*w, {xOf("alpha beta gam") + 1, y});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {xOf("alpha beta gam") + 1, y});
+  EXPECT_EQ(edit->SelText(), "beta gam");
+  // Double-click: the word; a third click at once: the line.
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, {xOf("alpha b"), y});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {xOf("alpha b"), y});
+  hl::InjectDoubleClick(*w, fw::MouseButton::Left, {xOf("alpha b"), y});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {xOf("alpha b"), y});
+  EXPECT_EQ(edit->SelText(), "beta");
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, {xOf("alpha b"), y});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {xOf("alpha b"), y});
+  EXPECT_EQ(edit->SelText(), "alpha beta gamma");
+  // The caret blinks while focused.
+  Key(k::kEnd);
+  EXPECT_TRUE(edit->CaretVisible());
+  hl::AdvanceClock(530);
+  EXPECT_FALSE(edit->CaretVisible());
+  hl::AdvanceClock(530);
+  EXPECT_TRUE(edit->CaretVisible());
+}
+
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   // Every control of this set in its states, on the product's frame, saved for a person to
   // look at (test-results/controls_gallery.png).
-  MakeHost(520, 330);
+  MakeHost(520, 340);
   frame->SetCaption("Controls");
   gfx::Font ui;
   ui.name = "DejaVu Sans";
@@ -307,6 +452,15 @@ TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   bar.SetBounds({480, 50, 497, 300});
   bar.SetRange(0, 99, 25);
   bar.SetPosition(30);
+  auto& edit = frame->Add<TZelkEdit>();
+  edit.Font = ui;
+  edit.SetBounds({20, 288, 240, 312});
+  edit.SetText("http://www.example.com/watch?v=qlmDemo0001");
+  auto& password = frame->Add<TZelkEdit>();
+  password.Font = ui;
+  password.PasswordChar = U'\u25CF';
+  password.SetBounds({260, 288, 460, 312});
+  password.SetText("s3cret");
   auto& flat = frame->Add<TZelkScrollBar>();
   flat.Horizontal = true;
   flat.SetBounds({20, 260, 460, 277});
@@ -317,6 +471,8 @@ TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   hl::InjectMouseMove(*w, p);
   hl::InjectMouseDown(*w, fw::MouseButton::Left, p);
   hot.MouseEnter();  // two states at once, for the picture
+  edit.SetFocus();
+  edit.Select(11, 7);
   Save(frame->Surface(), "controls_gallery.png");
   hl::InjectMouseUp(*w, fw::MouseButton::Left, p);
   EXPECT_EQ(pressed.State(), FaceState::Hot);
