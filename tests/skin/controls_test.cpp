@@ -12,6 +12,7 @@
 #include "skin/zelk_check_box.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_label.h"
+#include "skin/zelk_panel.h"
 #include "skin/zelk_scroll_bar.h"
 #include "skin_fixture.h"
 
@@ -389,6 +390,33 @@ TEST_F(EditTest, MousePlacesSelectsWordsAndLinesAndTheCaretBlinks) {
   EXPECT_FALSE(edit->CaretVisible());
   hl::AdvanceClock(530);
   EXPECT_TRUE(edit->CaretVisible());
+}
+
+TEST_F(ControlsTest, PanelsAndPicturesPaintInsideTheirRectangles) {
+  MakeHost(200, 150, false);
+  frame->Color = 0x336699;
+  auto& panel = frame->Add<TZelkPanel>();
+  panel.SetBounds({20, 40, 120, 100});
+  panel.Color = 0xFFFFFF;
+  panel.BorderColor = 0xB4BCC4;
+  auto& image = panel.Add<TZelkImage>();
+  image.SetBounds({10, 10, 90, 50});
+  image.Placement = TZelkImage::Fit::Center;
+  Show();
+  const Bitmap32& s = frame->Surface();
+  EXPECT_EQ(s.At(20, 40), gfx::Opaque(0xB4BCC4));
+  EXPECT_EQ(s.At(21, 41), gfx::Opaque(0xFFFFFF));
+  image.SetPicture(Bitmap32(20, 10, gfx::Opaque(0xCC0000)));
+  // Centred in 80 x 40 at (30, 50): from (60, 65) to (80, 75).
+  EXPECT_EQ(s.At(60, 65), gfx::Opaque(0xCC0000));
+  EXPECT_EQ(s.At(79, 74), gfx::Opaque(0xCC0000));
+  EXPECT_EQ(s.At(59, 65), gfx::Opaque(0xFFFFFF));
+  image.Placement = TZelkImage::Fit::Stretch;
+  frame->RequestRepaint(image);
+  EXPECT_EQ(s.At(31, 51), gfx::Opaque(0xCC0000));
+  panel.Color.reset();  // transparent: the frame shows through
+  frame->RebuildAll();
+  EXPECT_EQ(s.At(25, 95), gfx::Opaque(0x336699));
 }
 
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
