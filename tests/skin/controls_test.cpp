@@ -2,6 +2,7 @@
 // loop: scripts of input in, a log of events and the controls' states out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "skin/zelk_label.h"
 #include "skin/zelk_panel.h"
 #include "skin/zelk_scroll_bar.h"
+#include "skin/zelk_tool_bar.h"
 #include "skin_fixture.h"
 
 #ifndef _WIN32
@@ -417,6 +419,64 @@ TEST_F(ControlsTest, PanelsAndPicturesPaintInsideTheirRectangles) {
   panel.Color.reset();  // transparent: the frame shows through
   frame->RebuildAll();
   EXPECT_EQ(s.At(25, 95), gfx::Opaque(0x336699));
+}
+
+TEST_F(ControlsTest, ToolBarTabsSelectHoverAndBounceForAttention) {
+  MakeHost(420, 160, false);
+  gfx::ImageList icons(32, 32);
+  for (std::uint32_t c : {0xCC0000u, 0xEE4444u, 0x00AA00u, 0x44CC44u})
+    icons.Add(Bitmap32(32, 32, gfx::Opaque(c)));
+  auto& bar = frame->Add<TZelkToolBar>();
+  bar.SetBounds({10, 40, 410, 120});
+  bar.Images = &icons;
+  bar.AddItem(1, 0, "Home");
+  bar.AddItem(2, 2, "Search");
+  bar.AddItem(3, 0, "Downloading");
+  bar.AddItem(4, 2, "Downloaded");
+  std::vector<int> drawn;
+  bar.OnAfterDrawItem = [&](TZelkToolBar&, int i, Bitmap32&, const Rect&) { drawn.push_back(i); };
+  bar.OnSelect = [&](TZelkToolBar&, int i) { log.push_back("select " + std::to_string(i)); };
+  bar.OnItemClick = [&](TZelkToolBar&, int i) { log.push_back("click " + std::to_string(i)); };
+  // Four items of 64 with margins of 16, centred in 400: the first from 48.
+  EXPECT_EQ(bar.Items()[0].Bounds, (Rect{48, 8, 112, 72}));
+  EXPECT_EQ(bar.Items()[3].Bounds.left, 48 + 3 * 80);
+  Show();
+  EXPECT_GE(drawn.size(), 4u);
+  bar.Select(0);  // from code: the event comes
+  auto itemCentre = [&](int i) {
+    const Rect b = bar.Items()[static_cast<std::size_t>(i)].Bounds;
+    return Point{bar.SurfaceRect().left + (b.left + b.right) / 2,
+                 bar.SurfaceRect().top + (b.top + b.bottom) / 2};
+  };
+  ClickAt(itemCentre(1));
+  ClickAt(itemCentre(1));  // the selected one: nothing
+  EXPECT_EQ(log, (std::vector<std::string>{"select 0", "select 1", "click 1"}));
+  // The selected item shows its next picture.
+  EXPECT_EQ(frame->Surface().At(itemCentre(1).x, itemCentre(1).y), gfx::Opaque(0x44CC44));
+  EXPECT_EQ(bar.HotItem(), 1);
+  EXPECT_EQ(bar.Hint, "Search");
+  // Attention: not for the hovered item; others bounce from 0 up to -12 and down to +2 in
+  // steps of 3 every 33 ms, five strokes, then rest at 0.
+  bar.Attention(1);
+  EXPECT_FALSE(bar.Bouncing(1));
+  bar.Attention(3);
+  ASSERT_TRUE(bar.Bouncing(3));
+  std::vector<int> offsets;
+  for (int t = 0; t < 60; ++t) {
+    hl::AdvanceClock(33);
+    offsets.push_back(bar.Items()[3].Offset);
+  }
+  const std::vector<int> firstStrokes = {-3, -6, -9, -12, -9, -6, -3, 0, 2, -1, -4};
+  EXPECT_EQ(std::vector<int>(offsets.begin(), offsets.begin() + 11), firstStrokes);
+  EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), -12);
+  EXPECT_EQ(*std::max_element(offsets.begin(), offsets.end()), 2);
+  // Strokes of ten steps after the first nine: the fourth turns at step 39, the fifth comes
+  // to rest at step 49 instead of turning.
+  EXPECT_EQ(offsets[38], 2);
+  EXPECT_EQ(offsets[46], -3);
+  EXPECT_EQ(offsets[48], 0);
+  EXPECT_FALSE(bar.Bouncing(3));
+  EXPECT_EQ(bar.Items()[3].Offset, 0);
 }
 
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {

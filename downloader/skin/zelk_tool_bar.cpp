@@ -1,0 +1,164 @@
+#include "skin/zelk_tool_bar.h"
+
+#include <algorithm>
+
+namespace qlm::skin {
+namespace {
+
+constexpr int kTop = 2, kBottom = -12, kStepPixels = 3, kStrokes = 5;
+constexpr std::uint32_t kBounceMs = 33;
+
+}  // namespace
+
+TZelkToolBar::TZelkToolBar() {
+  RepaintOnHover = false;
+  SetBounds({0, 0, 400, 80});
+}
+
+void TZelkToolBar::Repaint() {
+  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+}
+
+int TZelkToolBar::AddItem(int id, int imageIndex, const std::string& text) {
+  TZelkToolItem item;
+  item.Id = id;
+  item.ImageIndex = imageIndex;
+  item.Text = text;
+  items_.push_back(item);
+  Layout();
+  return static_cast<int>(items_.size()) - 1;
+}
+
+void TZelkToolBar::Layout() {
+  const int n = static_cast<int>(items_.size());
+  const int total = n * ItemSize + std::max(0, n - 1) * Margin;
+  int left = (Width() - total) / 2;
+  const int top = (Height() - ItemSize) / 2 + VerticalOffset;
+  for (TZelkToolItem& item : items_) {
+    item.Bounds = {left, top, left + ItemSize, top + ItemSize};
+    left += ItemSize + Margin;
+  }
+}
+
+int TZelkToolBar::ItemIndexOf(int id) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].Id == id) return static_cast<int>(i);
+  return -1;
+}
+
+int TZelkToolBar::ItemAt(Point p) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].Bounds.Contains(p)) return static_cast<int>(i);
+  return -1;
+}
+
+void TZelkToolBar::Select(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size()) || index == selected_) return;
+  selected_ = index;
+  Repaint();
+  if (OnSelect) OnSelect(*this, index);
+}
+
+bool TZelkToolBar::Bouncing(int index) const {
+  return index >= 0 && index < static_cast<int>(items_.size()) &&
+         items_[static_cast<std::size_t>(index)].Strokes > 0;
+}
+
+void TZelkToolBar::Attention(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size()) || index == hot_ || Bouncing(index))
+    return;
+  TZelkToolItem& item = items_[static_cast<std::size_t>(index)];
+  item.Strokes = kStrokes;
+  item.Step = -kStepPixels;
+  if (!bounce_.Active()) bounce_.Start(kBounceMs, true, [this] { Tick(); });
+}
+
+void TZelkToolBar::Tick() {
+  bool any = false;
+  for (TZelkToolItem& item : items_) {
+    if (item.Strokes == 0) continue;
+    item.Offset = std::clamp(item.Offset + item.Step, kBottom, kTop);
+    if (item.Offset <= kBottom) {
+      item.Step = kStepPixels;  // back down
+    } else if (item.Offset >= kTop && item.Step > 0) {
+      if (--item.Strokes == 0) {
+        item.Offset = item.Step = 0;  // at rest
+        continue;
+      }
+      item.Step = -kStepPixels;
+    }
+    any = true;
+  }
+  if (!any) bounce_.Stop();
+  Repaint();
+}
+
+void TZelkToolBar::MouseMove(fw::KeyModifiers mods, Point local) {
+  TZelkParentControl::MouseMove(mods, local);
+  const int at = ItemAt(local);
+  if (at == hot_) return;
+  hot_ = at;
+  Hint = at >= 0 ? items_[static_cast<std::size_t>(at)].Text : std::string();
+  Cursor = at >= 0 ? platform::CursorShape::Hand : platform::CursorShape::Arrow;
+  if (TZelkRoot* root = Root()) root->SetCursorShape(Cursor);
+  Repaint();
+}
+
+void TZelkToolBar::MouseLeave() {
+  TZelkParentControl::MouseLeave();
+  if (hot_ < 0) return;
+  hot_ = -1;
+  Repaint();
+}
+
+void TZelkToolBar::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
+  TZelkParentControl::MouseDown(button, mods, local);
+  if (button == fw::MouseButton::Left) pressed_ = ItemAt(local);
+}
+
+void TZelkToolBar::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
+  TZelkParentControl::MouseUp(button, mods, local);
+  if (button != fw::MouseButton::Left) return;
+  const int at = ItemAt(local);
+  const int was = pressed_;
+  pressed_ = -1;
+  if (at < 0 || at != was) return;
+  if (TabMode) {
+    if (at == selected_) return;  // the selected tab: nothing
+    Select(at);
+  }
+  if (OnItemClick) OnItemClick(*this, at);
+}
+
+void TZelkToolBar::PaintTo(Bitmap32& s) {
+  const Rect r = SurfaceRect();
+  const gfx::ScopedClip clip(s, r);
+  if (clip.Empty()) return;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const TZelkToolItem& item = items_[i];
+    const Rect box{r.left + item.Bounds.left, r.top + item.Bounds.top, r.left + item.Bounds.right,
+                   r.top + item.Bounds.bottom};
+    const bool selected = TabMode && static_cast<int>(i) == selected_;
+    if (static_cast<int>(i) == hot_ || selected)
+      s.FillRect(box, gfx::Premultiply(selected ? 0x40FFFFFF : 0x26FFFFFF),
+                 gfx::CombineMode::Merge);
+    const Bitmap32* icon = Images ? Images->Get(item.ImageIndex + (selected ? 1 : 0)) : nullptr;
+    if (icon) {
+      const int x = box.left + (box.Width() - icon->Width()) / 2;
+      const int y = box.top + (box.Height() - icon->Height()) / 2 + item.Offset;
+      s.Draw(*icon, {x, y}, gfx::CombineMode::Merge);
+      if (Reflection) {
+        // A mirror image below, fading out over a third of the icon's height.
+        const int rows = icon->Height() / 3;
+        for (int k = 0; k < rows; ++k) {
+          Bitmap32 row = icon->Copy({0, icon->Height() - 1 - k, icon->Width(), icon->Height() - k});
+          gfx::FadeRect(row, row.Bounds(), static_cast<std::uint8_t>(70 * (rows - k) / rows));
+          s.Draw(row, {x, box.bottom + k}, gfx::CombineMode::Merge);
+        }
+      }
+    }
+    if (OnAfterDrawItem) OnAfterDrawItem(*this, static_cast<int>(i), s, box);
+  }
+}
+
+}  // namespace qlm::skin

@@ -1,0 +1,78 @@
+// TZelkToolBar: a row of square items (the main window's four tabs), centred in the bar, each
+// an icon of an image list (the selected item shows the next index), with a reflection below
+// it and its text as the hint. In tab mode one item is selected: selecting from code raises
+// OnSelect, a click on another item selects it, a click on the selected one raises nothing.
+// OnAfterDrawItem lets the owner draw over an item (the count badges). Attention: an item's
+// icon bounces (every 33 ms, 3 pixels a step between +2 and -12, five strokes) unless it is
+// under the pointer or bouncing already.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/image_strip.h"
+#include "platform/timer.h"
+#include "skin/zelk_core.h"
+
+namespace qlm::skin {
+
+struct TZelkToolItem {
+  int Id = 0;
+  int ImageIndex = 0;  // the selected item shows ImageIndex + 1
+  std::string Text;
+  // Set by the bar.
+  Rect Bounds;      // in the bar's coordinates
+  int Offset = 0;   // the icon's vertical offset while it bounces
+  int Strokes = 0;  // bounces left
+  int Step = 0;     // -3 going up, +3 going down, 0 still
+};
+
+class TZelkToolBar : public TZelkParentControl {
+ public:
+  TZelkToolBar();
+
+  const gfx::ImageList* Images = nullptr;
+  int ItemSize = 64;
+  int Margin = 16;
+  int VerticalOffset = 0;
+  bool TabMode = true;
+  bool Reflection = true;
+
+  int AddItem(int id, int imageIndex, const std::string& text);  // its index
+  const std::vector<TZelkToolItem>& Items() const { return items_; }
+  int ItemIndexOf(int id) const;  // -1 when unknown
+  int ItemAt(Point local) const;  // -1 over no item
+  int HotItem() const { return hot_; }
+  int Selected() const { return selected_; }
+  // Selects the item (tab mode) and raises OnSelect; nothing when it is selected already.
+  void Select(int index);
+  // Starts the attention bounce of an item (not the hovered one, not one bouncing already).
+  void Attention(int index);
+  bool Bouncing(int index) const;
+
+  std::function<void(TZelkToolBar&, int index)> OnSelect;
+  std::function<void(TZelkToolBar&, int index)> OnItemClick;
+  std::function<void(TZelkToolBar&, int index, Bitmap32& surface, const Rect& item)>
+      OnAfterDrawItem;
+
+  void PaintTo(Bitmap32& surface) override;
+  void MouseMove(fw::KeyModifiers mods, Point local) override;
+  void MouseLeave() override;
+  void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
+  void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
+
+ protected:
+  void Resized() override { Layout(); }
+
+ private:
+  void Layout();
+  void Tick();
+  void Repaint();
+
+  std::vector<TZelkToolItem> items_;
+  int hot_ = -1, pressed_ = -1, selected_ = -1;
+  platform::Timer bounce_;
+};
+
+}  // namespace qlm::skin
