@@ -16,6 +16,7 @@
 #include "skin/zelk_panel.h"
 #include "skin/zelk_scroll_bar.h"
 #include "skin/zelk_tool_bar.h"
+#include "gallery.h"
 #include "skin_fixture.h"
 
 #ifndef _WIN32
@@ -483,87 +484,18 @@ TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   // Every control of this set in its states, on the product's frame, saved for a person to
   // look at (test-results/controls_gallery.png).
   MakeHost(520, 340);
-  frame->SetCaption("Controls");
-  gfx::Font ui;
-  ui.name = "DejaVu Sans";
-  ui.sizePt = 9;
-  ui.color = 0x383838;
-  auto button = [&](const char* caption, int x, int y) -> TZelkButton& {
-    auto& b = frame->Add<TZelkButton>();
-    b.Fonts.fill(ui);
-    b.FontOf(FaceState::Disabled).color = 0xA0A6AC;
-    b.Caption = caption;
-    b.SetBounds({x, y, x + 110, y + 28});
-    return b;
-  };
-  button("Normal", 20, 50);
-  TZelkButton& hot = button("Hot", 140, 50);
-  TZelkButton& pressed = button("Pressed", 260, 50);
-  button("Disabled", 380, 50).SetEnabled(false);
-  std::vector<TZelkButton*> tabs;
-  for (int i = 0; i < 3; ++i) {
-    TZelkButton& t = button(i == 0 ? "General" : i == 1 ? "Proxy" : "About", 20 + i * 112, 95);
-    t.GroupIndex = 1;
-    tabs.push_back(&t);
-  }
-  tabs[1]->Select();
-  auto& label = frame->Add<TZelkLabel>();
-  label.Fonts.fill(ui);
-  label.SetBounds({20, 140, 250, 160});
-  label.SetCaption("A label with an end ellipsis that is far too long to fit");
-  label.EndEllipsis = true;
-  auto& link = frame->Add<TZelkLabel>();
-  link.Fonts.fill(ui);
-  link.Fonts[TZelkLabel::kNormal].color = 0x0067C0;
-  link.Fonts[TZelkLabel::kHover].color = 0x0078D7;
-  link.Fonts[TZelkLabel::kHover].underline = true;
-  link.SetLinkMode(true);
-  link.SetBounds({270, 140, 480, 160});
-  link.SetCaption("http://www.example.com/help");
-  const char* checks[] = {"Check for new version", "Use Proxy", "Disabled"};
-  for (int i = 0; i < 3; ++i) {
-    auto& c = frame->Add<TZelkCheckBox>();
-    c.Font = ui;
-    c.Caption = checks[i];
-    c.SetBounds({20, 175 + i * 26, 240, 195 + i * 26});
-    c.SetChecked(i != 1);
-    c.SetEnabled(i != 2);
-  }
-  for (int i = 0; i < 2; ++i) {
-    auto& r = frame->Add<TZelkRadioButton>();
-    r.Font = ui;
-    r.Caption = i == 0 ? "Best Quality" : "Small Size";
-    r.SetBounds({260, 175 + i * 26, 460, 195 + i * 26});
-    r.SetChecked(i == 0);
-  }
-  auto& bar = frame->Add<TZelkScrollBar>();
-  bar.SetBounds({480, 50, 497, 300});
-  bar.SetRange(0, 99, 25);
-  bar.SetPosition(30);
-  auto& edit = frame->Add<TZelkEdit>();
-  edit.Font = ui;
-  edit.SetBounds({20, 288, 240, 312});
-  edit.SetText("http://www.example.com/watch?v=qlmDemo0001");
-  auto& password = frame->Add<TZelkEdit>();
-  password.Font = ui;
-  password.PasswordChar = U'\u25CF';
-  password.SetBounds({260, 288, 460, 312});
-  password.SetText("s3cret");
-  auto& flat = frame->Add<TZelkScrollBar>();
-  flat.Horizontal = true;
-  flat.SetBounds({20, 260, 460, 277});
-  flat.SetRange(0, 9, 0);
+  Gallery g = BuildGallery(*frame);
   Show();
-  hl::InjectMouseMove(*w, Centre(hot));
-  const Point p = Centre(pressed);
+  hl::InjectMouseMove(*w, Centre(*g.hot));
+  const Point p = Centre(*g.pressed);
   hl::InjectMouseMove(*w, p);
   hl::InjectMouseDown(*w, fw::MouseButton::Left, p);
-  hot.MouseEnter();  // two states at once, for the picture
-  edit.SetFocus();
-  edit.Select(11, 7);
+  g.hot->MouseEnter();  // two states at once, for the picture
+  g.edit->SetFocus();
+  g.edit->Select(11, 7);
   Save(frame->Surface(), "controls_gallery.png");
   hl::InjectMouseUp(*w, fw::MouseButton::Left, p);
-  EXPECT_EQ(pressed.State(), FaceState::Hot);
+  EXPECT_EQ(g.pressed->State(), FaceState::Hot);
 }
 
 }  // namespace

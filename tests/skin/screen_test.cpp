@@ -6,6 +6,7 @@
 #include "framework/basic_controls.h"
 #include "platform/timer.h"
 #include "skin/zelk_message_box.h"
+#include "gallery.h"
 #include "skin_fixture.h"
 
 namespace qlm::skin::test {
@@ -77,6 +78,28 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
                         "closed the connection.",
                         nullptr, false, host.get(), 4, 1),
             7);
+}
+
+TEST_F(SkinTest, TheControlsOnTheScreen) {
+  MakeHost(520, 340);
+  Gallery g = BuildGallery(*frame);
+  host->Show();
+  g.hot->MouseEnter();
+  g.edit->SetFocus();
+  g.edit->Select(11, 7);
+  Settle();
+  const Rect b = host->Bounds();
+  gfx::Bitmap32 shot = Shot(b);
+  Save(shot, "controls_gallery_screen.png");
+  // The checked box's tick is the accent blue; the hot button is lighter blue than white.
+  const Rect tick = g.checked->SurfaceRect();
+  bool blue = false;
+  for (int y = tick.top; y < tick.bottom; ++y)
+    for (int x = tick.left; x < tick.left + 13; ++x)
+      blue = blue || shot.At(x, y) == gfx::Opaque(0x0067C0);
+  EXPECT_TRUE(blue);
+  const Rect hot = g.hot->SurfaceRect();
+  EXPECT_EQ(shot.At(hot.left + 3, hot.top + 3), gfx::Opaque(0xE8F2FC));
 }
 
 }  // namespace
