@@ -14,6 +14,7 @@
 #include "skin/zelk_edit.h"
 #include "skin/zelk_label.h"
 #include "skin/zelk_panel.h"
+#include "skin/zelk_popup_menu.h"
 #include "skin/zelk_scroll_bar.h"
 #include "skin/zelk_tool_bar.h"
 #include "gallery.h"
@@ -478,6 +479,128 @@ TEST_F(ControlsTest, ToolBarTabsSelectHoverAndBounceForAttention) {
   EXPECT_EQ(offsets[48], 0);
   EXPECT_FALSE(bar.Bouncing(3));
   EXPECT_EQ(bar.Items()[3].Offset, 0);
+}
+
+class MenuTest : public ControlsTest {
+ protected:
+  TZelkPopupMenu menu;
+  TZelkButton* sender = nullptr;
+  void SetUp() override {
+    MakeHost(300, 200, false);
+    sender = &frame->Add<TZelkButton>();
+    sender->SetBounds({20, 50, 120, 80});
+    auto entry = [&](const std::string& name, const std::string& caption) -> TZelkMenuItem& {
+      TZelkMenuItem& i = menu.Items.Add(name, caption);
+      i.OnClick = [&, name](TZelkMenuItem& item) {
+        log.push_back(name + (item.Checked ? " checked" : "") + (menu.Showing() ? " open" : ""));
+      };
+      return i;
+    };
+    entry("pmHelp", "&Help");
+    entry("pmCheckNew", "Check for new version").AutoCheck = true;
+    entry("sep", "-");
+    entry("pmDisabled", "Disabled").Enabled = false;
+    TZelkMenuItem& lang = entry("pmLang", "&Language");
+    for (const char* l : {"English", "Deutsch"}) {
+      TZelkMenuItem& i = lang.Add(std::string("lang") + l, l);
+      i.RadioItem = true;
+      i.OnClick = [&, l](TZelkMenuItem&) { log.push_back(std::string("lang ") + l); };
+    }
+    lang.Items()[0]->Checked = true;
+    entry("pmAbout", "&About").ShortCut = "F1";
+    Show();
+  }
+  fw::Form& LevelOf(int level) { return *menu.LevelWindow(level); }
+  Point EntryCentre(int level, int index) {
+    const Rect r = menu.EntryRect(level, index);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void ClickEntry(int level, int index) {
+    platform::TopWindow& lw = *LevelOf(level).Window();
+    hl::InjectMouseMove(lw, EntryCentre(level, index));
+    hl::InjectMouseDown(lw, fw::MouseButton::Left, EntryCentre(level, index));
+    hl::InjectMouseUp(lw, fw::MouseButton::Left, EntryCentre(level, index));
+  }
+};
+
+TEST_F(MenuTest, EntriesCloseToggleClearRadiosThenAct) {
+  menu.OnPopup = [&](TZelkPopupMenu& m, Control& from) {
+    log.push_back("popup from " + std::to_string(from.Left()));
+    m.Items.Find("pmHelp")->Enabled = true;
+  };
+  menu.Popup(*sender, {150, 150});
+  ASSERT_TRUE(menu.Showing());
+  EXPECT_EQ(log, std::vector<std::string>{"popup from 20"});
+  EXPECT_EQ(LevelOf(0).Bounds().left, 150);
+  ClickEntry(0, 1);  // auto-check: closed first, then toggled, then the action
+  EXPECT_EQ(log.back(), "pmCheckNew checked");
+  EXPECT_FALSE(menu.Showing());
+  // A separator and a disabled entry do nothing; the menu stays.
+  menu.Popup(*sender, {150, 150});
+  ClickEntry(0, 2);
+  ClickEntry(0, 3);
+  EXPECT_TRUE(menu.Showing());
+  // The submenu opens on hover; a radio entry clears the others of its menu.
+  hl::InjectMouseMove(*LevelOf(0).Window(), EntryCentre(0, 4));
+  ASSERT_EQ(menu.LevelCount(), 2);
+  {  // Both levels side by side, as they stand on the screen, for a person to look at.
+    const Rect a = LevelOf(0).Bounds(), b = LevelOf(1).Bounds();
+    Bitmap32 picture(b.right - a.left + 10, std::max(a.bottom, b.bottom) - a.top + 10,
+                     gfx::Opaque(0xDDE3EA));
+    picture.Draw(LevelOf(0).Surface(), {5, 5}, gfx::CombineMode::Merge);
+    picture.Draw(LevelOf(1).Surface(), {5 + b.left - a.left, 5 + b.top - a.top},
+                 gfx::CombineMode::Merge);
+    Save(picture, "popup_menu.png");
+  }
+  // The submenu's box starts where its menu's box ends (the shadows overlap).
+  EXPECT_NEAR(LevelOf(1).Bounds().left + TZelkPopupMenu::kShadow,
+              LevelOf(0).Bounds().right - TZelkPopupMenu::kShadow, 1);
+  ClickEntry(1, 1);
+  EXPECT_EQ(log.back(), "lang Deutsch");
+  EXPECT_FALSE(menu.Items.Find("langEnglish")->Checked);
+  EXPECT_TRUE(menu.Items.Find("langDeutsch")->Checked);
+  EXPECT_FALSE(menu.Showing());
+}
+
+TEST_F(MenuTest, KeysMoveOpenCloseAndPickByAccessKey) {
+  menu.Popup(*sender, {150, 150});
+  platform::TopWindow& top = *LevelOf(0).Window();
+  hl::InjectKeyDown(top, k::kDown);
+  EXPECT_EQ(menu.HotIndex(0), 0);
+  hl::InjectKeyDown(top, k::kDown);
+  hl::InjectKeyDown(top, k::kDown);  // over the separator and the disabled entry
+  EXPECT_EQ(menu.HotIndex(0), 4);
+  hl::InjectKeyDown(top, k::kRight);
+  ASSERT_EQ(menu.LevelCount(), 2);
+  EXPECT_EQ(menu.HotIndex(1), 0);
+  hl::InjectKeyDown(*LevelOf(1).Window(), k::kLeft);
+  EXPECT_EQ(menu.LevelCount(), 1);
+  hl::InjectKeyDown(top, k::kUp);
+  EXPECT_EQ(menu.HotIndex(0), 1);
+  hl::InjectChar(top, U'a');  // "&About"
+  EXPECT_EQ(log, std::vector<std::string>{"pmAbout"});
+  EXPECT_FALSE(menu.Showing());
+  menu.Popup(*sender, {150, 150});
+  hl::InjectKeyDown(*LevelOf(0).Window(), k::kEscape);
+  EXPECT_FALSE(menu.Showing());
+}
+
+TEST_F(MenuTest, FocusLeavingTheMenuClosesItAndItStaysOnTheWorkArea) {
+  menu.Popup(*sender, {150, 150});
+  hl::InjectMouseMove(*LevelOf(0).Window(), EntryCentre(0, 4));
+  ASSERT_EQ(menu.LevelCount(), 2);
+  hl::RunUntilIdle();
+  EXPECT_TRUE(menu.Showing());  // the focus went to the submenu: still open
+  host->Window()->Activate();
+  hl::RunUntilIdle();
+  EXPECT_FALSE(menu.Showing());
+  // At the bottom right corner of the work area the menu opens up and to the left.
+  const Rect wa = platform::PrimaryWorkArea();
+  menu.Popup(*sender, {wa.right - 5, wa.bottom - 5});
+  const Rect b = LevelOf(0).Bounds();
+  EXPECT_LE(b.right, wa.right);
+  EXPECT_LE(b.bottom, wa.bottom);
+  EXPECT_GE(b.top, wa.top);
 }
 
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {

@@ -1,0 +1,374 @@
+#include "skin/zelk_popup_menu.h"
+
+#include <algorithm>
+
+#include "gfx/bitmap32.h"
+#include "platform/keys.h"
+#include "platform/ui_loop.h"
+
+namespace qlm::skin {
+namespace {
+
+using gfx::Bitmap32;
+
+constexpr int kEntryHeight = 24, kSeparatorHeight = 9, kPad = 4, kMarkWidth = 26, kArrowWidth = 18,
+              kMinWidth = 140;
+constexpr std::uint32_t kBackground = 0xFFFFFF, kBorder = 0xC9CFD6, kHot = 0xE5F1FB,
+                        kPressedFill = 0xCCE4F7, kSeparator = 0xE1E5EA, kGrey = 0x8A939C,
+                        kMark = 0x0067C0;
+
+bool Selectable(const TZelkMenuItem& item) {
+  return !item.IsSeparator() && item.Enabled;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ entries
+
+TZelkMenuItem& TZelkMenuItem::Add(std::string name, std::string caption) {
+  auto item = std::make_unique<TZelkMenuItem>();
+  item->Name = std::move(name);
+  item->Caption = std::move(caption);
+  item->parent_ = this;
+  items_.push_back(std::move(item));
+  return *items_.back();
+}
+
+TZelkMenuItem* TZelkMenuItem::Find(std::string_view name) {
+  if (Name == name) return this;
+  for (const auto& i : items_)
+    if (TZelkMenuItem* hit = i->Find(name)) return hit;
+  return nullptr;
+}
+
+char TZelkMenuItem::AccessKey() const {
+  const auto amp = Caption.find('&');
+  if (amp == std::string::npos || amp + 1 >= Caption.size()) return 0;
+  const char c = Caption[amp + 1];
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+std::string TZelkMenuItem::ShownCaption() const {
+  std::string out = Caption;
+  if (const auto amp = out.find('&'); amp != std::string::npos) out.erase(amp, 1);
+  return out;
+}
+
+// ------------------------------------------------------------------ one level's window
+
+class TZelkPopupMenu::Level : public fw::Form {
+ public:
+  Level(TZelkPopupMenu& owner, TZelkMenuItem& menu, int depth)
+      : owner_(owner), menu_(menu), depth_(depth) {
+    ToolWindow = true;
+    TopMost = true;
+    Color = gfx::kTransparent;
+    HintPause = 0xFFFFFFFF;
+    OnDeactivate = [this](fw::Form&) { owner_.Deactivated(); };
+    Layout();
+  }
+
+  TZelkMenuItem& Menu() { return menu_; }
+  int Hot() const { return hot_; }
+  Rect EntryRect(int index) const { return rects_[static_cast<std::size_t>(index)]; }
+  int Count() const { return static_cast<int>(rects_.size()); }
+  int ContentWidth() const { return width_; }
+  int ContentHeight() const { return height_; }
+
+  void SetHot(int index) {
+    if (index == hot_) return;
+    hot_ = index;
+    Invalidate();
+  }
+
+  void Paint(Bitmap32& s, const Rect&) override {
+    s.Clear(gfx::kTransparent);
+    const Rect box{kShadow, kShadow / 2, kShadow + width_, kShadow / 2 + height_};
+    // A soft shadow: rings of falling alpha around the box, a little lower than it.
+    for (int d = kShadow; d > 0; --d) {
+      const auto a = static_cast<std::uint32_t>(6 * (kShadow - d + 1));
+      s.FillRect({box.left - d, box.top - d + 2, box.right + d, box.bottom + d + 2},
+                 gfx::Premultiply(a << 24), gfx::CombineMode::Merge);
+    }
+    s.FillRect(box, gfx::Opaque(kBackground));
+    s.FrameRect(box, gfx::Opaque(kBorder), gfx::CombineMode::Copy);
+    for (int i = 0; i < Count(); ++i) PaintEntry(s, i);
+  }
+
+  void MouseMove(fw::KeyModifiers mods, Point p) override {
+    fw::Form::MouseMove(mods, p);
+    const int at = EntryAt(p);
+    if (at < 0 || at == hot_) return;
+    SetHot(at);
+    TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(at)];
+    owner_.CloseAbove(depth_);
+    if (item.HasSubmenu() && item.Enabled) OpenSubmenu(at);
+  }
+  void MouseDown(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
+    fw::Form::MouseDown(b, mods, p);
+    pressed_ = EntryAt(p);
+    Invalidate();
+  }
+  void MouseUp(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
+    const int at = EntryAt(p), was = pressed_;
+    pressed_ = -1;
+    fw::Form::MouseUp(b, mods, p);
+    if (at < 0 || at != was) return Invalidate();
+    TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(at)];
+    if (Selectable(item) && !item.HasSubmenu()) owner_.Choose(item);
+  }
+  void KeyDown(int& key, fw::KeyModifiers mods) override {
+    fw::Form::KeyDown(key, mods);
+    namespace k = platform::keys;
+    if (key == k::kDown || key == k::kUp) {
+      Move(key == k::kDown ? 1 : -1);
+    } else if (key == k::kReturn) {
+      if (hot_ >= 0) Activate(hot_);
+    } else if (key == k::kEscape || (key == k::kLeft && depth_ > 0)) {
+      Back();
+    } else if (key == k::kRight) {
+      if (hot_ >= 0 && menu_.Items()[static_cast<std::size_t>(hot_)]->HasSubmenu())
+        OpenSubmenu(hot_, true);
+    } else {
+      return;
+    }
+    key = 0;
+  }
+  void KeyPress(char32_t& ch) override {
+    fw::Form::KeyPress(ch);
+    const char32_t lower = ch >= U'A' && ch <= U'Z' ? ch + 32 : ch;
+    for (int i = 0; i < Count(); ++i) {
+      const TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(i)];
+      if (Selectable(item) && item.AccessKey() != 0 &&
+          static_cast<char32_t>(item.AccessKey()) == lower) {
+        SetHot(i);
+        Activate(i);
+        return;
+      }
+    }
+  }
+
+ private:
+  void Layout() {
+    const gfx::Font& font = owner_.Fonts[kNormal];
+    int textW = 0, rightW = 0;
+    for (const auto& item : menu_.Items()) {
+      textW = std::max(textW, gfx::MeasureText(font, item->ShownCaption()).width);
+      const std::string right = !item->Value.empty() ? item->Value : item->ShortCut;
+      if (!right.empty()) rightW = std::max(rightW, gfx::MeasureText(font, right).width + 16);
+    }
+    width_ = std::max(kMinWidth, kMarkWidth + textW + rightW + kArrowWidth + kPad);
+    int y = kPad;
+    rects_.clear();
+    for (const auto& item : menu_.Items()) {
+      const int h = item->IsSeparator() ? kSeparatorHeight : kEntryHeight;
+      rects_.push_back({kShadow + 1, kShadow / 2 + y, kShadow + width_ - 1, kShadow / 2 + y + h});
+      y += h;
+    }
+    height_ = y + kPad;
+  }
+
+  int EntryAt(Point p) const {
+    for (int i = 0; i < Count(); ++i)
+      if (rects_[static_cast<std::size_t>(i)].Contains(p)) return i;
+    return -1;
+  }
+
+  void PaintEntry(Bitmap32& s, int i) {
+    const TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(i)];
+    const Rect r = rects_[static_cast<std::size_t>(i)];
+    if (item.IsSeparator()) {
+      const int y = (r.top + r.bottom) / 2;
+      s.FillRect({r.left + kMarkWidth, y, r.right - kPad, y + 1}, gfx::Opaque(kSeparator));
+      return;
+    }
+    const bool hot = i == hot_ && item.Enabled;
+    if (hot) s.FillRect(r, gfx::Opaque(i == pressed_ ? kPressedFill : kHot));
+    FontState state = kNormal;
+    if (!item.Enabled)
+      state = kDisabled;
+    else if (i == pressed_)
+      state = kPressed;
+    else if (hot)
+      state = kHover;
+    else if (item.Checked)
+      state = kSelected;
+    const gfx::Font& font = owner_.Fonts[state];
+    if (item.Checked) {
+      const int cx = r.left + kMarkWidth / 2, cy = (r.top + r.bottom) / 2;
+      const auto ink = gfx::Opaque(item.Enabled ? kMark : kGrey);
+      if (item.RadioItem) {
+        s.FillRect({cx - 2, cy - 3, cx + 3, cy + 4}, ink);
+        s.FillRect({cx - 3, cy - 2, cx + 4, cy + 3}, ink);
+      } else {
+        for (int k = 0; k < 3; ++k)
+          s.FillRect({cx - 4 + k, cy + k - 1, cx - 2 + k, cy + k + 1}, ink);
+        for (int k = 0; k < 5; ++k)
+          s.FillRect({cx - 1 + k, cy + 1 - k, cx + 1 + k, cy + 3 - k}, ink);
+      }
+    }
+    const Rect text{r.left + kMarkWidth, r.top, r.right - kArrowWidth, r.bottom};
+    gfx::DrawAlphaText(s, font, text, {.valign = gfx::VAlign::Center, .singleLine = true},
+                       item.ShownCaption());
+    const std::string right = !item.Value.empty() ? item.Value : item.ShortCut;
+    if (!right.empty()) {
+      gfx::Font grey = font;
+      if (!item.Value.empty()) grey.color = kGrey;
+      gfx::DrawAlphaText(
+          s, grey, text,
+          {.align = gfx::HAlign::Right, .valign = gfx::VAlign::Center, .singleLine = true}, right);
+    }
+    if (item.HasSubmenu()) {
+      const int ax = r.right - kArrowWidth / 2 - 2, ay = (r.top + r.bottom) / 2;
+      for (int k = 0; k < 4; ++k)
+        s.FillRect({ax + k - 2, ay - 3 + k, ax + k - 1, ay + 4 - k},
+                   gfx::Opaque(item.Enabled ? 0x5A6470 : kGrey));
+    }
+  }
+
+  void Move(int direction) {
+    const int n = Count();
+    for (int step = 1; step <= n; ++step) {
+      const int i = ((hot_ < 0 ? (direction > 0 ? -1 : 0) : hot_) + direction * step + n) % n;
+      if (Selectable(*menu_.Items()[static_cast<std::size_t>(i)])) return SetHot(i);
+    }
+  }
+  void Activate(int i) {
+    TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(i)];
+    if (!Selectable(item)) return;
+    if (item.HasSubmenu())
+      OpenSubmenu(i, true);
+    else
+      owner_.Choose(item);
+  }
+  void Back() {
+    if (depth_ == 0) return owner_.Close();
+    owner_.CloseAbove(depth_ - 1);
+  }
+  void OpenSubmenu(int i, bool withKeyboard = false) {
+    const Rect r = rects_[static_cast<std::size_t>(i)];
+    const Rect screen = Bounds();
+    const Rect entry{screen.left + r.left, screen.top + r.top, screen.left + r.right,
+                     screen.top + r.bottom};
+    owner_.OpenLevel(*menu_.Items()[static_cast<std::size_t>(i)],
+                     {entry.right - kShadow, entry.top - kShadow / 2 - kPad}, entry);
+    if (withKeyboard && owner_.LevelCount() > depth_ + 1)
+      static_cast<Level*>(owner_.LevelWindow(depth_ + 1))->Move(1);
+  }
+
+  TZelkPopupMenu& owner_;
+  TZelkMenuItem& menu_;
+  int depth_;
+  std::vector<Rect> rects_;
+  int width_ = 0, height_ = 0;
+  int hot_ = -1, pressed_ = -1;
+};
+
+// ------------------------------------------------------------------ the menu
+
+TZelkPopupMenu::TZelkPopupMenu() {
+  gfx::Font f;
+  f.color = 0x383838;
+  Fonts.fill(f);
+  Fonts[kDisabled].color = 0xA0A6AC;
+  Fonts[kSelected].bold = false;
+}
+
+TZelkPopupMenu::~TZelkPopupMenu() {
+  closing_ = true;
+  levels_.clear();
+  retired_.clear();
+}
+
+void TZelkPopupMenu::Retire(std::unique_ptr<Level> level) {
+  closing_ = true;
+  level->Hide();
+  closing_ = false;
+  retired_.push_back(std::move(level));
+  platform::PostTask([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) retired_.clear();
+  });
+}
+
+fw::Form* TZelkPopupMenu::LevelWindow(int level) const {
+  return level >= 0 && level < LevelCount() ? levels_[static_cast<std::size_t>(level)].get()
+                                            : nullptr;
+}
+
+int TZelkPopupMenu::HotIndex(int level) const {
+  return level >= 0 && level < LevelCount() ? levels_[static_cast<std::size_t>(level)]->Hot() : -1;
+}
+
+Rect TZelkPopupMenu::EntryRect(int level, int index) const {
+  return levels_[static_cast<std::size_t>(level)]->EntryRect(index);
+}
+
+void TZelkPopupMenu::Popup(fw::Control& sender, Point screen) {
+  Close();
+  if (OnPopup) OnPopup(*this, sender);
+  if (Items.Items().empty()) return;
+  OpenLevel(Items, screen, {screen.x, screen.y, screen.x, screen.y});
+}
+
+void TZelkPopupMenu::OpenLevel(TZelkMenuItem& menu, Point at, const Rect& parentEntry) {
+  if (levels_.size() > 0 && &levels_.back()->Menu() == &menu) return;  // open already
+  auto level = std::make_unique<Level>(*this, menu, LevelCount());
+  const int w = level->ContentWidth() + 2 * kShadow, h = level->ContentHeight() + 2 * kShadow;
+  const Rect wa = platform::PrimaryWorkArea();
+  int left = at.x, top = at.y;
+  // Within the work area: a submenu goes to the left of its entry, a menu upwards.
+  if (left + w > wa.right)
+    left = (parentEntry.left > wa.left ? parentEntry.left : at.x) - w +
+           (parentEntry.Width() > 0 ? kShadow : 0);
+  if (top + h > wa.bottom)
+    top = std::max(wa.top, (parentEntry.Height() > 0 ? parentEntry.bottom : at.y) - h);
+  left = std::max(left, wa.left);
+  if (!levels_.empty()) level->Owner = levels_.front()->Owner;
+  level->SetBounds({left, top, left + w, top + h});
+  level->Show();
+  levels_.push_back(std::move(level));
+}
+
+void TZelkPopupMenu::CloseAbove(int level) {
+  while (LevelCount() > level + 1) {
+    std::unique_ptr<Level> last = std::move(levels_.back());
+    levels_.pop_back();
+    Retire(std::move(last));
+  }
+  if (LevelWindow(level)) {
+    fw::Form* w = LevelWindow(level);
+    if (w->Window() && !w->Window()->HasFocus()) w->Window()->Activate();
+  }
+}
+
+void TZelkPopupMenu::Close() {
+  while (!levels_.empty()) {
+    std::unique_ptr<Level> last = std::move(levels_.back());
+    levels_.pop_back();
+    Retire(std::move(last));
+  }
+}
+
+void TZelkPopupMenu::Deactivated() {
+  if (closing_) return;
+  // Focus moving between the menu's own windows is not a loss; decide once it has settled.
+  platform::PostTask([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    for (const auto& l : levels_)
+      if (l->Window() && l->Window()->HasFocus()) return;
+    Close();
+  });
+}
+
+void TZelkPopupMenu::Choose(TZelkMenuItem& item) {
+  Close();
+  if (item.AutoCheck) item.Checked = !item.Checked;
+  if (item.RadioItem && item.Parent()) {
+    for (const auto& other : item.Parent()->Items())
+      if (other.get() != &item && other->RadioItem) other->Checked = false;
+    item.Checked = true;
+  }
+  if (item.OnClick) item.OnClick(item);
+}
+
+}  // namespace qlm::skin
