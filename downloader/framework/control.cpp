@@ -140,10 +140,16 @@ void Control::Realign(int oldWidth, int oldHeight) {
 
 Point Control::ToSurface(Point p) const {
   for (const Control* c = this; c->parent_; c = c->parent_) {
-    p.x += c->bounds_.left;
-    p.y += c->bounds_.top;
+    p.x += c->bounds_.left - c->parent_->contentOffset_.x;
+    p.y += c->bounds_.top - c->parent_->contentOffset_.y;
   }
   return p;
+}
+
+void Control::SetContentOffset(Point offset) {
+  if (offset.x == contentOffset_.x && offset.y == contentOffset_.y) return;
+  contentOffset_ = offset;
+  Invalidate();
 }
 
 Point Control::FromSurface(Point p) const {
@@ -226,8 +232,9 @@ void Control::Paint(Bitmap32&, const Rect&) {}
 Control* Control::ControlAt(Point local) {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     Control* c = *it;
-    if (!c->visible_ || !c->bounds_.Contains(local)) continue;
-    Control* hit = c->ControlAt({local.x - c->bounds_.left, local.y - c->bounds_.top});
+    const Point in{local.x + contentOffset_.x, local.y + contentOffset_.y};  // scrolled
+    if (!c->visible_ || !c->bounds_.Contains(in)) continue;
+    Control* hit = c->ControlAt({in.x - c->bounds_.left, in.y - c->bounds_.top});
     // A disabled control's mouse goes to the nearest enabled one around it.
     while (hit && hit != this && !hit->enabled_) hit = hit->parent_;
     return hit;

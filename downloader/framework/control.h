@@ -86,6 +86,11 @@ class Control {
   Point ToSurface(Point local) const;
   Point FromSurface(Point surface) const;
   Point ToScreen(Point local) const;
+  // Scrolls the children: each is drawn and hit `offset` up and to the left of where its
+  // bounds put it (a list or a memo moves its content this way; the children keep their
+  // bounds).
+  Point ContentOffset() const { return contentOffset_; }
+  void SetContentOffset(Point offset);
   Align GetAlign() const { return align_; }
   void SetAlign(Align align);
   Anchors anchors;
@@ -168,6 +173,7 @@ class Control {
   std::vector<Control*> children_;
   std::vector<std::unique_ptr<Control>> owned_;
   Rect bounds_{0, 0, 100, 30};
+  Point contentOffset_{0, 0};
   Align align_ = Align::None;
   bool visible_ = true;
   bool enabled_ = true;

@@ -603,6 +603,30 @@ TEST_F(MenuTest, FocusLeavingTheMenuClosesItAndItStaysOnTheWorkArea) {
   EXPECT_GE(b.top, wa.top);
 }
 
+TEST_F(ControlsTest, AContentOffsetScrollsChildrenForPaintingAndHitting) {
+  MakeHost(200, 200, false);
+  frame->Color = 0x336699;
+  auto& panel = frame->Add<TZelkPanel>();
+  panel.Color = 0xFFFFFF;
+  panel.SetBounds({20, 40, 120, 140});
+  std::vector<TZelkButton*> rows;
+  for (int i = 0; i < 4; ++i) {
+    auto& b = panel.Add<TZelkButton>();
+    b.SetBounds({0, i * 40, 100, i * 40 + 40});
+    b.OnClick = [&, i](Control&) { log.push_back("row " + std::to_string(i)); };
+    rows.push_back(&b);
+  }
+  Show();
+  panel.SetContentOffset({0, 50});  // row 1 now starts 10 pixels below the panel's top
+  frame->RebuildAll();
+  EXPECT_EQ(rows[1]->SurfaceRect(), (Rect{20, 30, 120, 70}));
+  ClickAt({70, 45});   // inside the panel, on row 1
+  ClickAt({70, 125});  // row 3 (from 110 to 150 of the surface, clipped at 140)
+  EXPECT_EQ(log, (std::vector<std::string>{"row 1", "row 3"}));
+  // Row 0 is scrolled out above the panel: nothing of it shows over the frame.
+  EXPECT_EQ(frame->Surface().At(70, 35), gfx::Opaque(0x336699));
+}
+
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   // Every control of this set in its states, on the product's frame, saved for a person to
   // look at (test-results/controls_gallery.png).
