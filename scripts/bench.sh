@@ -8,5 +8,6 @@ build/release/bench/stream_map_bench
 build/release/bench/ini_bench
 build/release/bench/search_feed_bench
 build/release/bench/compose_bench
+build/release/bench/skin_flush_bench
 build/release/bench/resolve_roundtrip_bench
 build/release/bench/download_bench
