@@ -341,6 +341,15 @@ void Form::ShowHintNow() {
   hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
 }
 
+void Form::ShowTextHint(Control& control, const std::string& text, Point local) {
+  hintTimer_.Stop();
+  hint_.reset();
+  if (text.empty() || !window_) return;
+  const Point at = control.ToScreen(local);
+  hint_ = std::make_unique<HintWindow>(text, Point{at.x, at.y + 20}, window_->Id());
+  hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
+}
+
 void Form::HideHint() {
   hint_.reset();
 }

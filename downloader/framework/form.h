@@ -90,6 +90,10 @@ class Form : public Control {
   // Forgets the control holding the mouse (after the system took over, as in a window drag).
   void CancelMouseCapture();
   const std::string* HintShown() const;  // the hint text on screen, or null
+  // A hint shown at once (no pause), near `local` of `control`, until HideTextHint, another
+  // hint or the pointer leaving the form; an empty text hides it.
+  void ShowTextHint(Control& control, const std::string& text, Point local);
+  void HideTextHint() { HideHint(); }
 
  protected:
   void Resized() override;

@@ -259,6 +259,15 @@ TEST_F(FrameworkTest, HintsAppearAfterAPauseAndGoOnPress) {
   hl::InjectMouseMove(w, Centre(*form->fields[0]));
   hl::AdvanceClock(2000);
   EXPECT_EQ(form->HintShown(), nullptr);
+  // A hint asked for from code shows at once and goes when asked (a list's truncated cell).
+  form->ShowTextHint(*form->fields[0], "A cell too narrow for its text", {4, 4});
+  ASSERT_NE(form->HintShown(), nullptr);
+  EXPECT_EQ(*form->HintShown(), "A cell too narrow for its text");
+  form->HideTextHint();
+  EXPECT_EQ(form->HintShown(), nullptr);
+  form->ShowTextHint(*form->fields[0], "Again", {4, 4});
+  form->ShowTextHint(*form->fields[0], "", {4, 4});  // empty: hidden
+  EXPECT_EQ(form->HintShown(), nullptr);
 }
 
 TEST_F(FrameworkTest, OnlyTheChangedRectangleIsPresented) {
