@@ -13,6 +13,7 @@
 #include "skin/zelk_check_box.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_label.h"
+#include "skin/zelk_memo.h"
 #include "skin/zelk_panel.h"
 #include "skin/zelk_popup_menu.h"
 #include "skin/zelk_scroll_bar.h"
@@ -625,6 +626,48 @@ TEST_F(ControlsTest, AContentOffsetScrollsChildrenForPaintingAndHitting) {
   EXPECT_EQ(log, (std::vector<std::string>{"row 1", "row 3"}));
   // Row 0 is scrolled out above the panel: nothing of it shows over the frame.
   EXPECT_EQ(frame->Surface().At(70, 35), gfx::Opaque(0x336699));
+}
+
+TEST_F(ControlsTest, MemosWrapScrollSelectCopyAndEdit) {
+  MakeHost(300, 220, false);
+  auto& memo = frame->Add<TZelkMemo>();
+  memo.SetBounds({20, 40, 220, 120});  // 80 high: a few lines
+  std::string thanks;
+  for (int i = 0; i < 12; ++i)
+    thanks += "Thanks to everyone who helped number " + std::to_string(i) + ". ";
+  memo.SetText(thanks + "\nLast line");
+  Show();
+  const auto& lines = memo.Lines();
+  ASSERT_GT(lines.size(), 6u);
+  for (const auto& l : lines)  // every line fits the text width
+    EXPECT_LE(gfx::MeasureText(memo.Font, memo.Text().substr(l.begin, l.end - l.begin)).width,
+              200 - 8 - 17);
+  EXPECT_EQ(memo.Text().substr(lines.back().begin), "Last line");
+  EXPECT_TRUE(memo.ScrollBar().Visible());
+  hl::InjectWheel(*w, -120, Centre(memo));
+  EXPECT_EQ(memo.TopLine(), 3);
+  EXPECT_EQ(memo.ScrollBar().Position(), 3);
+  // Select all and copy; read-only: typing changes nothing.
+  Click(memo);
+  hl::InjectKeyDown(*w, k::kA, {.ctrl = true});
+  hl::InjectKeyDown(*w, k::kC, {.ctrl = true});
+  EXPECT_EQ(platform::GetClipboardText().value_or(""), memo.Text());
+  Save(frame->Surface(), "memo.png");
+  hl::InjectChar(*w, U'x');
+  EXPECT_EQ(memo.Text(), thanks + "\nLast line");
+  // Editable: typing replaces the selection, Enter breaks the line, Backspace deletes.
+  memo.ReadOnly = false;
+  memo.SetText("ab");
+  hl::InjectKeyDown(*w, k::kRight);
+  hl::InjectChar(*w, U'\r');
+  hl::InjectChar(*w, U'\u00e9');
+  EXPECT_EQ(memo.Text(),
+            "a\n\xC3\xA9"
+            "b");
+  EXPECT_EQ(memo.Lines().size(), 2u);
+  hl::InjectKeyDown(*w, k::kBack);
+  hl::InjectKeyDown(*w, k::kBack);
+  EXPECT_EQ(memo.Text(), "ab");
 }
 
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
