@@ -11,6 +11,7 @@
 #include "skin/zelk_button.h"
 #include "platform/clipboard.h"
 #include "skin/zelk_check_box.h"
+#include "skin/zelk_combo_box.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_label.h"
 #include "skin/zelk_memo.h"
@@ -668,6 +669,68 @@ TEST_F(ControlsTest, MemosWrapScrollSelectCopyAndEdit) {
   hl::InjectKeyDown(*w, k::kBack);
   hl::InjectKeyDown(*w, k::kBack);
   EXPECT_EQ(memo.Text(), "ab");
+}
+
+TEST_F(ControlsTest, DropDownListsChooseByMouseAndKeysAndCloseOnFocusLoss) {
+  MakeHost(300, 220, false);
+  auto& combo = frame->Add<TZelkComboBox>();
+  combo.SetBounds({20, 40, 220, 64});
+  for (int i = 0; i < 12; ++i) combo.Entries.push_back({"Language " + std::to_string(i), {}});
+  combo.OnChange = [&](Control&) { log.push_back("change " + std::to_string(combo.ItemIndex())); };
+  Show();
+  combo.SetItemIndex(10);  // from code: no event
+  EXPECT_TRUE(log.empty());
+  Click(combo);
+  ASSERT_TRUE(combo.DroppedDown());
+  fw::Form& list = *combo.ListWindow();
+  // Eight rows at most, below the box, scrolled so that the chosen entry shows.
+  EXPECT_EQ(list.Height(), 8 * 22 + 2);
+  EXPECT_EQ(list.Bounds().top, combo.ToScreen({0, combo.Height()}).y);
+  EXPECT_EQ(combo.ListTop(), 3);
+  EXPECT_EQ(combo.ListHot(), 10);
+  {  // The box and its open list, as they stand on the screen.
+    const Rect box = combo.SurfaceRect();
+    Bitmap32 picture(box.Width() + 20, box.Height() + list.Height() + 20, gfx::Opaque(0xF4F6F9));
+    picture.Draw(frame->Surface(), box, {10, 10}, gfx::CombineMode::Copy);
+    picture.Draw(list.Surface(), {10, 10 + box.Height()}, gfx::CombineMode::Copy);
+    Save(picture, "drop_down_list.png");
+  }
+  hl::InjectWheel(*list.Window(), 120, {50, 50});
+  EXPECT_EQ(combo.ListTop(), 0);
+  // Pointer over the third row, click: chosen, closed.
+  hl::InjectMouseMove(*list.Window(), {50, 1 + 2 * 22 + 10});
+  EXPECT_EQ(combo.ListHot(), 2);
+  hl::InjectMouseDown(*list.Window(), fw::MouseButton::Left, {50, 1 + 2 * 22 + 10});
+  hl::InjectMouseUp(*list.Window(), fw::MouseButton::Left, {50, 1 + 2 * 22 + 10});
+  EXPECT_FALSE(combo.DroppedDown());
+  EXPECT_EQ(combo.ItemIndex(), 2);
+  // Keys: Alt+Down opens, Down twice and Enter choose; Esc closes without a change.
+  hl::RunUntilIdle();
+  combo.SetFocus();
+  hl::InjectKeyDown(*w, k::kDown, {.alt = true});
+  ASSERT_TRUE(combo.DroppedDown());
+  hl::InjectKeyDown(*combo.ListWindow()->Window(), k::kDown);
+  hl::InjectKeyDown(*combo.ListWindow()->Window(), k::kDown);
+  hl::InjectKeyDown(*combo.ListWindow()->Window(), k::kReturn);
+  EXPECT_EQ(combo.ItemIndex(), 4);
+  hl::RunUntilIdle();
+  combo.DropDown();
+  hl::InjectKeyDown(*combo.ListWindow()->Window(), k::kUp);
+  hl::InjectKeyDown(*combo.ListWindow()->Window(), k::kEscape);
+  EXPECT_FALSE(combo.DroppedDown());
+  EXPECT_EQ(combo.ItemIndex(), 4);
+  // With the list closed, Up and End change the choice directly.
+  hl::RunUntilIdle();
+  combo.SetFocus();
+  hl::InjectKeyDown(*w, k::kUp);
+  hl::InjectKeyDown(*w, k::kEnd);
+  EXPECT_EQ(combo.ItemIndex(), 11);
+  // The list goes when the focus goes elsewhere.
+  combo.DropDown();
+  host->Window()->Activate();
+  hl::RunUntilIdle();
+  EXPECT_FALSE(combo.DroppedDown());
+  EXPECT_EQ(log, (std::vector<std::string>{"change 2", "change 4", "change 3", "change 11"}));
 }
 
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
