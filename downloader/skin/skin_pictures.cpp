@@ -2,6 +2,9 @@
 
 #include "gfx/picture.h"
 #include "platform/resources.h"
+#include "skin/zelk_animator.h"
+#include "skin/zelk_button.h"
+#include "skin/zelk_check_box.h"
 #include "skin/zelk_form.h"
 #include "skin/zelk_message_box.h"
 
@@ -46,6 +49,45 @@ void ApplyProductSkin(TZelkMessageBox& box) {
   box.FontMsg.color = 0x222222;
   box.FontMsg.sizePt = 9;
   box.FontBtn.color = 0x1F2933;
+}
+
+void ApplyProductSkin(TZelkButton& button) {
+  using F = FaceState;
+  button.Faces = StatePictures::Cut(SkinPicture("BUTTON_FACE"),
+                                    {F::Normal, F::Hot, F::Pressed, F::Disabled, F::Selected});
+}
+
+namespace {
+
+void ApplyMarks(TZelkCheckBox& box, std::string_view name) {
+  using F = FaceState;
+  const auto strip = SkinPicture(name);
+  if (!strip) return;
+  const int half = strip->Width() / 2;
+  box.Unchecked = StatePictures::Cut(strip->Copy({0, 0, half, strip->Height()}),
+                                     {F::Normal, F::Hot, F::Pressed, F::Disabled});
+  box.CheckedFaces = StatePictures::Cut(strip->Copy({half, 0, strip->Width(), strip->Height()}),
+                                        {F::Normal, F::Hot, F::Pressed, F::Disabled});
+}
+
+}  // namespace
+
+void ApplyProductSkin(TZelkCheckBox& box) {
+  ApplyMarks(box, "CHECK_MARKS");
+}
+
+void ApplyProductSkin(TZelkRadioButton& item) {
+  ApplyMarks(item, "RADIO_MARKS");
+}
+
+void ApplyProductSkin(TZelkAnimator& animator) {
+  if (const auto strip = SkinPicture("SEARCH_ANIM")) animator.SetFrames(*strip, 12);
+}
+
+gfx::ImageList ProductTabIcons() {
+  gfx::ImageList icons(80, 80);
+  if (const auto strip = SkinPicture("TAB_ICONS")) icons.AddStrip(*strip);
+  return icons;
 }
 
 }  // namespace qlm::skin

@@ -6,18 +6,33 @@
 #include <string_view>
 
 #include "gfx/bitmap32.h"
+#include "gfx/image_strip.h"
 
 namespace qlm::skin {
 
 // FORM_SKIN, BTN_CLOSE, BTN_SINGLE_CLOSE, BTN_MIN, BTN_SINGLE_MIN, BTN_MAX, BTN_RESTORE,
-// BTN_MENU, BTN_SKIN, LOGO, MSG_SKIN, MSG_CLOSE, MSG_BUTTON, MSG_ICONS.
+// BTN_MENU, BTN_SKIN, LOGO, MSG_SKIN, MSG_CLOSE, MSG_BUTTON, MSG_ICONS; for the controls
+// BUTTON_FACE (5 x 100 x 28), CHECK_MARKS and RADIO_MARKS (8 x 16 x 16), TAB_ICONS (8 x 80 x 80),
+// BADGE (24 x 18), SEARCH_ANIM (12 x 22 x 22).
 std::optional<gfx::Bitmap32> SkinPicture(std::string_view name);
 
 class TZelkForm;
 class TZelkMessageBox;
+class TZelkButton;
+class TZelkCheckBox;
+class TZelkRadioButton;
+class TZelkAnimator;
 // The product's look: frame skin (shadow margin 10, split 20/44/80/80), caption buttons, logo.
 void ApplyProductSkin(TZelkForm& frame);
 // The message box as the main window sets it up.
 void ApplyProductSkin(TZelkMessageBox& box);
+// The controls' faces and marks from the product's pictures.
+void ApplyProductSkin(TZelkButton& button);
+void ApplyProductSkin(TZelkCheckBox& box);
+void ApplyProductSkin(TZelkRadioButton& item);
+// The search animation's twelve frames.
+void ApplyProductSkin(TZelkAnimator& animator);
+// The main window's tab icons (80 x 80; each icon followed by its selected twin).
+gfx::ImageList ProductTabIcons();
 
 }  // namespace qlm::skin

@@ -736,8 +736,9 @@ TEST_F(ControlsTest, DropDownListsChooseByMouseAndKeysAndCloseOnFocusLoss) {
 TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   // Every control of this set in its states, on the product's frame, saved for a person to
   // look at (test-results/controls_gallery.png).
-  MakeHost(520, 340);
-  Gallery g = BuildGallery(*frame);
+  MakeHost(520, 440);
+  Gallery g;
+  BuildGallery(*frame, g);
   Show();
   hl::InjectMouseMove(*w, Centre(*g.hot));
   const Point p = Centre(*g.pressed);

@@ -4,25 +4,30 @@
 
 #include <vector>
 
+#include "skin/skin_pictures.h"
+#include "skin/zelk_animator.h"
 #include "skin/zelk_button.h"
 #include "skin/zelk_check_box.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
+#include "skin/zelk_panel.h"
 #include "skin/zelk_scroll_bar.h"
+#include "skin/zelk_tool_bar.h"
 
 namespace qlm::skin::test {
 
 struct Gallery {
+  gfx::ImageList tabIcons = ProductTabIcons();
   TZelkButton* hot = nullptr;
   TZelkButton* pressed = nullptr;
   TZelkEdit* edit = nullptr;
   TZelkCheckBox* checked = nullptr;
 };
 
-// On a 520 x 340 frame.
-inline Gallery BuildGallery(TZelkForm& frame) {
-  Gallery g;
+// On a 520 x 440 frame; `g` must stay where it is while the frame lives (the tool bar uses
+// its icons).
+inline void BuildGallery(TZelkForm& frame, Gallery& g) {
   frame.SetCaption("Controls");
   gfx::Font ui;
   ui.name = "Tahoma";
@@ -34,6 +39,7 @@ inline Gallery BuildGallery(TZelkForm& frame) {
     b.FontOf(FaceState::Disabled).color = 0xA0A6AC;
     b.Caption = caption;
     b.SetBounds({x, y, x + 110, y + 28});
+    ApplyProductSkin(b);
     return b;
   };
   button("Normal", 20, 50);
@@ -68,6 +74,7 @@ inline Gallery BuildGallery(TZelkForm& frame) {
     c.SetBounds({20, 175 + i * 26, 240, 195 + i * 26});
     c.SetChecked(i != 1);
     c.SetEnabled(i != 2);
+    ApplyProductSkin(c);
     if (i == 0) g.checked = &c;
   }
   for (int i = 0; i < 2; ++i) {
@@ -76,6 +83,7 @@ inline Gallery BuildGallery(TZelkForm& frame) {
     r.Caption = i == 0 ? "Best Quality" : "Small Size";
     r.SetBounds({260, 175 + i * 26, 460, 195 + i * 26});
     r.SetChecked(i == 0);
+    ApplyProductSkin(r);
   }
   auto& bar = frame.Add<TZelkScrollBar>();
   bar.SetBounds({480, 50, 497, 300});
@@ -95,7 +103,38 @@ inline Gallery BuildGallery(TZelkForm& frame) {
   flat.Horizontal = true;
   flat.SetBounds({20, 260, 460, 277});
   flat.SetRange(0, 9, 0);
-  return g;
+  // The main window's tab band: four tabs, one selected, a count badge, the search animation.
+  auto& band = frame.Add<TZelkPanel>();
+  band.Color = 0x0A6FC2;
+  band.SetBounds({10, 330, 510, 430});
+  auto& tabBar = band.Add<TZelkToolBar>();
+  tabBar.SetBounds({0, 0, 420, 100});
+  tabBar.Images = &g.tabIcons;
+  tabBar.ItemSize = 80;
+  tabBar.Margin = 12;
+  tabBar.AddItem(1, 0, "Home");
+  tabBar.AddItem(2, 2, "Search");
+  tabBar.AddItem(3, 4, "Downloading");
+  tabBar.AddItem(4, 6, "Downloaded");
+  tabBar.Reflection = false;
+  tabBar.Select(2);
+  static const std::optional<gfx::Bitmap32> badge = SkinPicture("BADGE");
+  tabBar.OnAfterDrawItem = [ui](TZelkToolBar&, int i, Bitmap32& s, const Rect& item) {
+    if (i != 2 || !badge) return;
+    const Point at{item.right - badge->Width() - 2, item.top + 4};
+    s.Draw(*badge, at, gfx::CombineMode::Merge);
+    gfx::Font f = ui;
+    f.color = 0xFFFFFF;
+    f.bold = true;
+    f.sizePt = 8;
+    gfx::DrawAlphaText(
+        s, f, {at.x, at.y, at.x + badge->Width(), at.y + badge->Height()},
+        {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true}, "3");
+  };
+  auto& spinner = band.Add<TZelkAnimator>();
+  spinner.SetBounds({440, 39, 462, 61});
+  ApplyProductSkin(spinner);
+  spinner.SetFrameIndex(4);
 }
 
 }  // namespace qlm::skin::test

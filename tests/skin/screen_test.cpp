@@ -81,8 +81,9 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
 }
 
 TEST_F(SkinTest, TheControlsOnTheScreen) {
-  MakeHost(520, 340);
-  Gallery g = BuildGallery(*frame);
+  MakeHost(520, 440);
+  Gallery g;
+  BuildGallery(*frame, g);
   host->Show();
   g.hot->MouseEnter();
   g.edit->SetFocus();
@@ -91,7 +92,7 @@ TEST_F(SkinTest, TheControlsOnTheScreen) {
   const Rect b = host->Bounds();
   gfx::Bitmap32 shot = Shot(b);
   Save(shot, "controls_gallery_screen.png");
-  // The checked box's tick is the accent blue; the hot button is lighter blue than white.
+  // The checked box is the accent blue; the hot button's face is the light blue of its art.
   const Rect tick = g.checked->SurfaceRect();
   bool blue = false;
   for (int y = tick.top; y < tick.bottom; ++y)
@@ -99,7 +100,7 @@ TEST_F(SkinTest, TheControlsOnTheScreen) {
       blue = blue || shot.At(x, y) == gfx::Opaque(0x0067C0);
   EXPECT_TRUE(blue);
   const Rect hot = g.hot->SurfaceRect();
-  EXPECT_EQ(shot.At(hot.left + 3, hot.top + 3), gfx::Opaque(0xE8F2FC));
+  EXPECT_EQ(shot.At(hot.left + 10, hot.top + 22), gfx::Opaque(0xEAF3FC));
 }
 
 }  // namespace

@@ -105,6 +105,23 @@ TEST_F(SkinTest, ChildrenAreClippedToTheirParents) {
   check();
 }
 
+TEST(ShippedPictures, TheControlsArtCutsIntoItsFrames) {
+  const struct {
+    const char* name;
+    int frames, width, height;
+  } art[] = {{"BUTTON_FACE", 5, 100, 28}, {"CHECK_MARKS", 8, 16, 16},  {"RADIO_MARKS", 8, 16, 16},
+             {"TAB_ICONS", 8, 80, 80},    {"SEARCH_ANIM", 12, 22, 22}, {"BADGE", 1, 24, 18}};
+  for (const auto& a : art) {
+    const auto strip = SkinPicture(a.name);
+    ASSERT_TRUE(strip) << a.name;
+    const auto frames = gfx::CutStrip(*strip, a.frames);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(a.frames)) << a.name;
+    EXPECT_EQ(frames[0].Width(), a.width) << a.name;
+    EXPECT_EQ(frames[0].Height(), a.height) << a.name;
+  }
+  EXPECT_EQ(ProductTabIcons().Count(), 8);
+}
+
 TEST_F(SkinTest, SkinnedSurfaceIsNinePiecesAndAlphaOnlyInsideTheMargin) {
   const auto skin = SkinPicture("FORM_SKIN");
   ASSERT_TRUE(skin);
