@@ -1,8 +1,10 @@
 // TZelkPanel, a skinned container (a colour or transparent, an optional one-pixel border),
-// and TZelkImage, a picture drawn as it is, centred or stretched (also the forms' separators).
+// TZelkImage, a picture drawn as it is, centred or stretched (also the forms' separators), and
+// TZelkPictureBank, pictures of any sizes addressed by index (a page's "imgbank").
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "skin/zelk_core.h"
 
@@ -23,6 +25,22 @@ class TZelkImage : public TZelkGraphicControl {
   Fit Placement = Fit::TopLeft;
   void SetPicture(std::optional<Bitmap32> picture);  // repaints
   void PaintTo(Bitmap32& surface) override;
+};
+
+class TZelkPictureBank {
+ public:
+  int Add(Bitmap32 picture) {
+    pictures_.push_back(std::move(picture));
+    return static_cast<int>(pictures_.size()) - 1;
+  }
+  // Null for an index it does not hold.
+  const Bitmap32* Get(int index) const {
+    return index >= 0 && index < Count() ? &pictures_[static_cast<std::size_t>(index)] : nullptr;
+  }
+  int Count() const { return static_cast<int>(pictures_.size()); }
+
+ private:
+  std::vector<Bitmap32> pictures_;
 };
 
 }  // namespace qlm::skin

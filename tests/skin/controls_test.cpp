@@ -423,6 +423,13 @@ TEST_F(ControlsTest, PanelsAndPicturesPaintInsideTheirRectangles) {
   panel.Color.reset();  // transparent: the frame shows through
   frame->RebuildAll();
   EXPECT_EQ(s.At(25, 95), gfx::Opaque(0x336699));
+  // A bank of pictures of different sizes by index.
+  TZelkPictureBank bank;
+  EXPECT_EQ(bank.Add(Bitmap32(178, 20)), 0);
+  EXPECT_EQ(bank.Add(Bitmap32(16, 16)), 1);
+  EXPECT_EQ(bank.Get(1)->Width(), 16);
+  EXPECT_EQ(bank.Get(2), nullptr);
+  EXPECT_EQ(bank.Get(-1), nullptr);
 }
 
 TEST_F(ControlsTest, ToolBarTabsSelectHoverAndBounceForAttention) {
