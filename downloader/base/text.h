@@ -15,6 +15,12 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // The text as it is when it is valid UTF-8, else with every broken sequence as U+FFFD.
 std::string RepairUtf8(std::string_view utf8);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+// The byte offset of the next (previous) character boundary in UTF-8 text, never inside a
+// character's bytes; the text's ends stay where they are.
+std::size_t NextUtf8Char(std::string_view s, std::size_t at);
+std::size_t PrevUtf8Char(std::string_view s, std::size_t at);
 
 // The ANSI code page: the system's on Windows, Windows-1252 in the headless build.
 std::string AnsiToUtf8(std::string_view ansi);

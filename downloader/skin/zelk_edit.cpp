@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "platform/ui_loop.h"
@@ -21,21 +22,7 @@ bool Continuation(char c) {
 
 std::string Utf8Of(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
   return out;
 }
 
@@ -76,17 +63,11 @@ void TZelkEdit::SetText(const std::string& text) {
 }
 
 std::size_t TZelkEdit::PrevChar(std::size_t at) const {
-  if (at == 0) return 0;
-  --at;
-  while (at > 0 && Continuation(text_[at])) --at;
-  return at;
+  return PrevUtf8Char(text_, at);
 }
 
 std::size_t TZelkEdit::NextChar(std::size_t at) const {
-  if (at >= text_.size()) return text_.size();
-  ++at;
-  while (at < text_.size() && Continuation(text_[at])) ++at;
-  return at;
+  return NextUtf8Char(text_, at);
 }
 
 std::size_t TZelkEdit::PrevWord(std::size_t at) const {

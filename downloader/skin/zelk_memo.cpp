@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
 
@@ -11,41 +12,9 @@ namespace {
 constexpr int kPad = 4;
 constexpr int kBarWidth = 17;
 
-bool Continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-std::size_t NextChar(const std::string& s, std::size_t at) {
-  if (at >= s.size()) return s.size();
-  ++at;
-  while (at < s.size() && Continuation(s[at])) ++at;
-  return at;
-}
-
-std::size_t PrevChar(const std::string& s, std::size_t at) {
-  if (at == 0) return 0;
-  --at;
-  while (at > 0 && Continuation(s[at])) --at;
-  return at;
-}
-
 std::string Utf8Of(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
   return out;
 }
 
@@ -95,7 +64,7 @@ const std::vector<TZelkMemo::Line>& TZelkMemo::Layout() {
     std::size_t begin = para;
     do {
       std::size_t fit = begin, lastBreak = std::string::npos;
-      for (std::size_t at = NextChar(text_, begin); at <= end; at = NextChar(text_, at)) {
+      for (std::size_t at = NextUtf8Char(text_, begin); at <= end; at = NextUtf8Char(text_, at)) {
         const std::string piece = text_.substr(begin, at - begin);
         if (gfx::MeasureText(Font, piece).width > width && fit > begin) break;
         fit = at;
@@ -156,7 +125,7 @@ std::size_t TZelkMemo::OffsetAt(Point local) {
   const Line& l = lines[static_cast<std::size_t>(row)];
   std::size_t best = l.begin;
   int bestD = std::abs(local.x - kPad);
-  for (std::size_t at = NextChar(text_, l.begin); at <= l.end; at = NextChar(text_, at)) {
+  for (std::size_t at = NextUtf8Char(text_, l.begin); at <= l.end; at = NextUtf8Char(text_, at)) {
     const int d = std::abs(gfx::MeasureText(Font, text_.substr(l.begin, at - l.begin)).width -
                            (local.x - kPad));
     if (d < bestD) best = at, bestD = d;
@@ -208,12 +177,12 @@ void TZelkMemo::KeyDown(int& key, fw::KeyModifiers mods) {
   } else if (mods.ctrl && key == k::kC) {
     CopyToClipboard();
   } else if (key == k::kLeft || key == k::kRight) {
-    caret_ = key == k::kLeft ? PrevChar(text_, caret_) : NextChar(text_, caret_);
+    caret_ = key == k::kLeft ? PrevUtf8Char(text_, caret_) : NextUtf8Char(text_, caret_);
     if (!mods.shift) anchor_ = caret_;
     Repaint();
   } else if (!ReadOnly && (key == k::kBack || key == k::kDelete)) {
     if (SelLength() == 0)
-      anchor_ = key == k::kBack ? PrevChar(text_, caret_) : NextChar(text_, caret_);
+      anchor_ = key == k::kBack ? PrevUtf8Char(text_, caret_) : NextUtf8Char(text_, caret_);
     const std::size_t start = SelStart();
     text_.erase(start, SelLength());
     caret_ = anchor_ = start;
