@@ -52,8 +52,8 @@ void TZelkButton::PaintTo(Bitmap32& s) {
   const gfx::ScopedClip clip(s, r);
   if (clip.Empty()) return;
   const FaceState state = State();
-  const Bitmap32* face = Faces.Pick(EnabledUp(), Pressed() || state == FaceState::Pressed, Hot(),
-                                    Focused(), selected_);
+  const Bitmap32* face =
+      Faces.Pick(EnabledUp(), state == FaceState::Pressed, Hot(), Focused(), selected_);
   if (face)
     s.Stretch(*face, face->Bounds(), r, gfx::CombineMode::Merge);
   else

@@ -11,8 +11,9 @@ TZelkButtonBase::TZelkButtonBase() {
 
 FaceState TZelkButtonBase::State() const {
   if (!EnabledUp()) return FaceState::Disabled;
-  if (Pressed() || spaceHeld_) return FaceState::Pressed;
-  if (Hot()) return FaceState::Hot;
+  // Pressed while held over it (dragged off, it shows raised until the pointer comes back).
+  if ((press_.Pressed() && press_.Hot()) || spaceHeld_) return FaceState::Pressed;
+  if (press_.Hot()) return FaceState::Hot;
   if (selected_) return FaceState::Selected;
   if (Focused()) return FaceState::Focused;
   return FaceState::Normal;
@@ -25,22 +26,38 @@ void TZelkButtonBase::Repaint() {
 void TZelkButtonBase::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   if (button == fw::MouseButton::Left && CanFocus()) SetFocus();
   Control::MouseDown(button, mods, local);
-  if (button == fw::MouseButton::Left) Repaint();
+  if (button != fw::MouseButton::Left) return;
+  press_.Hover(ClientRect().Contains(local));
+  press_.Press();
+  Repaint();
 }
 
 void TZelkButtonBase::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   if (button != fw::MouseButton::Left) return Control::MouseUp(button, mods, local);
-  const bool click = pressed_ && ClientRect().Contains(local);
+  press_.Hover(ClientRect().Contains(local));
+  const bool click = press_.Release();
   pressed_ = false;
   Repaint();  // released first: the click may run a modal loop
   if (OnMouseUp) OnMouseUp(*this, button, mods, local);
   if (click) Click();
 }
 
+void TZelkButtonBase::MouseMove(fw::KeyModifiers mods, Point local) {
+  Control::MouseMove(mods, local);
+  // While the button is held the control has the mouse: leaving it shows the raised face.
+  if (press_.Hover(ClientRect().Contains(local))) Repaint();
+}
+
 void TZelkButtonBase::MouseEnter() {
   Control::MouseEnter();
+  press_.Hover(true);
   if (TZelkRoot* root = Root()) root->SetCursorShape(Cursor);
   Repaint();
+}
+
+void TZelkButtonBase::MouseLeave() {
+  TZelkParentControl::MouseLeave();
+  press_.Hover(false);
 }
 
 void TZelkButtonBase::KeyDown(int& key, fw::KeyModifiers mods) {

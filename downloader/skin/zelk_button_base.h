@@ -5,6 +5,7 @@
 // Subclasses only paint, from State().
 #pragma once
 
+#include "skin/press_tracker.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_core.h"
 
@@ -22,6 +23,8 @@ class TZelkButtonBase : public TZelkParentControl {
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseEnter() override;
+  void MouseLeave() override;
+  void MouseMove(fw::KeyModifiers mods, Point local) override;
   void KeyDown(int& key, fw::KeyModifiers mods) override;
   void KeyUp(int& key, fw::KeyModifiers mods) override;
   void Enter() override;
@@ -33,6 +36,7 @@ class TZelkButtonBase : public TZelkParentControl {
 
  private:
   bool spaceHeld_ = false;
+  PressTracker press_;
 };
 
 }  // namespace qlm::skin

@@ -25,7 +25,9 @@ Bitmap32& NoSurface() {
 // ------------------------------------------------------------------ caption buttons
 
 void TDFButton::PaintTo(Bitmap32& surface) {
-  const Bitmap32* face = Faces.Pick(EnabledUp(), Pressed(), Hot());
+  const FaceState state = State();
+  const Bitmap32* face = Faces.Pick(state != FaceState::Disabled, state == FaceState::Pressed,
+                                    state == FaceState::Hot);
   if (!face) return;
   const Rect r = SurfaceRect();
   const gfx::ScopedClip clip(surface, r);  // within the caller's: a repaint may cover a part

@@ -173,11 +173,11 @@ void TZelkMessageBox::UpdateScreen() {
   if (work.Width() != box_.Width() || work.Height() != box_.Height())
     work.SetSize(box_.Width(), box_.Height());
   work.Draw(box_, {0, 0}, gfx::CombineMode::Copy);
-  if (const Bitmap32* face = closeFaces_.Pick(true, closePressed_, closeHot_))
+  if (const Bitmap32* face = closeFaces_.Pick(true, close_.Pressed(), close_.Hot()))
     work.Draw(*face, {closeRect_.left, closeRect_.top}, gfx::CombineMode::Merge);
   for (const Button* b : {&first_, &second_}) {
     if (!b->present) continue;
-    if (const Bitmap32* face = b->faces.Pick(true, b->pressed, b->hot, b->focused))
+    if (const Bitmap32* face = b->faces.Pick(true, b->press.Pressed(), b->press.Hot(), b->focused))
       work.Draw(*face, {b->rect.left, b->rect.top}, gfx::CombineMode::Merge);
   }
   if (Alpha < 255) gfx::FadeRect(work, work.Bounds(), Alpha);
@@ -186,8 +186,11 @@ void TZelkMessageBox::UpdateScreen() {
 
 void TZelkMessageBox::Finish(int result) {
   result_ = result;
-  closeHot_ = closePressed_ = false;
-  for (Button* b : {&first_, &second_}) b->hot = b->pressed = b->focused = false;
+  close_.Reset();
+  for (Button* b : {&first_, &second_}) {
+    b->press.Reset();
+    b->focused = false;
+  }
   if (window_) window_->SetModalResult(result);
 }
 
@@ -232,14 +235,15 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
   const int modal = window_->ShowModal();
   if (result_ == 0 && (modal == fw::mrOk || modal == fw::mrYes)) result_ = modal;
   if (result_ != fw::mrOk && result_ != fw::mrYes) result_ = fw::mrNo;
-  closeHot_ = closePressed_ = leftHeld_ = false;
+  close_.Reset();
+  leftHeld_ = false;
   showing_ = false;
   return result_;
 }
 
 void TZelkMessageBox::MouseMoved(Point p) {
-  const bool busy =
-      closeHot_ || closePressed_ || first_.hot || first_.pressed || second_.hot || second_.pressed;
+  const bool busy = close_.Hot() || close_.Pressed() || first_.press.Hot() ||
+                    first_.press.Pressed() || second_.press.Hot() || second_.press.Pressed();
   // Dragging the box needs the left button held; the move loop of the system would otherwise
   // keep the box on the pointer until the next click.
   if (!busy && leftHeld_ && window_ && window_->Window()) {
@@ -248,41 +252,29 @@ void TZelkMessageBox::MouseMoved(Point p) {
     window_->Window()->BeginMoveDrag();
     return;
   }
-  const bool overClose = closeRect_.Contains(p);
-  if (overClose != closeHot_) {
-    closeHot_ = overClose;
-    return UpdateScreen();
-  }
-  for (Button* b : {&first_, &second_}) {
-    if (!b->present) continue;
-    const bool over = b->rect.Contains(p);
-    if (over != b->hot) {
-      b->hot = over;
-      return UpdateScreen();
-    }
-  }
+  if (close_.Hover(closeRect_.Contains(p))) return UpdateScreen();
+  for (Button* b : {&first_, &second_})
+    if (b->present && b->press.Hover(b->rect.Contains(p))) return UpdateScreen();
 }
 
 void TZelkMessageBox::MousePressed() {
-  if (closeHot_) {
-    closePressed_ = true;
-  } else if (first_.present && first_.hot) {
-    first_.pressed = first_.focused = true;
-    second_.focused = false;
-  } else if (second_.present && second_.hot) {
-    second_.pressed = second_.focused = true;
-    first_.focused = false;
-  }
+  close_.Press();
+  // A press on a button gives it the focus.
+  for (Button* b : {&first_, &second_})
+    if (b->present && b->press.Press()) {
+      first_.focused = b == &first_;
+      second_.focused = b == &second_;
+    }
   UpdateScreen();
 }
 
 void TZelkMessageBox::MouseReleased() {
   // The first button is OK whenever there is an OK button (the layout's rule), else No.
   const int firstResult = HasOkButton(buttons_) ? fw::mrOk : fw::mrNo;
-  if (closePressed_ && closeHot_) return Finish(firstResult);
-  if (first_.pressed && first_.hot) return Finish(firstResult);
-  if (second_.pressed && second_.hot) return Finish(fw::mrYes);
-  closePressed_ = first_.pressed = second_.pressed = false;
+  const bool close = close_.Release(), first = first_.press.Release(),
+             second = second_.press.Release();
+  if (close || first) return Finish(firstResult);
+  if (second) return Finish(fw::mrYes);
   UpdateScreen();
 }
 

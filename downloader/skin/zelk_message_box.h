@@ -12,6 +12,7 @@
 
 #include "framework/form.h"
 #include "gfx/text.h"
+#include "skin/press_tracker.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_form.h"
 
@@ -61,7 +62,8 @@ class TZelkMessageBox {
   struct Button {
     Rect rect;
     StatePictures faces;  // normal, hot, pressed, focused; the caption drawn on each
-    bool present = false, hot = false, pressed = false, focused = false;
+    PressTracker press;
+    bool present = false, focused = false;
   };
   bool ComposeBox(const std::string& caption, const std::string& text, int kind);
   void LayoutButtons();
@@ -77,7 +79,7 @@ class TZelkMessageBox {
   StatePictures closeFaces_;  // normal, hot, pressed
   Rect closeRect_;
   Button first_, second_;
-  bool closeHot_ = false, closePressed_ = false;
+  PressTracker close_;
   bool leftHeld_ = false;
   int buttons_ = 0;
   int result_ = 0;

@@ -73,8 +73,12 @@ TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFromTheKeyboard) {
   hl::InjectMouseUp(*w, fw::MouseButton::Left, c);
   EXPECT_EQ(log, std::vector<std::string>{"click"});
   EXPECT_NE(atClick, FaceState::Pressed);  // released before the click ran
-  // Pressed, then released away from it: no click.
+  // Pressed, then released away from it: no click; dragged off it shows raised.
   hl::InjectMouseDown(*w, fw::MouseButton::Left, c);
+  hl::InjectMouseMove(*w, {250, 150});
+  EXPECT_EQ(b.State(), FaceState::Focused);
+  hl::InjectMouseMove(*w, c);
+  EXPECT_EQ(b.State(), FaceState::Pressed);
   hl::InjectMouseMove(*w, {250, 150});
   hl::InjectMouseUp(*w, fw::MouseButton::Left, {250, 150});
   EXPECT_EQ(log.size(), 1u);
