@@ -24,6 +24,7 @@ using platform::Rect;
 
 class Control;
 class Form;
+struct HintLook;  // hint_window.h
 
 // Placement inside the parent: to one side (taking the full length of it) or the rest.
 enum class Align : std::uint8_t { None, Top, Bottom, Left, Right, Client };
@@ -100,6 +101,8 @@ class Control {
   int Tag = 0;
   std::string Hint;
   bool ShowHint = true;
+  // The look of this control's hints; null for the usual one (the look must outlive it).
+  const HintLook* HintStyle = nullptr;
   PopupMenuBase* PopupMenu = nullptr;
   CursorShape Cursor = CursorShape::Arrow;
   gfx::Font Font;

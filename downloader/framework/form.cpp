@@ -337,7 +337,8 @@ void Form::ShowHintNow() {
   if (!hintFor_ || !window_ || hintFor_->Hint.empty()) return;
   const Rect b = window_->Bounds();
   hint_ = std::make_unique<HintWindow>(
-      hintFor_->Hint, Point{b.left + lastMouse_.x, b.top + lastMouse_.y + 20}, window_->Id());
+      hintFor_->Hint, Point{b.left + lastMouse_.x, b.top + lastMouse_.y + 20}, window_->Id(),
+      hintFor_->HintStyle ? *hintFor_->HintStyle : HintLook{});
   hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
 }
 
@@ -346,7 +347,8 @@ void Form::ShowTextHint(Control& control, const std::string& text, Point local) 
   hint_.reset();
   if (text.empty() || !window_) return;
   const Point at = control.ToScreen(local);
-  hint_ = std::make_unique<HintWindow>(text, Point{at.x, at.y + 20}, window_->Id());
+  hint_ = std::make_unique<HintWindow>(text, Point{at.x, at.y + 20}, window_->Id(),
+                                       control.HintStyle ? *control.HintStyle : HintLook{});
   hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
 }
 

@@ -10,14 +10,8 @@ namespace {
 constexpr int kPadX = 6, kPadY = 4;
 constexpr int kMaxWidth = 320;
 
-gfx::Font HintFont() {
-  gfx::Font f;
-  f.color = 0x3C3C3C;
-  return f;
-}
-
-platform::Rect Placement(const std::string& text, platform::Point at) {
-  const gfx::TextSize size = gfx::MeasureTextBlock(HintFont(), text, kMaxWidth, {.wordWrap = true});
+platform::Rect Placement(const std::string& text, platform::Point at, const gfx::Font& font) {
+  const gfx::TextSize size = gfx::MeasureTextBlock(font, text, kMaxWidth, {.wordWrap = true});
   const int w = size.width + 2 * kPadX + 2, h = size.height + 2 * kPadY + 2;
   const platform::Rect work = platform::PrimaryWorkArea();
   const int left = std::clamp(at.x, work.left, std::max(work.left, work.right - w));
@@ -27,12 +21,13 @@ platform::Rect Placement(const std::string& text, platform::Point at) {
 
 }  // namespace
 
-HintWindow::HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner)
-    : text_(text), window_({"", Placement(text, screen), true, true, owner}, nullptr) {
+HintWindow::HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner,
+                       const HintLook& look)
+    : text_(text), window_({"", Placement(text, screen, look.font), true, true, owner}, nullptr) {
   const platform::Rect r = window_.Bounds();
-  surface_.SetSize(r.Width(), r.Height(), gfx::Opaque(0xFFFFFF));
-  surface_.FrameRect(surface_.Bounds(), gfx::Opaque(0x9AA5B1), gfx::CombineMode::Copy);
-  gfx::DrawAlphaText(surface_, HintFont(),
+  surface_.SetSize(r.Width(), r.Height(), gfx::Opaque(look.background));
+  surface_.FrameRect(surface_.Bounds(), gfx::Opaque(look.border), gfx::CombineMode::Copy);
+  gfx::DrawAlphaText(surface_, look.font,
                      {kPadX + 1, kPadY + 1, r.Width() - kPadX - 1, r.Height() - kPadY - 1},
                      {.wordWrap = true}, text);
   window_.Present(surface_.View());

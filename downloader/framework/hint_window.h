@@ -5,14 +5,28 @@
 #include <string>
 
 #include "gfx/bitmap32.h"
+#include "gfx/text.h"
 #include "platform/top_window.h"
 
 namespace qlm::fw {
 
+// How a hint looks: its font, its background and its border (a control may ask for its own).
+struct HintLook {
+  gfx::Font font = DefaultFont();
+  std::uint32_t background = 0xFFFFFF;
+  std::uint32_t border = 0x9AA5B1;
+  static gfx::Font DefaultFont() {
+    gfx::Font f;
+    f.color = 0x3C3C3C;
+    return f;
+  }
+};
+
 class HintWindow {
  public:
   // Shows `text` with its top-left corner near `screen` (kept on the work area).
-  HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner);
+  HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner,
+             const HintLook& look = {});
   const std::string& Text() const { return text_; }
   platform::TopWindow& Window() { return window_; }
 

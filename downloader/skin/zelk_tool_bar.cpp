@@ -2,16 +2,33 @@
 
 #include <algorithm>
 
+#include "framework/hint_window.h"
+
 namespace qlm::skin {
 namespace {
 
 constexpr int kTop = 2, kBottom = -12, kStepPixels = 3, kStrokes = 5;
 constexpr std::uint32_t kBounceMs = 33;
 
+// The tab hints: white bold 8 pt text in a dark bubble.
+const fw::HintLook& TabHintLook() {
+  static const fw::HintLook look = [] {
+    fw::HintLook l;
+    l.font.bold = true;
+    l.font.sizePt = 8;
+    l.font.color = 0xFFFFFF;
+    l.background = 0x26323E;
+    l.border = 0x26323E;
+    return l;
+  }();
+  return look;
+}
+
 }  // namespace
 
 TZelkToolBar::TZelkToolBar() {
   RepaintOnHover = false;
+  HintStyle = &TabHintLook();
   SetBounds({0, 0, 400, 80});
 }
 
@@ -98,7 +115,15 @@ void TZelkToolBar::MouseMove(fw::KeyModifiers mods, Point local) {
   const int at = ItemAt(local);
   if (at == hot_) return;
   hot_ = at;
-  Hint = at >= 0 ? items_[static_cast<std::size_t>(at)].Text : std::string();
+  // The item's text as a bubble under it, at once.
+  if (fw::Form* form = OwnerForm()) {
+    if (at >= 0) {
+      const Rect b = items_[static_cast<std::size_t>(at)].Bounds;
+      form->ShowTextHint(*this, items_[static_cast<std::size_t>(at)].Text, {b.left, b.bottom - 8});
+    } else {
+      form->HideTextHint();
+    }
+  }
   Cursor = at >= 0 ? platform::CursorShape::Hand : platform::CursorShape::Arrow;
   if (TZelkRoot* root = Root()) root->SetCursorShape(Cursor);
   Repaint();
@@ -107,6 +132,7 @@ void TZelkToolBar::MouseMove(fw::KeyModifiers mods, Point local) {
 void TZelkToolBar::MouseLeave() {
   TZelkParentControl::MouseLeave();
   if (hot_ < 0) return;
+  if (fw::Form* form = OwnerForm()) form->HideTextHint();
   hot_ = -1;
   Repaint();
 }

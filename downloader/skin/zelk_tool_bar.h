@@ -1,10 +1,10 @@
 // TZelkToolBar: a row of square items (the main window's four tabs), centred in the bar, each
 // an icon of an image list (the selected item shows the next index), with a reflection below
-// it and its text as the hint. In tab mode one item is selected: selecting from code raises
-// OnSelect, a click on another item selects it, a click on the selected one raises nothing.
-// OnAfterDrawItem lets the owner draw over an item (the count badges). Attention: an item's
-// icon bounces (every 33 ms, 3 pixels a step between +2 and -12, five strokes) unless it is
-// under the pointer or bouncing already.
+// it and its text in a bubble (white bold 8 pt) under the hovered item. In tab mode one item is
+// selected: selecting from code raises OnSelect, a click on another item selects it, a click on the
+// selected one raises nothing. OnAfterDrawItem lets the owner draw over an item (the count badges).
+// Attention: an item's icon bounces (every 33 ms, 3 pixels a step between +2 and -12, five strokes)
+// unless it is under the pointer or bouncing already.
 #pragma once
 
 #include <functional>

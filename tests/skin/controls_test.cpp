@@ -469,7 +469,11 @@ TEST_F(ControlsTest, ToolBarTabsSelectHoverAndBounceForAttention) {
   // The selected item shows its next picture.
   EXPECT_EQ(frame->Surface().At(itemCentre(1).x, itemCentre(1).y), gfx::Opaque(0x44CC44));
   EXPECT_EQ(bar.HotItem(), 1);
-  EXPECT_EQ(bar.Hint, "Search");
+  // Hovering an item shows its text at once (a click hid it).
+  hl::InjectMouseMove(*w, itemCentre(0));
+  hl::InjectMouseMove(*w, itemCentre(1));
+  ASSERT_NE(host->HintShown(), nullptr);
+  EXPECT_EQ(*host->HintShown(), "Search");
   // Attention: not for the hovered item; others bounce from 0 up to -12 and down to +2 in
   // steps of 3 every 33 ms, five strokes, then rest at 0.
   bar.Attention(1);
