@@ -234,6 +234,11 @@ TEST_F(ControlsTest, ScrollBarsClampStepRepeatDragAndWheel) {
   EXPECT_EQ(bar.Position(), 90);
   EXPECT_EQ(log.front(), "1");
   EXPECT_EQ(log.back(), "90");
+  // Not in the Tab order, but focusable from code (a list focuses its bar): keys move it.
+  bar.SetFocus();
+  hl::InjectKeyDown(*w, k::kHome);
+  hl::InjectKeyDown(*w, k::kNext);
+  EXPECT_EQ(bar.Position(), 10);
 }
 
 TEST_F(ControlsTest, AnimatorsRunThroughTheirFramesOnlyWhileActive) {
