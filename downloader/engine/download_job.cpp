@@ -6,7 +6,6 @@
 #include "engine/probe_header.h"
 #include "engine/requests.h"
 #include "engine/text_helpers.h"
-#include "platform/ui_loop.h"
 #include "shell/public_funs.h"
 
 namespace qlm {

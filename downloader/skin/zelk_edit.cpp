@@ -97,22 +97,16 @@ void TZelkEdit::SelectAll() {
   Select(0, text_.size());
 }
 
-std::string TZelkEdit::Shown() const {
-  if (PasswordChar == 0) return text_;
+std::string TZelkEdit::Shown(std::string_view part) const {
+  if (PasswordChar == 0) return std::string(part);
   const std::string one = Utf8Of(PasswordChar);
   std::string out;
-  for (std::size_t n = CountChars(text_); n > 0; --n) out += one;
+  for (std::size_t n = CountChars(part); n > 0; --n) out += one;
   return out;
 }
 
 int TZelkEdit::XOf(std::size_t offset) const {
-  const std::string prefix = PasswordChar == 0 ? text_.substr(0, offset) : [&] {
-    std::string p;
-    const std::string one = Utf8Of(PasswordChar);
-    for (std::size_t n = CountChars(text_.substr(0, offset)); n > 0; --n) p += one;
-    return p;
-  }();
-  return gfx::MeasureText(Font, prefix).width;
+  return gfx::MeasureText(Font, Shown(std::string_view(text_).substr(0, offset))).width;
 }
 
 std::size_t TZelkEdit::OffsetAt(int x) const {
@@ -336,7 +330,7 @@ void TZelkEdit::PaintTo(Bitmap32& s) {
     s.FillRect({x0 + XOf(SelStart()), top, x0 + XOf(SelStart() + SelLength()), top + lineH},
                gfx::Opaque(0xCCE4F7));
   }
-  const std::string shown = Shown();
+  const std::string shown = Shown(text_);
   gfx::Font font = Font;
   if (!EnabledUp()) font.color = 0xA0A6AC;
   const int width = gfx::MeasureText(font, shown).width;

@@ -54,8 +54,9 @@ class TZelkEdit : public TZelkParentControl {
   void Exit() override;
 
  private:
-  Rect TextRect() const;              // in the edit's own coordinates
-  std::string Shown() const;          // the text as drawn (password characters)
+  Rect TextRect() const;  // in the edit's own coordinates
+  // `part` of the text as drawn (password characters for its characters).
+  std::string Shown(std::string_view part) const;
   int XOf(std::size_t offset) const;  // of a byte offset, in the shown text
   std::size_t OffsetAt(int x) const;  // nearest character boundary to x
   std::size_t PrevChar(std::size_t at) const;

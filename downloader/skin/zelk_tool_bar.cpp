@@ -156,6 +156,26 @@ void TZelkToolBar::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point 
   if (OnItemClick) OnItemClick(*this, at);
 }
 
+const Bitmap32& TZelkToolBar::ReflectionOf(int imageIndex, const Bitmap32& icon) {
+  if (reflectedFrom_ != Images) {
+    reflections_.clear();
+    reflectedFrom_ = Images;
+  }
+  auto [at, added] = reflections_.try_emplace(imageIndex);
+  if (!added) return at->second;
+  // The lower third of the icon upside down, fading out downwards.
+  const int rows = icon.Height() / 3;
+  Bitmap32& r = at->second;
+  r.SetSize(icon.Width(), rows);
+  for (int k = 0; k < rows; ++k) {
+    const gfx::Pixel* from = icon.Row(icon.Height() - 1 - k);
+    std::copy(from, from + icon.Width(), r.Row(k));
+    gfx::FadeRect(r, {0, k, icon.Width(), k + 1},
+                  static_cast<std::uint8_t>(70 * (rows - k) / rows));
+  }
+  return r;
+}
+
 void TZelkToolBar::PaintTo(Bitmap32& s) {
   const Rect r = SurfaceRect();
   const gfx::ScopedClip clip(s, r);
@@ -168,20 +188,13 @@ void TZelkToolBar::PaintTo(Bitmap32& s) {
     if (static_cast<int>(i) == hot_ || selected)
       s.FillRect(box, gfx::Premultiply(selected ? 0x40FFFFFF : 0x26FFFFFF),
                  gfx::CombineMode::Merge);
-    const Bitmap32* icon = Images ? Images->Get(item.ImageIndex + (selected ? 1 : 0)) : nullptr;
+    const int image = item.ImageIndex + (selected ? 1 : 0);
+    const Bitmap32* icon = Images ? Images->Get(image) : nullptr;
     if (icon) {
       const int x = box.left + (box.Width() - icon->Width()) / 2;
       const int y = box.top + (box.Height() - icon->Height()) / 2 + item.Offset;
       s.Draw(*icon, {x, y}, gfx::CombineMode::Merge);
-      if (Reflection) {
-        // A mirror image below, fading out over a third of the icon's height.
-        const int rows = icon->Height() / 3;
-        for (int k = 0; k < rows; ++k) {
-          Bitmap32 row = icon->Copy({0, icon->Height() - 1 - k, icon->Width(), icon->Height() - k});
-          gfx::FadeRect(row, row.Bounds(), static_cast<std::uint8_t>(70 * (rows - k) / rows));
-          s.Draw(row, {x, box.bottom + k}, gfx::CombineMode::Merge);
-        }
-      }
+      if (Reflection) s.Draw(ReflectionOf(image, *icon), {x, box.bottom}, gfx::CombineMode::Merge);
     }
     if (OnAfterDrawItem) OnAfterDrawItem(*this, static_cast<int>(i), s, box);
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,15 @@ class TZelkToolBar : public TZelkParentControl {
   void Layout();
   void Tick();
   void Repaint();
+  // The faded mirror image under an icon, made once per image of the list (the list's
+  // pictures are fixed art; a different list starts afresh).
+  const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon);
 
   std::vector<TZelkToolItem> items_;
   int hot_ = -1, pressed_ = -1, selected_ = -1;
   platform::Timer bounce_;
+  std::map<int, Bitmap32> reflections_;
+  const gfx::ImageList* reflectedFrom_ = nullptr;
 };
 
 }  // namespace qlm::skin

@@ -31,7 +31,7 @@ TEST_F(BoxTest, SizeAndButtonPlaces) {
     EXPECT_EQ(no.bottom, 176 - 26);
     EXPECT_EQ(yes.Width(), 98);
     EXPECT_EQ(box.CloseRect(), (Rect{485 - 16 - 4 - 40, 16, 485 - 16 - 4, 36}));
-    Save(box.BoxPicture(), "message_box_question.png");
+    Save(box.Window()->Surface(), "message_box_question.png");  // with its buttons
     // A second box while one shows: 0 at once.
     EXPECT_EQ(Show(4), 0);
     box.Window()->Close();
@@ -46,7 +46,7 @@ TEST_F(BoxTest, SizeAndButtonPlaces) {
     EXPECT_EQ(box.BoxPicture().Width(), 140 + tw / 3 + 32 + 10);
     EXPECT_EQ(box.BoxPicture().Height(), 176);
     EXPECT_EQ(box.FirstButtonRect().left, (box.BoxPicture().Width() - 98) / 2);
-    Save(box.BoxPicture(), "message_box_wide.png");
+    Save(box.Window()->Surface(), "message_box_wide.png");
     box.Window()->Close();
   });
   EXPECT_EQ(Show(4, wide, 1), 7);
