@@ -29,6 +29,9 @@ struct Form::WindowInput : platform::WindowEvents {
   void OnSystemMinimize() override { form.HandleSystemCommand(false); }
   void OnSystemMaximize() override { form.HandleSystemCommand(true); }
   void OnMoved(Rect bounds) override { form.HandleMoved(bounds); }
+  void OnUserMessage(std::uint32_t msg) override {
+    if (form.OnUserMessage) form.OnUserMessage(form, msg);
+  }
 };
 
 Form::Form() : Control(true), input_(std::make_unique<WindowInput>(*this)) {

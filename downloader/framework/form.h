@@ -48,6 +48,8 @@ class Form : public Control {
   std::function<void(Form&)> OnSystemMinimize, OnSystemMaximize;
   std::function<void(Form&, bool& canClose)> OnCloseQuery;
   std::function<void(Form&, CloseAction& action)> OnClose;
+  // A program message (WM_USER and above) that another program sent to the window.
+  std::function<void(Form&, std::uint32_t msg)> OnUserMessage;
 
   // ---- the window. Bounds() of a top-level form are in screen coordinates.
   void Show();

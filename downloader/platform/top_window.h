@@ -63,6 +63,8 @@ class WindowEvents {
   // The system asks to maximise the window; the window decides what that means.
   virtual void OnSystemMaximize() {}
   virtual void OnMoved(Rect /*bounds*/) {}
+  // A program message (WM_USER and above) sent to the window; its parameters are not read.
+  virtual void OnUserMessage(std::uint32_t /*msg*/) {}
 };
 
 struct TopWindowParams {

@@ -286,9 +286,13 @@ void TZelkListView::OfferTruncatedHint(TZelkLvItem& item, Point local) {
   } else if (wider(item.Caption(), item.ItemRect)) {
     text = item.Caption();
   }
+  // Only the list's own cut-text hint is closed here; a handler's hint stays.
   if (!text.empty()) {
-    if (!hintShown_) ShowTextHint(text, local);
-  } else if (hintShown_) {
+    if (!hintShown_) {
+      ShowTextHint(text, local);
+      cutTextHint_ = true;
+    }
+  } else if (hintShown_ && cutTextHint_) {
     HideTextHint();
   }
 }
@@ -516,6 +520,7 @@ void TZelkListView::ShowTextHint(const std::string& text, Point local) {
   if (!form) return;
   form->ShowTextHint(*this, text, local);
   hintShown_ = true;
+  cutTextHint_ = false;
 }
 
 void TZelkListView::HideTextHint() {

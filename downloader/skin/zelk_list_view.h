@@ -224,6 +224,7 @@ class TZelkListView : public TZelkParentControl {
   bool dragged_ = false;  // moved more than 10 pixels up or down while pressed
   Point pressPoint_;
   bool hintShown_ = false;
+  bool cutTextHint_ = false;  // the hint shown is the list's own for a cut text
 
   Bitmap32 work_;
   TZelkScrollBar* bar_ = nullptr;

@@ -200,6 +200,8 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
   showing_ = true;
   buttons_ = buttons;
   result_ = 0;
+  text_ = text;
+  kind_ = kind;
   if (!ComposeBox(caption, text, kind)) {
     showing_ = false;
     return 0;
@@ -219,6 +221,9 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
       MouseReleased();
     };
     window_->OnKeyDown = [this](Control&, int& key, fw::KeyModifiers) { KeyPressed(key); };
+    window_->OnShow = [this](fw::Form&) {
+      if (OnBoxShown) OnBoxShown(*this, kind_);
+    };
   }
   fw::Form* around = owner ? owner : ownerForm;
   window_->Owner = around;

@@ -57,8 +57,19 @@ class TZelkMessageBox {
   Rect FirstButtonRect() const { return first_.rect; }    // No, or OK
   Rect SecondButtonRect() const { return second_.rect; }  // Yes
   bool Showing() const { return showing_; }
+  // The text and kind of the box on screen (or shown last).
+  const std::string& Text() const { return text_; }
+  int Kind() const { return kind_; }
+  // Raised once the box is on the screen (its modal loop runs).
+  std::function<void(TZelkMessageBox&, int kind)> OnBoxShown;
+  // Ends the box on the screen as its button would (fw::mrOk, mrYes, mrNo).
+  void Answer(int result) {
+    if (showing_) Finish(result);
+  }
 
  private:
+  std::string text_;
+  int kind_ = 0;
   struct Button {
     Rect rect;
     StatePictures faces;  // normal, hot, pressed, focused; the caption drawn on each

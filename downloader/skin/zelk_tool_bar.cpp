@@ -46,6 +46,11 @@ int TZelkToolBar::AddItem(int id, int imageIndex, const std::string& text) {
   return static_cast<int>(items_.size()) - 1;
 }
 
+void TZelkToolBar::SetItemText(int index, const std::string& text) {
+  if (index >= 0 && index < static_cast<int>(items_.size()))
+    items_[static_cast<std::size_t>(index)].Text = text;
+}
+
 void TZelkToolBar::Layout() {
   const int n = static_cast<int>(items_.size());
   const int total = n * ItemSize + std::max(0, n - 1) * Margin;

@@ -22,6 +22,7 @@ inline constexpr const char* kTestCatalogue =
     "Streams=18:video/mp4:1000, 22:video/mp4:2000, 43:video/webm:3000\n"
     "[missing1]\nTitle=Gone\nInfoStatus=404\nEntryStatus=404\n"
     "[slow01]\nTitle=Slow\nThrottle=20000\nStreams=18:video/mp4:2000000\n"
+    "[slow02]\nTitle=Slow Too\nDuration=4000\nThrottle=20000\nStreams=22:video/mp4:2000000\n"
     "[norange1]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:5000\n"
     "[hops01]\nTitle=Hops\nRedirects=2\nStreams=18:video/mp4:5000\n"
     "[drop01]\nTitle=Drop\nDropAfter=1000\nStreams=18:video/mp4:50000\n"

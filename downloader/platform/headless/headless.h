@@ -47,6 +47,7 @@ void InjectKeyDown(TopWindow& w, int key, KeyModifiers m = {});
 void InjectKeyUp(TopWindow& w, int key, KeyModifiers m = {});
 void InjectChar(TopWindow& w, char32_t ch);
 void InjectCloseRequest(TopWindow& w);
+void InjectUserMessage(TopWindow& w, std::uint32_t msg);
 // The system's minimise (the window is minimised afterwards) and maximise commands.
 void InjectSystemMinimize(TopWindow& w);
 void InjectSystemMaximize(TopWindow& w);

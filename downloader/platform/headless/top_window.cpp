@@ -238,6 +238,10 @@ void InjectCloseRequest(TopWindow& w) {
   if (auto* e = EventsOf(w)) e->OnCloseRequest();
   RunUntilIdle();
 }
+void InjectUserMessage(TopWindow& w, std::uint32_t msg) {
+  if (auto* e = EventsOf(w)) e->OnUserMessage(msg);
+  RunUntilIdle();
+}
 void InjectSystemMinimize(TopWindow& w) {
   if (auto* e = EventsOf(w)) e->OnSystemMinimize();
   w.Minimize();

@@ -143,6 +143,10 @@ LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     }
     default:
+      if (msg >= WM_USER && msg < 0x8000) {
+        ev->OnUserMessage(msg);
+        return 0;
+      }
       break;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -1,0 +1,88 @@
+#include "ui/add_url_dialog.h"
+
+#include "platform/clipboard.h"
+#include "shell/language.h"
+#include "skin/skin_pictures.h"
+#include "ui/edit_menu.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/main_window.h"
+#include "ui/ui_pictures.h"
+#include "ui/watch_url_request.h"
+
+namespace qlm::ui {
+
+TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
+  Name = "FrmAddUrl";
+  Caption = "Add URL";
+  Font = FormFont();
+  Owner = &main;
+  Position = fw::FormPosition::ScreenCenter;
+  SetBounds(At(0, 0, 485, 176));
+  ZelkForm1 = &Add<skin::TZelkForm>();
+  ZelkForm1->AttachTo(*this);
+  skin::ApplyProductSkin(*ZelkForm1);
+  ZelkForm1->FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
+  ZelkForm1->CanMoveAny = true;
+  ZelkForm1->SupportReSize = false;
+  ZelkForm1->CaptionFont.bold = true;
+  ZelkForm1->CaptionFont.color = kTextColor;
+  ZelkForm1->SetCaption("Paste URL");
+
+  lblUrl = &AddLabel(*ZelkForm1, "lblUrl", "URL:", At(32, 56, 100, 20));
+  const gfx::ImageList icons = Strip("EDIT_ICONS", 16, 16);
+  edtUrl = &AddEdit(*ZelkForm1, "edtUrl", At(32, 77, 409, 26), icons.Get(0));
+  edtUrl->TabOrder = 0;
+  edtUrl->PopupMenu = &pmedit;
+  edtUrl->OnKeyPress = [this](fw::Control&, char32_t& ch) {
+    if (ch != 13) return;
+    ch = 0;
+    DownloadClick();
+  };
+  BtnDownload = &AddButton(*ZelkForm1, "BtnDownload", "Download", At(224, 120, 100, 28));
+  BtnDownload->Default = true;
+  BtnDownload->TabOrder = 1;
+  BtnDownload->OnClick = [this](fw::Control&) { DownloadClick(); };
+  btnCancel = &AddButton(*ZelkForm1, "btnCancel", "Cancel", At(330, 120, 100, 28));
+  btnCancel->Cancel = true;
+  btnCancel->TabOrder = 2;
+  btnCancel->OnClick = [this](fw::Control&) { Close(); };
+  FillEditMenu(pmedit, *edtUrl);
+  pmedit.OnPopup = [this](skin::TZelkPopupMenu& m, fw::Control&) { EnableEditMenu(m, *edtUrl); };
+  OnShow = [this](fw::Form&) {
+    TranslateForm();
+    TakeClipboardUrl();
+    FocusControl(edtUrl);
+  };
+}
+
+void TFrmAddUrl::TakeClipboardUrl() {
+  const auto text = platform::GetClipboardText();
+  if (text && IsAcceptableWatchUrl(*text)) edtUrl->SetText(*text);
+}
+
+void TFrmAddUrl::DownloadClick() {
+  const std::string text = edtUrl->Text();
+  if (!IsAcceptableWatchUrl(text)) {
+    main_.ShowMessageBox(
+        ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
+        ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+    return;
+  }
+  main_.AddDownload(DownloadRequest(text), true);
+  SetModalResult(fw::mrOk);
+  Close();
+}
+
+void TFrmAddUrl::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  TranslateMenu(pmedit.Items, t);
+  CopyFontBasics(Font, ZelkForm1->CaptionFont);
+  ZelkForm1->SetCaption(t.Text(Name + ".caption", ZelkForm1->Caption()));
+  CopyFontBasics(Font, edtUrl->Font);
+  t.Label(*lblUrl);
+  t.Button(*BtnDownload);
+  t.Button(*btnCancel);
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,361 @@
+#include "ui/download_page.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "gfx/picture.h"
+#include "platform/ui_loop.h"
+#include "shell/language.h"
+#include "shell/public_funs.h"
+#include "ui/edit_menu.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/main_window.h"
+
+namespace qlm::ui {
+
+using gfx::Bitmap32;
+using platform::Point;
+
+namespace {
+
+constexpr int kAnimationFrames = 13;
+
+bool Inside(const Rect& r, Point p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
+  Name = "FrmDownload";
+  Font = FormFont();
+  Color = gfx::Opaque(0xFFFFFF);
+  SetBounds(At(0, 0, 831, 410));
+  auto& list = Add<skin::TZelkListView>();
+  listdownload = &list;
+  list.Name = "listdownload";
+  list.SetAlign(fw::Align::Client);
+  list.ViewStyle = skin::TZelkListViewStyle::WvsList;
+  list.ItemHeight = 77;
+  list.MarginItem = 0;
+  list.MultiSelect = true;
+  list.SupportRightSelect = true;
+  list.HotTrack = true;
+  list.BorderColor.reset();
+  list.VerScrollBar = true;
+  list.HeaderHeight = 19;
+  list.Font = FormFont();
+  list.PopupMenu = &pmdownload;
+
+  list.OnItemsDrawOffSet = [](skin::TZelkListView&, int& left, int& top) {
+    left = 4;
+    top = 4;
+  };
+  list.OnBeforeItemDraw = [this](skin::TZelkListView&, Bitmap32& c, int, skin::TZelkLvItem& row,
+                                 bool& resetAlpha) {
+    PaintRowBackground(c, row.ItemRect, row.Selected(), pictures_);
+    resetAlpha = true;
+  };
+  list.OnItemOwnerDraw = [this](skin::TZelkListView&, Bitmap32& c, int, skin::TZelkLvItem& row,
+                                bool& defaultDraw) {
+    defaultDraw = false;
+    DrawRow(c, row);
+  };
+  list.OnDrawBackGround = [this](skin::TZelkListView& l, Bitmap32& c, const Rect&) {
+    if (l.ItemCount() == 0) DrawEmptyView(c);
+  };
+  list.OnItemDataDelete = [this](skin::TZelkListView&, skin::TZelkLvItem& row) {
+    for (skin::TZelkLvItem** ref : {&hotAction_, &pressedAction_, &hotDelete_, &pressedDelete_})
+      if (*ref == &row) *ref = nullptr;
+    const TDownItem* item = ItemOf(row);
+    row.SetData(nullptr);
+    std::erase_if(items_, [item](const auto& owned) { return owned.get() == item; });
+  };
+  list.OnItemMouseMove = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& row,
+                                const skin::TZelkLvMouse& m) { MouseMoveOnRow(row, m.at); };
+  list.OnItemMouseDown = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& row,
+                                const skin::TZelkLvMouse& m) { MouseDownOnRow(row, m); };
+  list.OnItemMouseUP = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& row,
+                              const skin::TZelkLvMouse& m) { MouseUpOnRow(row, m); };
+  list.OnMouseLeave = [](fw::Control& c) { c.Hint.clear(); };
+
+  auto& items = pmdownload.Items;
+  items.Add("pmOpenFilePath", "Open Output Path").OnClick = [this](skin::TZelkMenuItem&) {
+    OpenOutputPath();
+  };
+  items.Add("N1", "-");
+  const auto selectAll = [this](bool selected) {
+    listdownload->BeginUpdate();
+    for (int i = 0; i < listdownload->ItemCount(); ++i)
+      listdownload->ItemAt(i)->SetSelected(selected);
+    listdownload->EndUpdate();
+  };
+  items.Add("pmSelectAll", "Select All").OnClick = [selectAll](skin::TZelkMenuItem&) {
+    selectAll(true);
+  };
+  items.Add("pmUnSelectAll", "UnSelect All").OnClick = [selectAll](skin::TZelkMenuItem&) {
+    selectAll(false);
+  };
+  items.Add("N1", "-");
+  items.Add("pmDelete", "Delete Selection").OnClick = [this](skin::TZelkMenuItem&) {
+    DeleteSelection();
+  };
+  pmdownload.OnPopup = [this](skin::TZelkPopupMenu& m, fw::Control&) {
+    const bool selected = listdownload->SelectedCount() > 0;
+    const bool rows = listdownload->ItemCount() > 0;
+    const auto& e = m.Items.Items();
+    e[0]->Enabled = selected;
+    e[2]->Enabled = rows;
+    e[3]->Enabled = rows;
+    e[5]->Enabled = selected;
+  };
+  anitimer.Start(100, true, [this] { Animate(); });
+}
+
+TFrmDownload::~TFrmDownload() {
+  anitimer.Stop();
+  listdownload->OnItemDataDelete = nullptr;
+}
+
+// ---- rows
+
+TDownItem* TFrmDownload::ItemOf(const skin::TZelkLvItem& row) {
+  return static_cast<TDownItem*>(row.Data());
+}
+
+TDownJob* TFrmDownload::JobOf(const skin::TZelkLvItem& row) const {
+  const TDownItem* item = ItemOf(row);
+  if (!item || !main_.Manager) return nullptr;
+  TDownJob* job = main_.Manager->FindJob(item->Serial);
+  return job && job->ListItem == &row ? job : nullptr;
+}
+
+void TFrmDownload::AddJobItem(TDownJob& job) {
+  listdownload->BeginUpdate();
+  auto item = std::make_unique<TDownItem>();
+  item->Serial = job.Serial();
+  auto row = std::make_unique<skin::TZelkLvItem>();
+  row->SetData(item.get());
+  row->SetImageIndex(0);
+  items_.push_back(std::move(item));
+  job.ListItem = &listdownload->AddItem(std::move(row));
+  listdownload->EndUpdate();
+}
+
+void TFrmDownload::RefreshList() {
+  if (listdownload->ItemCount() > 0 && Showing() && !listdownload->Updating())
+    listdownload->RefreshView();
+}
+
+void TFrmDownload::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  CopyFontBasics(Font, listdownload->Font);
+  TranslateMenu(pmdownload.Items, t);
+  if (Showing()) listdownload->RefreshView();
+}
+
+void TFrmDownload::LoadThumbnail(skin::TZelkLvItem& row, const TDownJob& job) {
+  TDownItem* item = ItemOf(row);
+  if (item->Thumb != 0 || job.Info().ThumbnailFile.empty() ||
+      job.Info().ThumbnailFile == item->FailedThumbnail || !FileExistsEx(job.Info().ThumbnailFile))
+    return;
+  const auto picture = gfx::LoadPicture(job.Info().ThumbnailFile);
+  if (!picture || picture->Empty()) {
+    item->FailedThumbnail = job.Info().ThumbnailFile;  // tried again when the file changes
+    return;
+  }
+  gfx::Bitmap32 scaled(110, 60);
+  scaled.Stretch(*picture, picture->Bounds(), scaled.Bounds(), gfx::CombineMode::Copy);
+  item->Thumb = pictures_.thumbs.Add(scaled);
+}
+
+void TFrmDownload::DrawRow(Bitmap32& canvas, skin::TZelkLvItem& row) {
+  TDownItem* item = ItemOf(row);
+  if (!item || item->Removing) return;
+  const TDownJob* job = JobOf(row);
+  if (!job) return;
+  LoadThumbnail(row, *job);
+  RowLook look;
+  look.selected = row.Selected();
+  look.actionHot = hotAction_ == &row;
+  look.actionPressed = pressedAction_ == &row;
+  look.deleteHot = hotDelete_ == &row;
+  look.deletePressed = pressedDelete_ == &row;
+  look.animFrame = item->AnimFrame;
+  look.thumbIndex = item->Thumb;
+  item->Buttons = PaintRowContent(canvas, row.ItemRect, *job, look, pictures_, listdownload->Font);
+}
+
+void TFrmDownload::DrawEmptyView(Bitmap32& canvas) {
+  const gfx::Bitmap32* picture = main_.imgbank.Get(2);
+  const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
+  const int x = (listdownload->Width() - w) / 2, y = (listdownload->Height() - h) / 2 - 20;
+  if (picture && !picture->Empty()) canvas.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
+  gfx::Font f = listdownload->Font;
+  f.bold = true;
+  f.sizePt = 11;
+  f.color = kTextColor;
+  gfx::DrawAlphaText(canvas, f, {0, y + h + 6, listdownload->Width(), y + h + 36},
+                     {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center,
+                      .singleLine = true, .endEllipsis = true},
+                     ReadLanguageText("Message", "NoDownloading", "No Video Downloading Task"));
+}
+
+void TFrmDownload::Animate() {
+  if (!Showing() || listdownload->ItemCount() == 0 || listdownload->Updating()) return;
+  for (int i = 0; i < listdownload->ItemCount(); ++i) {
+    skin::TZelkLvItem* row = listdownload->ItemAt(i);
+    TDownItem* item = ItemOf(*row);
+    const TDownJob* job = JobOf(*row);
+    if (!item || item->Removing || !job || job->Status() != jsAnalyzing) continue;
+    item->AnimFrame = (item->AnimFrame + 1) % kAnimationFrames;
+    listdownload->RepaintItem(row, true);
+  }
+}
+
+// ---- the manager's events
+
+void TFrmDownload::JobChanged(TDownJob&) { RefreshList(); }
+
+void TFrmDownload::JobProgress(TDownJob&) {
+  const std::uint64_t now = platform::TickCountMs();
+  if (now - lastRefreshTick_ <= 1000) return;
+  lastRefreshTick_ = now;
+  RefreshList();
+}
+
+void TFrmDownload::JobStatus(TDownJob& job) {
+  if (job.Status() != jsCompleted) RefreshList();
+  const skin::TZelkLvItem* selected = listdownload->SelectedItem();
+  if (!selected || (ItemOf(*selected) && ItemOf(*selected)->Serial == job.Serial()))
+    main_.SelectVisiblePageTab();
+}
+
+void TFrmDownload::JobCompleted(TDownJob& job) {
+  auto* row = static_cast<skin::TZelkLvItem*>(job.ListItem);
+  if (job.Status() != jsCompleted || !row || !listdownload->Contains(row)) return;
+  listdownload->DeleteItem(row);
+  job.ListItem = nullptr;
+  main_.AddDownloadedFile(job);
+  job.Remove();
+}
+
+// ---- the row's buttons
+
+void TFrmDownload::MouseMoveOnRow(skin::TZelkLvItem& row, Point at) {
+  TDownItem* item = ItemOf(row);
+  const TDownJob* job = JobOf(row);
+  if (!item || !job) return;
+  const auto track = [&](const Rect& r, skin::TZelkLvItem*& hot, const std::string& hint) {
+    if (Inside(r, at)) {
+      if (hot == &row) return;
+      hot = &row;
+      listdownload->ShowTextHint(hint, at);
+      listdownload->RepaintItem(&row, true);
+    } else if (hot == &row) {
+      hot = nullptr;
+      listdownload->HideTextHint();
+      listdownload->RepaintItem(&row, true);
+    }
+  };
+  const HintText action = ActionHint(job->Status());
+  track(item->Buttons.action, hotAction_, ReadLanguageText("Download", action.key, action.text));
+  track(item->Buttons.remove, hotDelete_,
+        ReadLanguageText("Download", "HintDel", "Delete This Task"));
+}
+
+void TFrmDownload::MouseDownOnRow(skin::TZelkLvItem& row, const skin::TZelkLvMouse& m) {
+  if (m.button == fw::MouseButton::Right) return;
+  if (hotAction_ == &row)
+    pressedAction_ = &row;
+  else if (hotDelete_ == &row)
+    pressedDelete_ = &row;
+  else
+    return;
+  listdownload->RepaintItem(&row, true);
+}
+
+void TFrmDownload::MouseUpOnRow(skin::TZelkLvItem& row, const skin::TZelkLvMouse&) {
+  if (pressedAction_) {
+    skin::TZelkLvItem* pressed = pressedAction_;
+    const bool act = pressed == &row && hotAction_ == &row;
+    pressedAction_ = nullptr;
+    listdownload->RepaintItem(pressed, true);
+    if (act) RunAction(row);
+  } else if (pressedDelete_) {
+    skin::TZelkLvItem* pressed = pressedDelete_;
+    const bool wasHot = hotDelete_ == pressed;
+    pressedDelete_ = hotDelete_ = nullptr;
+    listdownload->HideTextHint();
+    listdownload->RepaintItem(pressed, true);
+    if (wasHot && pressed == &row) RemoveJobRow(row);
+  }
+}
+
+void TFrmDownload::RunAction(skin::TZelkLvItem& row) {
+  TDownJob* job = JobOf(row);
+  if (!job) return;
+  switch (job->Status()) {
+    case jsPaused:
+    case jsShownAsPaused:
+    case jsShownAsFailed:
+    case jsFailed:
+    case jsWaiting: main_.Manager->StartOrQueue(*job); break;
+    case jsDownloading: job->Stop(); break;
+    default: break;
+  }
+  hotAction_ = nullptr;
+  listdownload->HideTextHint();
+  RefreshList();
+}
+
+void TFrmDownload::RemoveJobRow(skin::TZelkLvItem& row) {
+  const std::uint64_t serial = ItemOf(row) ? ItemOf(row)->Serial : 0;
+  const int answer = main_.ShowMessageBox(
+      ReadLanguageText("Message", "DeleteJob", "Do you want to remove the job and file?"),
+      ReadLanguageText("Translation", "Confirm", "Confirmation"), kButtonsYesNo, kKindQuestion);
+  // The box ran a loop of its own: the row or its job may be gone by now.
+  if (answer != fw::mrYes || !listdownload->Contains(&row)) return;
+  TDownItem* item = ItemOf(row);
+  TDownJob* job = JobOf(row);
+  if (!item || item->Serial != serial) return;
+  item->Removing = true;
+  if (!job) return;
+  listdownload->DeleteItem(&row);
+  job->ListItem = nullptr;
+  main_.ZelkToolBar1->Attention(2);
+  job->Remove();
+}
+
+void TFrmDownload::DeleteSelection() {
+  if (listdownload->SelectedCount() == 0) return;
+  const int answer = main_.ShowMessageBox(
+      ReadLanguageText("Message", "DeleteSelectJob", "Do you want to remove those Jobs?"),
+      ReadLanguageText("Translation", "Confirm", "Confirmation"), kButtonsYesNo, kKindQuestion);
+  if (answer != fw::mrYes) return;
+  listdownload->BeginUpdate();
+  for (int i = listdownload->ItemCount() - 1; i >= 0; --i) {
+    skin::TZelkLvItem* row = listdownload->ItemAt(i);
+    if (!row || !row->Selected()) continue;
+    if (TDownItem* item = ItemOf(*row)) item->Removing = true;
+    TDownJob* job = JobOf(*row);
+    listdownload->DeleteItem(row);
+    if (job) {
+      job->ListItem = nullptr;
+      job->Remove();
+    }
+  }
+  listdownload->EndUpdate();
+}
+
+void TFrmDownload::OpenOutputPath() {
+  const skin::TZelkLvItem* row = listdownload->SelectedItem();
+  const TDownJob* job = row ? JobOf(*row) : nullptr;
+  if (!job) return;
+  const std::string& folder = job->Info().Folder;
+  if (!folder.empty() && FileExistsEx(folder))
+    OpenInShell(main_.Window() ? main_.Window()->Id() : 0, folder);
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,199 @@
+#include "ui/download_row_painter.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "shell/byte_size.h"
+#include "shell/language.h"
+#include "ui/format_clock.h"
+#include "ui/ui_pictures.h"
+
+namespace qlm::ui {
+namespace {
+
+constexpr int kBarWidth = 178;
+constexpr std::uint32_t kErrorColor = 0xB11506;
+
+std::string Header(const char* key, const char* text) {
+  return ReadLanguageText("Header", key, text);
+}
+std::string Download(const char* key, const char* text) {
+  return ReadLanguageText("Download", key, text);
+}
+
+void Text(gfx::Bitmap32& c, const gfx::Font& f, const Rect& r, const std::string& text,
+          gfx::TextFormat format = {.singleLine = true, .endEllipsis = true}) {
+  gfx::DrawAlphaText(c, f, r, format, text);
+}
+
+void Stretch(gfx::Bitmap32& c, const gfx::Bitmap32& picture, const Rect& to) {
+  if (!picture.Empty() && !to.Empty())
+    c.Stretch(picture, picture.Bounds(), to, gfx::CombineMode::Merge);
+}
+
+}  // namespace
+
+DownloadPictures::DownloadPictures()
+    : back(Strip("ROW_SLICES", 10, 77)),
+      thumbs(Strip("THUMB_PLACEHOLDER", 110, 60)),
+      formats(Strip("FORMAT_ICONS", 29, 16)),
+      actions(Strip("ACTION_BUTTONS", 42, 33)),
+      close(Strip("ROW_DELETE", 14, 14)),
+      analysing(AnalysingFrames()),
+      barBack(Picture("PROGRESS_BACK")),
+      barFill(Picture("PROGRESS_FILL")),
+      waitSign(Picture("SIGN_WAIT")),
+      errorSign(Picture("SIGN_ERROR")),
+      durationBadge(Picture("DURATION_BADGE")) {}
+
+int ActionBase(TJobStatus status) {
+  switch (status) {
+    case jsPaused:
+    case jsShownAsPaused:
+    case jsWaiting: return 3;
+    case jsShownAsFailed:
+    case jsFailed: return 6;
+    case jsDownloading: return 0;
+    default: return -1;
+  }
+}
+
+HintText ActionHint(TJobStatus status) {
+  switch (status) {
+    case jsPaused:
+    case jsWaiting: return {"HintStart", "Start Download"};
+    case jsShownAsFailed:
+    case jsFailed: return {"HintReTry", "Try Download Again"};
+    case jsDownloading: return {"HintStop", "Stop Download"};
+    case jsShownAsPaused: return {"HintConitue", "Conitue Download"};
+    default: return {"", ""};
+  }
+}
+
+std::int64_t SecondsLeft(const TDownloadInfo& info) {
+  if (info.Speed <= 0 || info.ContentLength < 0) return -1;
+  const double left = static_cast<double>(info.ContentLength - info.Received) / (info.Speed * 1000);
+  return static_cast<std::int64_t>(std::nearbyint(std::max(0.0, left)));
+}
+
+int ProgressWidth(double percentDone) {
+  if (percentDone >= 100) return kBarWidth;
+  return percentDone <= 0 ? 0 : static_cast<int>(percentDone * kBarWidth / 100);
+}
+
+void PaintRowBackground(gfx::Bitmap32& c, const Rect& row, bool selected,
+                        const DownloadPictures& p) {
+  const int base = selected ? 3 : 0;
+  const int L = row.left, T = row.top, R = row.right, B = row.bottom;
+  p.back.Draw(c, base, {L, T}, gfx::CombineMode::Copy);
+  if (const gfx::Bitmap32* middle = p.back.Get(base + 1))
+    if (R - 10 > L + 10) c.Stretch(*middle, middle->Bounds(), {L + 10, T, R - 10, B}, gfx::CombineMode::Copy);
+  p.back.Draw(c, base + 2, {R - 10, T}, gfx::CombineMode::Copy);
+}
+
+RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job,
+                           const RowLook& look, const DownloadPictures& p, const gfx::Font& font) {
+  RowButtons buttons;
+  const int L = row.left, T = row.top, R = row.right;
+  const TDownloadInfo& info = job.Info();
+  gfx::Font plain = font;
+  plain.color = 0x383838;
+  plain.bold = false;
+
+  // Thumbnail with the duration badge over its corner.
+  p.thumbs.Draw(c, look.thumbIndex, {12, T + 8});
+  const Rect badge{L + 66, T + 53, L + 116, T + 68};
+  Stretch(c, p.durationBadge, badge);
+  gfx::Font badgeFont = plain;
+  badgeFont.bold = true;
+  badgeFont.sizePt = 7;  // "00:00:00" must fit the 50-pixel badge
+  badgeFont.color = 0xFFFFFF;
+  Text(c, badgeFont, badge, info.Duration == 0 ? "??:??:??" : FormatClock(info.Duration),
+       {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
+
+  // File name and format.
+  gfx::Font title = plain;
+  title.sizePt = 9;
+  title.bold = true;
+  const bool named = !info.FileName.empty();
+  const std::string name =
+      named ? FileNameOf(info.FileName) : Header("FileName", "File Name") + ":???";
+  const int width = gfx::MeasureText(title, name).width;
+  const int limit = named ? R - 539 : R - 506;
+  const Rect nameRect{131, T + 8, width > limit ? R - (named ? 408 : 375) : 131 + width, T + 28};
+  Text(c, title, nameRect, name);
+  if (const TDownloadURLInfo* stream = job.Current(); named && stream) {
+    const int icon = (ToLowerText(stream->MimeType) == "video/mp4" ? 2 : 0) + (stream->IsHD ? 1 : 0);
+    p.formats.Draw(c, icon, {nameRect.right + 4, T + 8});
+  }
+
+  // Quality and size.
+  const TDownloadURLInfo* stream = job.Current();
+  Text(c, plain, {131, T + 32, R - 375, T + 50},
+       Header("Quality", "Quality") + (stream ? ":" + stream->Resolution : ":??*??"));
+  Text(c, plain, {131, T + 54, R - 375, T + 72},
+       Header("Size", "Size") +
+           (info.ContentLength < 0 ? ":??" : ":" + FormatByteSize(info.ContentLength)));
+
+  // The status block.
+  const TJobStatus status = job.Status();
+  const Rect bar{R - 355, T + 30, R - 177, T + 50};
+  if (status == jsDownloading) {
+    const std::int64_t left = SecondsLeft(info);
+    Text(c, plain, {R - 355, T + 8, R - 177, T + 28},
+         Header("LeftTime", "Time Left") + (left < 0 ? ":??" : ":" + FormatClock(left)));
+  }
+  if (status == jsNew || status == jsAnalyzing) {
+    p.analysing.Draw(c, look.animFrame, {bar.left, bar.top});
+    Text(c, plain, bar, Download("Loading", "Analyzing..."),
+         {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
+  } else if (status == jsPaused || status == jsShownAsPaused || status == jsDownloading) {
+    Stretch(c, p.barBack, bar);
+    const int fill = ProgressWidth(info.PercentDone);
+    if (fill > 0 && !p.barFill.Empty()) {
+      const gfx::ScopedClip clip(c, {bar.left, bar.top, bar.left + fill, bar.bottom});
+      Stretch(c, p.barFill, bar);
+    }
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f%%", info.PercentDone);
+    Text(c, plain, bar, percent,
+         {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
+    Text(c, plain, {R - 355, T + 54, R - 299, T + 72}, FormatByteSize(info.Received));
+    char speed[64];
+    // The rate is bytes per millisecond; kilobytes are 1024 bytes.
+    std::snprintf(speed, sizeof speed, "%.2f KB/s", info.Speed * 1000 / 1024);
+    Text(c, plain, {R - 337, T + 54, R - 177, T + 72}, Header("Speed", "Speed") + ":" + speed,
+         {.align = gfx::HAlign::Right, .singleLine = true, .endEllipsis = true});
+  } else if (status == jsFailed || status == jsShownAsFailed) {
+    const int w = p.errorSign.Width();
+    if (!p.errorSign.Empty()) c.Draw(p.errorSign, {R - 385, T + 8}, gfx::CombineMode::Merge);
+    Text(c, plain, {R - 383 + w, T + 8, R - 127, T + 26},
+         Download("Error", "Get error when downloading"));
+    gfx::Font red = plain;
+    red.color = kErrorColor;
+    const std::string detail = !job.ErrorText().empty()
+                                   ? job.ErrorText()
+                                   : Download("ErrorCode", "Error Code:") +
+                                         std::to_string(job.ErrorCode());
+    Text(c, red, {R - 383 + w, T + 28, R - 127, T + 70}, detail,
+         {.wordWrap = true, .endEllipsis = true});
+  } else if (status == jsWaiting) {
+    const int w = p.waitSign.Width();
+    if (!p.waitSign.Empty()) c.Draw(p.waitSign, {R - 355, T + 30}, gfx::CombineMode::Merge);
+    Text(c, plain, {R - 353 + w, T + 30, R - 177, T + 50}, Download("Wait", "Wait For Download"),
+         {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true});
+  }
+
+  if (const int base = ActionBase(status); base >= 0) {
+    buttons.action = {R - 92, T + 22, R - 50, T + 55};
+    const int face = base + (look.actionPressed ? 2 : look.actionHot ? 1 : 0);
+    p.actions.Draw(c, face, {R - 92, T + 22});
+  }
+  buttons.remove = {R - 18, T + 4, R - 4, T + 18};
+  p.close.Draw(c, look.deletePressed ? 2 : look.deleteHot ? 1 : 0, {R - 18, T + 4});
+  return buttons;
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,47 @@
+#include "ui/form_controls.h"
+
+#include "skin/skin_pictures.h"
+
+namespace qlm::ui {
+
+gfx::Font FormFont() {
+  gfx::Font f;
+  f.name = "Tahoma";
+  f.sizePt = 8;
+  f.color = kTextColor;
+  return f;
+}
+
+skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string caption,
+                             const Rect& bounds) {
+  auto& b = parent.Add<skin::TZelkButton>();
+  b.Name = std::move(name);
+  b.Caption = std::move(caption);
+  b.Fonts.fill(FormFont());
+  b.FontOf(skin::FaceState::Disabled).color = 0xA0A6AC;
+  b.SetBounds(bounds);
+  skin::ApplyProductSkin(b);
+  return b;
+}
+
+skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
+                           const Rect& bounds) {
+  auto& l = parent.Add<skin::TZelkLabel>();
+  l.Name = std::move(name);
+  l.Fonts.fill(FormFont());
+  l.SetBounds(bounds);
+  l.SetCaption(caption);
+  return l;
+}
+
+skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
+                         const gfx::Bitmap32* icon) {
+  auto& e = parent.Add<skin::TZelkEdit>();
+  e.Name = std::move(name);
+  e.Font = FormFont();
+  e.SetBounds(bounds);
+  if (icon && !icon->Empty()) e.Icon = *icon;
+  return e;
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,33 @@
+// The program's controls as its forms place them: named, at their design rectangle, in the
+// product's look and the form's font (dark grey text).
+#pragma once
+
+#include <string>
+
+#include "gfx/bitmap32.h"
+#include "skin/zelk_button.h"
+#include "skin/zelk_edit.h"
+#include "skin/zelk_label.h"
+
+namespace qlm::ui {
+
+using platform::Rect;
+
+inline constexpr std::uint32_t kTextColor = 0x383838;
+
+// A design rectangle: left, top, width, height.
+constexpr Rect At(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+gfx::Font FormFont();  // Tahoma 8 pt, dark grey
+
+skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string caption,
+                             const Rect& bounds);
+skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
+                           const Rect& bounds);
+// An edit with an optional 16 x 16 icon at its left.
+skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
+                         const gfx::Bitmap32* icon = nullptr);
+
+}  // namespace qlm::ui

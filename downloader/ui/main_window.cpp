@@ -1,0 +1,378 @@
+// The main window: creation, pages, downloads, window state, closing and destruction.
+#include "ui/main_window.h"
+
+#include <cstdio>
+
+#include "base/files.h"
+#include "base/ini_file.h"
+#include "engine/text_helpers.h"
+#include "engine/thumbnail_cache.h"
+#include "platform/clipboard.h"
+#include "platform/ui_loop.h"
+#include "shell/language.h"
+#include "shell/run_once.h"
+#include "shell/service_hosts.h"
+#include "skin/skin_pictures.h"
+#include "ui/add_url_dialog.h"
+#include "ui/download_page.h"
+#include "ui/form_controls.h"
+#include "ui/home_page.h"
+#include "ui/ui_pictures.h"
+
+namespace qlm::ui {
+
+TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
+    : ZelkImageList1(skin::ProductTabIcons()), hadArguments_(start.hadArguments) {
+  Name = "FrmQLMMain";
+  Caption = "Quillmar Beta";
+  Font = FormFont();
+  MinWidth = 820;
+  MinHeight = 480;
+  SetBounds(At(0, 0, kDesignFormWidth, kDesignFormHeight));
+  CreateControls();
+
+  FirstShowDone = false;
+  ReadFixedVersionInfo(start.programFile, VersionInfo);
+  LanguageList = EnumerateLanguages(start.settings.programFolder);
+  Searcher = std::make_unique<TVideoSearcher>();
+  IniStore.LoadSettings(Config, start.settings);
+  SetThumbnailBasePath(Config.DataPath);
+  Searcher->ProxyInfo = Config.ProxyInfo;
+  Searcher->OnSearchError = [this](TVideoSearcher&, const std::string& text, std::int32_t code) {
+    SearchFailed(text, code);
+  };
+  Searcher->OnSearchStart = [this](TVideoSearcher&) { SearchStarted(); };
+  Searcher->OnItemFound = [this](TVideoSearcher&, std::int32_t index) { SearchItemFound(index); };
+  Searcher->OnSearchEnd = [this](TVideoSearcher&) { SearchEnded(); };
+  Searcher->SearchData = SearchQuery;
+  Manager = std::make_unique<TDownloadManager>();
+  Manager->DefaultFolder = Config.SavePath;
+  Manager->ProxyInfo = Config.ProxyInfo;
+  Manager->DataFolder = Config.DataPath;
+  BuildMenus();
+  SwitchLanguage(Config.Language);
+  ShowPage(0);
+  DownloadedFiles = LoadDownloadedFiles(Config.FileListFile);
+  BuildToolBar();
+  TrimWorkingSet();
+  Searching = false;
+  ApplyStartGeometry();
+
+  OnShow = [this](fw::Form&) { FormShow(); };
+  OnUserMessage = [this](fw::Form&, std::uint32_t msg) {
+    if (msg == WM_PASTE_WATCH_URL) PasteWatchUrl();
+  };
+  OnCloseQuery = [this](fw::Form&, bool& canClose) {
+    if (!closeConfirmed_) canClose = CloseQuery();
+  };
+}
+
+TFrmQLMMain::~TFrmQLMMain() {
+  destroying_ = true;
+  tmrjob.Stop();
+  const Rect now = ZelkForm1->Host() ? Bounds() : Rect{};
+  const auto kept = ZelkForm1->RestoreBounds();
+  const Rect normal = ZelkForm1->FormState() == skin::ZelkFormState::Maximized && kept.Width > 0
+                          ? At(kept.Left, kept.Top, kept.Width, kept.Height)
+                          : now;
+  IniStore.SaveSettings(Config, {now, normal}, DownloadedFiles);
+  if (Searcher) {
+    Searcher->Destroying = true;
+    Searcher.reset();
+  }
+  if (Manager) {
+    Manager->Destroying = true;
+    Manager.reset();
+  }
+  // The pages go before the controls they are embedded in.
+  FrmAddUrl.reset();
+  FrmDownload.reset();
+  FrmHome.reset();
+  ClearThumbnailCache();
+}
+
+void TFrmQLMMain::CreateControls() {
+  ZelkForm1 = &Add<skin::TZelkForm>();
+  ZelkForm1->AttachTo(*this);
+  skin::ApplyProductSkin(*ZelkForm1);
+  ZelkForm1->FormBtns = {.Menu = true, .Minimize = true, .Maximize = true, .Skin = true};
+  ZelkForm1->CanMoveAny = true;
+  ZelkForm1->SupportReSize = true;
+  ZelkForm1->BtnPopuMenu = &pmsys;
+  ZelkForm1->CaptionFont.bold = true;
+  ZelkForm1->CaptionFont.color = kTextColor;
+  ZelkForm1->SetCaption(Caption);
+  ZelkForm1->OnBtnSkinClick = [this](skin::TDFButton&) { OpenSettings(false); };
+  ZelkForm1->OnZelkCloseQuery = [this](skin::TZelkForm&, bool& canClose) {
+    canClose = CloseQuery();
+    closeConfirmed_ = canClose;
+  };
+  ZelkForm1->OnZelkFormMax = [this](skin::TZelkForm&) {
+    TrimWorkingSet();
+    Config.FormIsMax = true;
+  };
+  ZelkForm1->OnZelkFormRestore = [this](skin::TZelkForm&) {
+    TrimWorkingSet();
+    Config.FormIsMax = false;
+  };
+
+  const gfx::ImageList tools = Strip("TOOL_ICONS", 16, 16);
+  btnaddrul = &AddButton(*ZelkForm1, "btnaddrul", "Add URL", At(14, 40, 111, 27));
+  if (tools.Get(0)) btnaddrul->Icon = *tools.Get(0);
+  btnaddrul->OnClick = [this](fw::Control&) { AddUrlAction(); };
+  ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
+  ZelkImage1->SetBounds(At(132, 38, 4, 33));
+  gfx::Bitmap32 separator(4, 33);
+  separator.FillRect({1, 4, 2, 29}, gfx::Opaque(0xD5DBE1));
+  ZelkImage1->SetPicture(separator);
+  BtnFolder = &AddButton(*ZelkForm1, "BtnFolder", "Download Folder", At(142, 40, 124, 27));
+  if (tools.Get(1)) BtnFolder->Icon = *tools.Get(1);
+  BtnFolder->OnClick = [this](fw::Control&) {
+    if (!Config.SavePath.empty()) {
+      CreateFolders(Config.SavePath);
+      OpenInShell(Window() ? Window()->Id() : 0, Config.SavePath);
+    }
+  };
+
+  const fw::Anchors topRight{.left = false, .top = true, .right = true, .bottom = false};
+  Searchani = &ZelkForm1->Add<skin::TZelkAnimator>();
+  Searchani->SetBounds(At(598, 44, 22, 22));
+  skin::ApplyProductSkin(*Searchani);
+  Searchani->Interval = 100;
+  Searchani->anchors = topRight;
+  const gfx::ImageList editIcons = Strip("EDIT_ICONS", 16, 16);
+  EdtSearch = &AddEdit(*ZelkForm1, "EdtSearch", At(622, 42, 145, 25), editIcons.Get(1));
+  EdtSearch->anchors = topRight;
+  EdtSearch->PopupMenu = &pmedit;
+  EdtSearch->OnKeyPress = [this](fw::Control&, char32_t& ch) {
+    if (ch != 13) return;
+    ch = 0;
+    StartOrStopSearch(EdtSearch->Text(), 1, 20, true);
+  };
+  btnSearch = &AddButton(*ZelkForm1, "btnSearch", "Search", At(767, 42, 61, 25));
+  btnSearch->anchors = topRight;
+  btnSearch->OnClick = [this](fw::Control&) {
+    StartOrStopSearch(EdtSearch->Text(), 1, 20, true);
+  };
+
+  // The tab band lies below the pages, across the frame's bottom.
+  PnlTabs = &ZelkForm1->Add<skin::TZelkPanel>();
+  PnlTabs->Color = 0x0A6FC2;
+  // Inside the frame's border (its shadow margin is 10, its line 1).
+  PnlTabs->SetBounds({11, 456, kDesignFormWidth - 11, kDesignFormHeight - 11});
+  PnlTabs->anchors = {.left = true, .top = false, .right = true, .bottom = true};
+  ZelkToolBar1 = &PnlTabs->Add<skin::TZelkToolBar>();
+  ZelkToolBar1->SetBounds({0, 0, PnlTabs->Width(), PnlTabs->Height()});
+  ZelkToolBar1->anchors = {.left = true, .top = true, .right = true, .bottom = true};
+  ZelkToolBar1->Images = &ZelkImageList1;
+  ZelkToolBar1->ItemSize = 64;
+  ZelkToolBar1->Margin = 16;
+  ZelkToolBar1->VerticalOffset = -6;
+  ZelkToolBar1->OnSelect = [this](skin::TZelkToolBar& bar, int index) {
+    const int id = bar.Items()[static_cast<std::size_t>(index)].Id;
+    if (id % 2 == 0 && id <= 8) ShowPage(id / 2);
+  };
+  ZelkToolBar1->OnAfterDrawItem = [this](skin::TZelkToolBar&, int index, gfx::Bitmap32& s,
+                                         const Rect& item) { DrawBadge(index, s, item); };
+
+  Pnlwork = &ZelkForm1->Add<skin::TZelkPanel>();
+  Pnlwork->Name = "Pnlwork";
+  Pnlwork->SetBounds({11, 76, kDesignFormWidth - 11, 456});
+  Pnlwork->anchors = {.left = true, .top = true, .right = true, .bottom = true};
+
+  imgbank.Add(Picture("BADGE"));
+  imgbank.Add(gfx::Bitmap32());
+  imgbank.Add(Picture("EMPTY_DOWNLOADS"));
+  skin::ApplyProductSkin(msgbx1);
+  tmrjob.Stop();
+}
+
+void TFrmQLMMain::BuildToolBar() {
+  // Each item's identifier is its image index; the selected image follows it.
+  ZelkToolBar1->AddItem(0, 0, ReadLanguageText("Translation", "btnHome", "Home"));
+  ZelkToolBar1->AddItem(2, 2, ReadLanguageText("Translation", "btnSearch", "Search"));
+  ZelkToolBar1->AddItem(4, 4, ReadLanguageText("Translation", "btnDownloading", "Downloading"));
+  ZelkToolBar1->AddItem(6, 6, ReadLanguageText("Translation", "btnDownloaded", "Downloaded"));
+  ZelkToolBar1->Select(0);
+}
+
+void TFrmQLMMain::ApplyStartGeometry() {
+  SetBounds(At(Config.FormLeft, Config.FormTop, Config.FormWidth, Config.FormHeight));
+  if (Config.FormIsMax) ZelkForm1->SetFormState(skin::ZelkFormState::Maximized);
+}
+
+void TFrmQLMMain::FormShow() {
+  TranslateAll();
+  if (FirstShowDone) return;
+  FirstShowDone = true;
+  tmrjob.Start(1000, false, [this] { LoadSavedDownloads(); });
+  if (!hadArguments_) return;
+  // The command line only says that a URL may wait on the clipboard.
+  if (const auto text = platform::GetClipboardText(); text && !text->empty() && IsWatchUrl(*text))
+    platform::PostTask([this] { AddUrlAction(); });
+}
+
+void TFrmQLMMain::LoadSavedDownloads() {
+  tmrjob.Stop();
+  const std::string file = Config.DataPath + "DownloadList.ini";
+  if (!FileExistsEx(file)) return;
+  IniFile ini;
+  if (!ini.Load(file)) return;
+  for (const std::string& section : ini.SectionNames()) {
+    const std::string url = ini.Read(section, "Url").value_or("");
+    if (!IsWatchUrl(url)) continue;
+    TJobInfo info;
+    info.Url = url;
+    info.Folder = Config.SavePath;
+    info.Duration = static_cast<std::int32_t>(ini.ReadInteger(section, "Time", 0));
+    info.Title = CleanUpText(ini.Read(section, "Title").value_or(""));
+    info.VideoId = ini.Read(section, "VideoID").value_or("");
+    AddDownload(info, ini.ReadBool(section, "Working", true));
+  }
+}
+
+// ---- pages
+
+TFrmHome& TFrmQLMMain::Home() {
+  if (!FrmHome) {
+    FrmHome = std::make_unique<TFrmHome>(*this);
+    FrmHome->EmbedInto(*Pnlwork);
+  }
+  return *FrmHome;
+}
+
+TFrmDownload& TFrmQLMMain::Downloads() {
+  if (!FrmDownload) {
+    FrmDownload = std::make_unique<TFrmDownload>(*this);
+    FrmDownload->SetVisible(false);
+    FrmDownload->EmbedInto(*Pnlwork);
+    FrmDownload->TranslateForm();
+  }
+  return *FrmDownload;
+}
+
+void TFrmQLMMain::ShowPage(int n) {
+  if (n != 0 && FrmHome) FrmHome->SetVisible(false);
+  if (n != 2 && FrmDownload) FrmDownload->SetVisible(false);
+  if (n == 0) Home().SetVisible(true);
+  if (n == 2) {
+    Downloads().SetVisible(true);
+    FrmDownload->RefreshList();
+  }
+  if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
+}
+
+void TFrmQLMMain::SelectVisiblePageTab() {
+  int tab = -1;
+  if (FrmHome && FrmHome->Visible())
+    tab = 0;
+  else if (FrmDownload && FrmDownload->Visible())
+    tab = 2;
+  if (tab < 0) return;
+  ZelkToolBar1->Select(tab);
+  ShowPage(tab);  // a selection from code shows the page again even when the tab was selected
+}
+
+// ---- downloads
+
+void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
+  TFrmDownload& page = Downloads();
+  Manager->OnJobStatus = [&page](TDownJob& job) { page.JobStatus(job); };
+  Manager->OnJobProgress = [&page](TDownJob& job) { page.JobProgress(job); };
+  Manager->OnJobChanged = [&page](TDownJob& job) { page.JobChanged(job); };
+  Manager->OnJobCompleted = [&page](TDownJob& job) { page.JobCompleted(job); };
+  Manager->Quality = Config.Quality;
+  Manager->ProxyInfo = Config.ProxyInfo;
+  Manager->DefaultFolder = Config.SavePath;
+  if (Manager->AddJob(info, startNow)) {
+    page.AddJobItem(*Manager->GetJob(Manager->JobCount() - 1));
+    ZelkToolBar1->Attention(2);
+    ZelkToolBar1->Invalidate();
+  } else {
+    ShowMessageBox(ReadLanguageText("Message", "VideoHasDownlonging",
+                                    "The select video has downloding."),
+                   ReadLanguageText("Translation", "Information", "Information"), kButtonsOk,
+                   kKindInformation);
+  }
+}
+
+void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
+  // Until the downloaded-files page exists the list keeps the path, so nothing is lost.
+  DownloadedFiles.push_back(job.Info().FileName);
+  ZelkToolBar1->Attention(3);
+  if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);
+}
+
+int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& caption, int buttons,
+                                int kind) {
+  return msgbx1.ShowBox(caption, text, this, true, this, buttons, kind);
+}
+
+void TFrmQLMMain::AddUrlAction() {
+  if (!FrmAddUrl) FrmAddUrl = std::make_unique<TFrmAddUrl>(*this);
+  if (FrmAddUrl->IsShowing()) {
+    // Already open: take the new URL into it.
+    FrmAddUrl->TakeClipboardUrl();
+    return;
+  }
+  FrmAddUrl->edtUrl->SetText("");
+  FrmAddUrl->ShowModal();
+  SelectVisiblePageTab();
+}
+
+void TFrmQLMMain::PasteWatchUrl() {
+  const auto text = platform::GetClipboardText();
+  if (!text || text->empty() || !IsWatchUrl(*text)) return;
+  if (platform::TopWindow* w = Window()) {
+    if (w->Minimized() || ZelkForm1->MinimizedWithCaption()) w->Restore();
+    w->Activate();
+  }
+  AddUrlAction();
+}
+
+void TFrmQLMMain::OpenSettings(bool /*aboutPage*/) {
+  // The settings dialog comes with its own work; the frame's button stays quiet until then.
+}
+
+// ---- closing
+
+std::string TFrmQLMMain::ExitQuestion(const std::string& translated, int running) {
+  static const std::string kBuiltIn =
+      "%d jobs are running, are you make sure to exit the program now?";
+  // At most one placeholder, and one that takes a whole number: anything else (a "%s" would
+  // read a string that is not there) gives the built-in text.
+  int placeholders = 0;
+  bool wholeNumber = true;
+  for (std::size_t i = 0; i < translated.size(); ++i) {
+    if (translated[i] != '%') continue;
+    if (i + 1 < translated.size() && translated[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    ++placeholders;
+    std::size_t j = i + 1;
+    while (j < translated.size() && std::string_view("-+ 0#123456789").find(translated[j]) !=
+                                        std::string_view::npos)
+      ++j;
+    if (j >= translated.size() || std::string_view("diu").find(translated[j]) == std::string_view::npos)
+      wholeNumber = false;
+    i = j;
+  }
+  const std::string& pattern = placeholders > 1 || !wholeNumber ? kBuiltIn : translated;
+  std::vector<char> text(pattern.size() + 32);
+  std::snprintf(text.data(), text.size(), pattern.c_str(), running);
+  return text.data();
+}
+
+bool TFrmQLMMain::CloseQuery() {
+  const int running = Manager ? Manager->ActiveCount() : 0;
+  if (running == 0) return true;
+  const std::string text = ExitQuestion(
+      ReadLanguageText("Message", "ExitProgram",
+                       "%d jobs are running, are you make sure to exit the program now?"),
+      running);
+  return ShowMessageBox(text, ReadLanguageText("Translation", "Confirm", "Confirmation"),
+                        kButtonsYesNo, kKindQuestion) == fw::mrYes;
+}
+
+}  // namespace qlm::ui

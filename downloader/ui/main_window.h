@@ -1,0 +1,136 @@
+// TFrmQLMMain: the program's only top-level window and the hub of its user interface. It owns
+// the settings, the searcher and the download manager; hosts the pages (Home, Search results,
+// Downloading, Downloaded files) in its work panel behind a tool bar of four tabs; handles the
+// searcher's events; opens the Add-URL and settings dialogs; switches languages; asks before it
+// closes while downloads run; and saves everything when it goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/download_manager.h"
+#include "engine/video_searcher.h"
+#include "framework/form.h"
+#include "gfx/image_strip.h"
+#include "platform/timer.h"
+#include "shell/config_store.h"
+#include "shell/download_config.h"
+#include "shell/public_funs.h"
+#include "skin/zelk_animator.h"
+#include "skin/zelk_button.h"
+#include "skin/zelk_edit.h"
+#include "skin/zelk_form.h"
+#include "skin/zelk_message_box.h"
+#include "skin/zelk_panel.h"
+#include "skin/zelk_popup_menu.h"
+#include "skin/zelk_tool_bar.h"
+
+namespace qlm::ui {
+
+class TFrmHome;
+class TFrmDownload;
+class TFrmAddUrl;
+
+// What the window takes from the program's start; tests give their own folders.
+struct MainWindowStart {
+  SettingsEnvironment settings;
+  std::string programFile;    // its version block is read once
+  bool hadArguments = false;  // started with a command-line argument (the clipboard decides)
+};
+
+// Message box buttons and kinds, as ShowMessageBox takes them.
+inline constexpr int kButtonsOk = 4, kButtonsYesNo = 3;
+inline constexpr int kKindError = 1, kKindInformation = 2, kKindQuestion = 3;
+
+class TFrmQLMMain : public fw::Form {
+ public:
+  explicit TFrmQLMMain(const MainWindowStart& start);
+  ~TFrmQLMMain() override;  // saves the settings; the manager writes the download list
+
+  // ---- the window's state
+  TDownloadConfig Config;
+  ConfigStore IniStore;
+  std::unique_ptr<TVideoSearcher> Searcher;
+  TSearchData SearchQuery;
+  std::unique_ptr<TDownloadManager> Manager;
+  std::vector<std::string> LanguageList;
+  std::vector<std::string> DownloadedFiles;
+  TFixedFileInfo VersionInfo;
+  bool FirstShowDone = false;
+  bool Searching = false;
+  bool MoreMode = false;
+
+  // ---- controls
+  skin::TZelkForm* ZelkForm1 = nullptr;
+  skin::TZelkButton* btnaddrul = nullptr;
+  skin::TZelkImage* ZelkImage1 = nullptr;
+  skin::TZelkButton* BtnFolder = nullptr;
+  skin::TZelkAnimator* Searchani = nullptr;
+  skin::TZelkEdit* EdtSearch = nullptr;
+  skin::TZelkButton* btnSearch = nullptr;
+  skin::TZelkPanel* Pnlwork = nullptr;
+  skin::TZelkPanel* PnlTabs = nullptr;  // the band the tab bar sits on
+  skin::TZelkToolBar* ZelkToolBar1 = nullptr;
+  gfx::ImageList ZelkImageList1;
+  skin::TZelkPictureBank imgbank;  // 0 badge, 2 the empty downloading list
+  skin::TZelkPopupMenu pmsys;
+  skin::TZelkPopupMenu pmedit;
+  skin::TZelkMessageBox msgbx1;
+  platform::Timer tmrjob;
+
+  // ---- pages and dialogs, made on first use
+  std::unique_ptr<TFrmHome> FrmHome;
+  std::unique_ptr<TFrmDownload> FrmDownload;
+  std::unique_ptr<TFrmAddUrl> FrmAddUrl;
+
+  // ---- what the pages and dialogs call
+  void AddDownload(const TJobInfo& info, bool startNow);
+  void AddDownloadedFile(const TDownJob& job);
+  void StartOrStopSearch(const std::string& keyword, int startIndex, int maxResults,
+                         bool clearBeforeSearch);
+  void SearchMore();
+  void SelectVisiblePageTab();
+  // Buttons kButtonsOk or kButtonsYesNo, kind kKind...; answers fw::mrOk, mrYes or mrNo.
+  int ShowMessageBox(const std::string& text, const std::string& caption, int buttons, int kind);
+  void ShowPage(int n);  // 0 home, 1 search, 2 downloading, 3 downloaded, 4 none
+  void UpdateSearchButtons();
+  void TranslateAll();  // the translation pass over every form that exists
+  void SwitchLanguage(const std::string& baseName);
+
+  // ---- actions a user (or another instance) starts
+  void AddUrlAction();   // the Add URL button: the dialog, modal
+  void PasteWatchUrl();  // a watch URL on the clipboard: restore, raise, the dialog
+  bool CloseQuery();     // true when the window may close (asks while downloads run)
+  void OpenSettings(bool aboutPage);
+
+  // The tab of each page, by page number.
+  static constexpr int kTabIds[4] = {0, 2, 4, 6};
+  // The text of the Exit question for `running` downloads (the built-in English text when the
+  // translated one does not take a whole number).
+  static std::string ExitQuestion(const std::string& translated, int running);
+
+ private:
+  void CreateControls();
+  void BuildMenus();
+  void BuildToolBar();
+  void FormShow();
+  void LoadSavedDownloads();
+  TFrmHome& Home();
+  TFrmDownload& Downloads();
+  void DrawBadge(int index, gfx::Bitmap32& surface, const platform::Rect& item);
+  void TranslateSelf();
+
+  // Searcher events.
+  void SearchStarted();
+  void SearchItemFound(int index);
+  void SearchEnded();
+  void SearchFailed(const std::string& text, int code);
+
+  void ApplyStartGeometry();
+  bool closeConfirmed_ = false;
+  bool destroying_ = false;
+  bool hadArguments_ = false;
+};
+
+}  // namespace qlm::ui

@@ -1,0 +1,128 @@
+// The main window's menus, the translation pass, the language switch and the tab badges.
+#include "shell/language.h"
+#include "ui/add_url_dialog.h"
+#include "ui/download_page.h"
+#include "ui/edit_menu.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/home_page.h"
+#include "ui/main_window.h"
+#include "ui/product_links.h"
+
+namespace qlm::ui {
+
+void TFrmQLMMain::BuildMenus() {
+  const ProductLinks links = ReadProductLinks(IniStore.Ini());
+  const auto open = [this](std::string address) {
+    return [this, address](skin::TZelkMenuItem&) {
+      if (IsWebAddress(address)) OpenInShell(Window() ? Window()->Id() : 0, address);
+    };
+  };
+  auto& help = pmsys.Items.Add("pmHelp", "Help Online");
+  help.ShortCut = "F1";
+  help.OnClick = open(links.helpPage);
+  pmsys.Items.Add("pmHome", "Home Page").OnClick = open(links.makerSite);
+  pmsys.Items.Add("N1", "-");
+  pmsys.Items.Add("pmCheckNew", "Checks for new version");
+  pmsys.Items.Add("N2", "-");
+  auto& languages = pmsys.Items.Add("pmLang", "Languages");
+  for (const std::string& base : LanguageList) {
+    auto& entry = languages.Add("", NativeLanguageName(Config.AppPath, base));
+    entry.Value = base;
+    entry.RadioItem = true;
+    entry.AutoCheck = true;
+    entry.Checked = base == Config.Language;
+    entry.OnClick = [this](skin::TZelkMenuItem& item) { SwitchLanguage(item.Value); };
+  }
+  languages.Add("", ReadLanguageText("Message", "TranslateTo", "Translate to.."))
+      .OnClick = open(links.languagePage);
+  pmsys.Items.Add("pmAbout", "About..").OnClick = [this](skin::TZelkMenuItem&) {
+    OpenSettings(true);
+  };
+
+  FillEditMenu(pmedit, *EdtSearch);
+  const auto before = [this](skin::TZelkPopupMenu&, fw::Control&) {
+    EnableEditMenu(pmedit, *EdtSearch);
+  };
+  pmedit.OnPopup = before;
+  pmsys.OnPopup = before;
+}
+
+void TFrmQLMMain::SwitchLanguage(const std::string& baseName) {
+  LanguageHooks hooks;
+  hooks.showFatalError = [this](const std::string& text, const std::string& caption) {
+    ShowMessageBox(text, caption, kButtonsOk, kKindError);
+  };
+  hooks.translateAll = [this] { TranslateAll(); };
+  LoadLanguage(Config, baseName, hooks);
+}
+
+void TFrmQLMMain::TranslateSelf() {
+  const FormTranslation t("FrmQLMMain", Font);
+  msgbx1.FontTitle.name = msgbx1.FontMsg.name = msgbx1.FontBtn.name = Font.name;
+  msgbx1.FontTitle.charset = msgbx1.FontMsg.charset = msgbx1.FontBtn.charset = Font.charset;
+  for (gfx::Font& f : pmsys.Fonts) {
+    f = Font;
+    f.color = kTextColor;
+  }
+  pmsys.Fonts[skin::TZelkPopupMenu::kDisabled].color = 0xA0A6AC;
+  t.Fonts(ZelkToolBar1->Font);
+  t.Fonts(ZelkForm1->CaptionFont);
+  msgbx1.BtnCaptionYes = ReadLanguageText("GUI", "ButtonYes", "Yes");
+  msgbx1.BtnCaptionNo = ReadLanguageText("GUI", "ButtonNo", "No");
+  msgbx1.BtnCaptionOk = ReadLanguageText("GUI", "ButtonOK", "OK");
+  ZelkForm1->BtnMinHint = ReadLanguageText("GUI", "ButtonMinimize", "Minimize");
+  ZelkForm1->BtnMaxHint = ReadLanguageText("GUI", "ButtonMaximize", "Maximize");
+  ZelkForm1->BtnCloseHint = ReadLanguageText("GUI", "ButtonClose", "Close");
+  ZelkForm1->BtnRestoreHint = ReadLanguageText("GUI", "ButtonRestore", "Restore");
+  ZelkForm1->BtnMenuHint = ReadLanguageText("GUI", "ButtonMenu", "Menu");
+  ZelkForm1->BtnSkinHint = ReadLanguageText("GUI", "ButtonSkin", "Skin");
+  for (const auto& entry : pmsys.Items.Items()) {
+    if (entry->Name.empty() || entry->IsSeparator()) continue;
+    entry->Caption = t.Text(entry->Name, entry->Caption);
+    if (entry->Name != "pmLang") continue;
+    for (const auto& language : entry->Items()) language->Checked = language->Value == Config.Language;
+    if (!entry->Items().empty())
+      entry->Items().back()->Caption = ReadLanguageText("Message", "TranslateTo", "Translate to..");
+  }
+  TranslateMenu(pmedit.Items, t);
+  static constexpr const char* kTabKeys[4][2] = {{"btnHome", "Home"},
+                                                 {"btnSearch", "Search"},
+                                                 {"btnDownloading", "Downloading"},
+                                                 {"btnDownloaded", "Downloaded"}};
+  for (int i = 0; i < 4 && i < static_cast<int>(ZelkToolBar1->Items().size()); ++i)
+    ZelkToolBar1->SetItemText(i, t.Text(kTabKeys[i][0], kTabKeys[i][1]));
+  for (skin::TZelkButton* b : {btnaddrul, BtnFolder, btnSearch}) t.Button(*b);
+  EdtSearch->Font.name = Font.name;
+  EdtSearch->Font.charset = Font.charset;
+  UpdateSearchButtons();
+}
+
+void TFrmQLMMain::TranslateAll() {
+  TranslateSelf();
+  if (FrmHome) FrmHome->TranslateForm();
+  if (FrmAddUrl) FrmAddUrl->TranslateForm();
+  if (FrmDownload) FrmDownload->TranslateForm();
+  if (ZelkForm1->Ready()) ZelkForm1->RebuildAll();
+}
+
+void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item) {
+  const int id = ZelkToolBar1->Items()[static_cast<std::size_t>(index)].Id;
+  int count = 0;
+  if (id == 4 && FrmDownload) count = FrmDownload->listdownload->ItemCount();
+  if (id == 6) count = static_cast<int>(DownloadedFiles.size());
+  const gfx::Bitmap32* badge = imgbank.Get(0);
+  if (count <= 0 || !badge || badge->Empty()) return;
+  gfx::Bitmap32 copy = *badge;
+  gfx::Font f = Font;
+  f.sizePt = 8;
+  f.bold = true;
+  f.color = 0xFFFFFF;
+  gfx::DrawAlphaText(copy, f, {0, 0, copy.Width(), copy.Height()},
+                     {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center,
+                      .singleLine = true},
+                     std::to_string(count));
+  surface.Draw(copy, {item.right - copy.Width() - 1, item.top + 6}, gfx::CombineMode::Merge);
+}
+
+}  // namespace qlm::ui

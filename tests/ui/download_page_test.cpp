@@ -1,0 +1,110 @@
+// The downloading page: its rows in every status a job goes through (real jobs against the
+// local video service), the row buttons, and the numbers it shows.
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "ui/download_page.h"
+#include "ui/format_clock.h"
+#include "ui/watch_url_request.h"
+#include "main_window_fixture.h"
+
+namespace qlm::ui::test {
+namespace {
+
+TEST(FormatClock, HoursMinutesSeconds) {
+  const std::vector<std::pair<std::int64_t, std::string>> cases{
+      {0, "00:00:00"},    {59, "00:00:59"},     {60, "00:01:00"},       {61, "00:01:01"},
+      {3599, "00:59:59"}, {3600, "01:00:00"},   {3661, "01:01:01"},     {360000, "100:00:00"},
+      {-5, "00:00:-5"}};
+  for (const auto& [seconds, shown] : cases) EXPECT_EQ(FormatClock(seconds), shown) << seconds;
+}
+
+TEST(DownloadRow, ProgressAndTimeLeft) {
+  EXPECT_EQ(ProgressWidth(100), 178);
+  EXPECT_EQ(ProgressWidth(250), 178);
+  EXPECT_EQ(ProgressWidth(0.5), 0);
+  EXPECT_EQ(ProgressWidth(50), 89);
+  TDownloadInfo info;
+  EXPECT_EQ(SecondsLeft(info), -1);  // no rate yet
+  info.ContentLength = 1'000'000;
+  info.Received = 400'000;
+  info.Speed = 10;  // bytes per millisecond: 10 000 a second
+  EXPECT_EQ(SecondsLeft(info), 60);
+  info.ContentLength = -1;
+  EXPECT_EQ(SecondsLeft(info), -1);
+}
+
+class DownloadPageTest : public MainWindowTest {};
+
+TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {
+  Start();
+  main->ZelkToolBar1->Select(2);
+  TDownloadManager& m = *main->Manager;
+  std::vector<std::uint64_t> serials;
+  const auto add = [&](const char* id, bool start) {
+    main->AddDownload(DownloadRequest(Watch(id)), start);
+    serials.push_back(m.GetJob(m.JobCount() - 1)->Serial());
+  };
+  const auto job = [&](int i) { return m.FindJob(serials[static_cast<std::size_t>(i)]); };
+  add("slowinfo1", true);  // analysing for a long while
+  add("slow01", true);     // downloading slowly
+  add("missing1", true);   // fails
+  add("slow02", true);     // to be stopped
+  ASSERT_TRUE(WaitFor([&] {
+    return job(1)->Status() == jsDownloading && job(1)->Info().Received > 0 &&
+           job(2)->Status() == jsFailed && job(3)->Status() == jsDownloading;
+  }));
+  add("plain01", false);  // waits
+  EXPECT_EQ(job(4)->Status(), jsWaiting);
+  TFrmDownload& page = *main->FrmDownload;
+  ASSERT_EQ(page.listdownload->ItemCount(), 5);
+
+  // The stop button of the fourth row: hot with its hint, pressed, released: the job stops.
+  page.listdownload->RefreshView();
+  hl::RunUntilIdle();
+  skin::TZelkLvItem& fourth = *page.listdownload->ItemAt(3);
+  page.listdownload->ScrollIntoView(fourth);
+  hl::RunUntilIdle();
+  const Rect action = TFrmDownload::ItemOf(fourth)->Buttons.action;
+  ASSERT_GE(action.left, 0);
+  const Point button = page.listdownload->ToSurface({action.left + 10, action.top + 10});
+  hl::InjectMouseMove(*w, button);
+  ASSERT_NE(main->HintShown(), nullptr);
+  EXPECT_EQ(*main->HintShown(), "Stop Download");
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, button);
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, button);
+  ASSERT_TRUE(WaitFor([&] { return job(3)->Status() == jsPaused; }));
+  page.listdownload->ScrollTo(0);
+  page.listdownload->RefreshView();
+  hl::RunUntilIdle();
+  Save("downloading_page_statuses.png");
+  EXPECT_EQ(job(0)->Status(), jsAnalyzing);
+
+  // The delete button asks; No keeps the row, Yes removes it and its job.
+  skin::TZelkLvItem& third = *page.listdownload->ItemAt(2);
+  page.listdownload->ScrollIntoView(third);
+  hl::RunUntilIdle();
+  const Rect remove = TFrmDownload::ItemOf(third)->Buttons.remove;
+  const Point cross = page.listdownload->ToSurface({remove.left + 5, remove.top + 5});
+  for (int answer : {fw::mrNo, fw::mrYes}) {
+    answers = {answer};
+    hl::InjectMouseMove(*w, cross);
+    hl::InjectMouseDown(*w, fw::MouseButton::Left, cross);
+    hl::InjectMouseUp(*w, fw::MouseButton::Left, cross);
+  }
+  EXPECT_EQ(boxes, (std::vector<int>{kKindQuestion, kKindQuestion}));
+  EXPECT_EQ(page.listdownload->ItemCount(), 4);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 4; }));
+  EXPECT_EQ(job(2), nullptr);
+
+  // Select all from the menu's action, delete the selection: every row and job goes.
+  answers = {fw::mrYes};
+  page.listdownload->SelectAll();
+  page.DeleteSelection();
+  EXPECT_EQ(page.listdownload->ItemCount(), 0);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 0; }));
+  Save("downloading_page_empty.png");
+}
+
+}  // namespace
+}  // namespace qlm::ui::test

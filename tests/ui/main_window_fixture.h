@@ -1,0 +1,119 @@
+// The real main window on the headless loop, with its data folder in a temporary folder and
+// the local video service as the video site; message boxes answered by a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "engine/thumbnail_cache.h"
+#include "framework/form.h"
+#include "platform/headless/headless.h"
+#include "platform/timer.h"
+#include "platform/ui_loop.h"
+#include "shell/language.h"
+#include "support/service_fixture.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+#include "ui/main_window.h"
+
+namespace qlm::ui::test {
+
+namespace hl = platform::headless;
+using qlm::test::TempDir;
+using platform::Point;
+
+class MainWindowTest : public qlm::test::ServiceTest {
+ protected:
+  platform::Application app;
+  TempDir dir;
+  std::unique_ptr<TFrmQLMMain> main;
+  platform::TopWindow* w = nullptr;
+  std::vector<int> boxes;    // the kinds of the message boxes shown, in order
+  std::vector<int> answers;  // what to answer them (OK for the rest)
+
+  std::string DataFolder() const { return dir.File("Quillmar") + PathSeparator(); }
+  std::string Watch(const std::string& id) const {
+    return "http://" + service->Authority() + "/watch?v=" + id;
+  }
+
+  // Settings that point at the local video service (and `extra` lines), then the window.
+  void Start(const std::string& extra = "", bool show = true) {
+    ASSERT_TRUE(CreateFolders(DataFolder()));
+    const std::string ini = "[Service]\r\nWebHost=" + service->Authority() +
+                            "\r\nDataHost=" + service->Authority() + "\r\n[Settings]\r\nSavePath=" +
+                            dir.File("videos") + "\r\n" + extra;
+    ASSERT_TRUE(WriteFileAtomic(DataFolder() + "config.ini", ini));
+    MainWindowStart how;
+    how.settings.programFolder = WithTrailingSeparator(qlm::test::BuildPath("downloader"));
+    how.settings.appDataFolder = WithTrailingSeparator(dir.Path());
+    how.settings.workArea = {0, 0, 1280, 800};
+    how.settings.defaultSavePath = dir.File("videos");
+    main = std::make_unique<TFrmQLMMain>(how);
+    main->msgbx1.OnBoxShown = [this](skin::TZelkMessageBox& box, int kind) {
+      boxes.push_back(kind);
+      const int answer = answers.empty() ? fw::mrOk : answers.front();
+      if (!answers.empty()) answers.erase(answers.begin());
+      platform::PostTask([&box, answer] { box.Answer(answer); });
+    };
+    fw::SetMainForm(main.get());
+    if (!show) return;
+    main->Show();
+    w = main->Window();
+    hl::RunUntilIdle();
+  }
+  void TearDown() override {
+    if (main) {
+      fw::SetMainForm(nullptr);
+      main.reset();
+    }
+    SetCurrentLanguageFile("");
+    ReloadLanguageFile();
+    SetThumbnailBasePath("");
+    ServiceTest::TearDown();
+  }
+  // Runs the loop (real time, real network) until `done` or 20 seconds.
+  bool WaitFor(const std::function<bool()>& done) {
+    platform::Timer tick;
+    tick.Start(20, true, [] {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    return platform::RunModalLoop(
+               [&] { return done() || std::chrono::steady_clock::now() >= until; }) &&
+           done();
+  }
+  // Runs `act` once, from the loop, as soon as `ready` holds (a modal dialog is up, say).
+  void When(std::function<bool()> ready, std::function<void()> act) {
+    auto timer = std::make_shared<platform::Timer>();
+    timers_.push_back(timer);
+    timer->Start(10, true, [timer = timer.get(), ready, act] {
+      if (!ready()) return;
+      timer->Stop();
+      act();
+    });
+  }
+  std::vector<std::shared_ptr<platform::Timer>> timers_;
+  static Point Centre(const fw::Control& c) {
+    const Rect r = c.SurfaceRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Click(const fw::Control& c) {
+    hl::InjectMouseMove(*w, Centre(c));
+    hl::InjectMouseDown(*w, fw::MouseButton::Left, Centre(c));
+    hl::InjectMouseUp(*w, fw::MouseButton::Left, Centre(c));
+  }
+  void Type(const std::string& text) {
+    for (char c : text) hl::InjectChar(*w, static_cast<unsigned char>(c));
+  }
+  void Save(const std::string& name) {
+    ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+    EXPECT_TRUE(gfx::SavePng(main->Surface(), qlm::test::BuildPath("test-results/" + name)));
+  }
+};
+
+}  // namespace qlm::ui::test

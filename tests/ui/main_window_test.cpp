@@ -1,0 +1,206 @@
+// The main window with its home page, Add-URL dialog and downloading page, driven as a user
+// would: clicks and keys on the headless loop, real downloads from the local video service.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "base/ini_file.h"
+#include "platform/clipboard.h"
+#include "platform/keys.h"
+#include "shell/run_once.h"
+#include "ui/add_url_dialog.h"
+#include "ui/download_page.h"
+#include "ui/home_page.h"
+#include "ui/watch_url_request.h"
+#include "main_window_fixture.h"
+
+namespace qlm::ui::test {
+namespace {
+
+namespace k = platform::keys;
+
+TEST_F(MainWindowTest, StartsOnTheHomePageWithFourTabs) {
+  Start();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(main->ZelkForm1->Caption(), "Quillmar Beta");
+  ASSERT_TRUE(main->FrmHome);
+  EXPECT_TRUE(main->FrmHome->Showing());
+  EXPECT_FALSE(main->FrmDownload);  // made on first use
+  ASSERT_EQ(main->ZelkToolBar1->Items().size(), 4u);
+  EXPECT_EQ(main->ZelkToolBar1->Selected(), 0);
+  EXPECT_EQ(main->ZelkToolBar1->Items()[2].Text, "Downloading");
+  EXPECT_EQ(main->btnaddrul->Caption, "Add URL");
+  Save("main_window_home.png");
+  // The Downloading tab shows its (empty) page.
+  Click(*main->ZelkToolBar1);  // over no item: nothing changes
+  main->ZelkToolBar1->Select(2);
+  hl::RunUntilIdle();
+  ASSERT_TRUE(main->FrmDownload);
+  EXPECT_TRUE(main->FrmDownload->Showing());
+  EXPECT_FALSE(main->FrmHome->Showing());
+  Save("main_window_downloading_empty.png");
+}
+
+TEST_F(MainWindowTest, APastedUrlDownloadsAndEndsAsAFinishedFile) {
+  Start();
+  TFrmHome& home = *main->FrmHome;
+  Click(*home.edturl);
+  Type("  " + Watch("steady01") + "  ");
+  hl::InjectChar(*w, U'\r');
+  ASSERT_TRUE(main->FrmDownload);
+  ASSERT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
+  EXPECT_TRUE(main->ZelkToolBar1->Bouncing(2));   // attention, not a page change
+  EXPECT_TRUE(home.Showing());
+  EXPECT_EQ(home.edturl->Text(), "  " + Watch("steady01") + "  ");  // the box keeps its text
+  TDownJob* job = main->Manager->GetJob(0);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->Info().Url, Watch("steady01"));  // handed on without the blanks
+
+  main->ZelkToolBar1->Select(2);
+  ASSERT_TRUE(WaitFor([&] { return job->Status() == jsDownloading && job->Info().Received > 0; }));
+  main->FrmDownload->listdownload->RefreshView();
+  hl::RunUntilIdle();
+  Save("main_window_downloading.png");
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == 0; }));
+  EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 0);
+  ASSERT_EQ(main->DownloadedFiles.size(), 1u);
+  EXPECT_TRUE(FileExistsEx(main->DownloadedFiles[0]));
+  EXPECT_EQ(FileSize(main->DownloadedFiles[0]).value_or(-1), 900000);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, BadUrlsAndDuplicatesAreRefusedWithABox) {
+  Start();
+  TFrmHome& home = *main->FrmHome;
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases{
+      {"", false},
+      {"https://" + service->Authority() + "/watch?v=plain01", false},
+      {"see HTTP://" + service->Authority() + "/WATCH?v=plain01 now", true},
+      {"see HTTP://" + service->Authority() + "/WATCH?v=plain01 now", false},  // a duplicate
+  };
+  int rows = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    boxes.clear();
+    home.edturl->SetText(c.text);
+    Click(*home.btndownload);
+    rows += c.accepted ? 1 : 0;
+    EXPECT_EQ(main->FrmDownload ? main->FrmDownload->listdownload->ItemCount() : 0, rows);
+    const bool duplicate = &c == &cases.back();
+    EXPECT_EQ(boxes, c.accepted ? std::vector<int>{}
+                                : std::vector<int>{duplicate ? kKindInformation : kKindError});
+  }
+}
+
+TEST_F(MainWindowTest, AddUrlDialogTakesTheClipboardAndClosing) {
+  Start();
+  platform::SetClipboardText("nothing to see");
+  bool checked = false;
+  const auto dialogUp = [this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); };
+  When(dialogUp, [&] {
+    // The dialog is up: its box is empty, since the clipboard holds no watch URL.
+    EXPECT_EQ(main->FrmAddUrl->edtUrl->Text(), "");
+    main->FrmAddUrl->btnCancel->Click();
+    checked = true;
+  });
+  Click(*main->btnaddrul);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(main->FrmAddUrl->IsShowing());
+
+  // Another instance asks the window to look at the clipboard: the dialog opens with it.
+  platform::SetClipboardText(Watch("plain01"));
+  checked = false;
+  When(dialogUp, [&] {
+    EXPECT_EQ(main->FrmAddUrl->edtUrl->Text(), Watch("plain01"));
+    main->FrmAddUrl->BtnDownload->Click();
+    checked = true;
+  });
+  hl::InjectUserMessage(*w, WM_PASTE_WATCH_URL);
+  EXPECT_TRUE(checked);
+  ASSERT_TRUE(main->FrmDownload);
+  EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
+  // An https address on the clipboard does nothing.
+  platform::SetClipboardText("https://" + service->Authority() + "/watch?v=plain01");
+  hl::InjectUserMessage(*w, WM_PASTE_WATCH_URL);
+  EXPECT_FALSE(main->FrmAddUrl->IsShowing());
+}
+
+TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {
+  Start();
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);
+  main->AddDownload(DownloadRequest(Watch("steady01")), true);
+  ASSERT_EQ(main->Manager->ActiveCount(), 2);
+  answers = {fw::mrNo};
+  EXPECT_FALSE(main->CloseQuery());
+  EXPECT_EQ(main->msgbx1.Text(), "2 jobs are running, are you make sure to exit the program now?");
+  answers = {fw::mrYes};
+  EXPECT_TRUE(main->CloseQuery());
+}
+
+TEST(ExitQuestion, PlaceholdersThatFitAndThatDoNot) {
+  const std::string builtIn = "3 jobs are running, are you make sure to exit the program now?";
+  struct Case {
+    std::string translated, shown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"%d Aufgaben laufen. Trotzdem beenden?", "3 Aufgaben laufen. Trotzdem beenden?"},
+           {"Still %s running", builtIn},
+           {"%d of %d", builtIn},
+           {"Quit anyway?", "Quit anyway?"},
+           {"100%% sure? %d left", "100% sure? 3 left"},
+           {"%5d left", "    3 left"},
+           {"%ld left", builtIn},
+       })
+    EXPECT_EQ(TFrmQLMMain::ExitQuestion(c.translated, 3), c.shown) << c.translated;
+}
+
+TEST_F(MainWindowTest, TheSavedListLoadsASecondAfterTheFirstShow) {
+  ASSERT_TRUE(CreateFolders(DataFolder()));
+  IniFile list;
+  list.WriteString("0", "Url", Watch("plain01"));
+  list.WriteString("0", "Title", "Tom &amp;amp; Jerry");
+  list.WriteInteger("0", "Time", 212);
+  list.WriteBool("0", "Working", false);
+  list.WriteString("1", "Url", "not a watch address");
+  list.WriteString("2", "Url", Watch("slow01"));
+  list.WriteString("2", "Working", "maybe");
+  ASSERT_TRUE(list.Save(DataFolder() + "DownloadList.ini"));
+  Start();
+  hl::AdvanceClock(900);
+  EXPECT_EQ(main->Manager->JobCount(), 0);
+  hl::AdvanceClock(200);
+  ASSERT_EQ(main->Manager->JobCount(), 2);
+  EXPECT_EQ(main->Manager->GetJob(0)->Status(), jsWaiting);  // "Working" was false
+  EXPECT_EQ(main->Manager->GetJob(0)->Info().Url, Watch("plain01"));
+  EXPECT_NE(main->Manager->GetJob(1)->Status(), jsWaiting);  // unreadable: started
+}
+
+TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
+  Start();
+  skin::TZelkMenuItem* languages = main->pmsys.Items.Find("pmLang");
+  ASSERT_NE(languages, nullptr);
+  skin::TZelkMenuItem* german = nullptr;
+  for (const auto& e : languages->Items())
+    if (e->Value == "German") german = e.get();
+  ASSERT_NE(german, nullptr);
+  german->OnClick(*german);
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->Config.Language, "German");
+  EXPECT_EQ(main->btnaddrul->Caption, "URL hinzufügen");
+  EXPECT_EQ(main->FrmHome->btndownload->Caption, "Herunterladen");
+  EXPECT_EQ(main->ZelkToolBar1->Items()[3].Text, "Heruntergeladen");
+  EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->Caption, "Über..");
+  Save("main_window_german.png");
+}
+
+TEST(WatchUrlRequest, TrimmedUrlAndTheTest) {
+  EXPECT_EQ(DownloadRequest("  http://x/watch?v=1 \t").Url, "http://x/watch?v=1");
+  EXPECT_TRUE(DownloadRequest("http://x/watch?v=1").Folder.empty());
+  EXPECT_FALSE(IsAcceptableWatchUrl(""));
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
