@@ -80,6 +80,20 @@ else
   failed=$((failed + 1))
 fi
 
+# The real program under Wine, driven with real clicks and keys.
+if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tools/videoservice/videoservice ]; then
+  step "the program under Wine, end to end"
+  out="$(timeout 600 tests/e2e/program_test.sh 2>&1)"; rc=$?
+  printf '%s\n' "$out"
+  p=$(printf '%s\n' "$out" | sed -nE 's/^e2e: ([0-9]+) passed, ([0-9]+) failed$/\1/p')
+  f=$(printf '%s\n' "$out" | sed -nE 's/^e2e: ([0-9]+) passed, ([0-9]+) failed$/\2/p')
+  if [ -z "$p" ]; then p=0; f=1; fi
+  passed=$((passed + p)); failed=$((failed + f))
+  [ "$rc" = 0 ] || problems+=("end-to-end")
+else
+  failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
+fi
+
 echo
 if [ ${#problems[@]} -gt 0 ]; then echo "problems: ${problems[*]}"; fi
 echo "$passed passed, $failed failed"

@@ -41,7 +41,7 @@ class TZelkToolBar : public TZelkParentControl {
   bool Reflection = true;
 
   int AddItem(int id, int imageIndex, const std::string& text);  // its index
-  void SetItemText(int index, const std::string& text);           // the hint bubble's text
+  void SetItemText(int index, const std::string& text);          // the hint bubble's text
   const std::vector<TZelkToolItem>& Items() const { return items_; }
   int ItemIndexOf(int id) const;  // -1 when unknown
   int ItemAt(Point local) const;  // -1 over no item

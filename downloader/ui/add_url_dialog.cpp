@@ -26,7 +26,7 @@ TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
   ZelkForm1->CanMoveAny = true;
   ZelkForm1->SupportReSize = false;
   ZelkForm1->CaptionFont.bold = true;
-  ZelkForm1->CaptionFont.color = kTextColor;
+  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
   ZelkForm1->SetCaption("Paste URL");
 
   lblUrl = &AddLabel(*ZelkForm1, "lblUrl", "URL:", At(32, 56, 100, 20));

@@ -197,8 +197,10 @@ void TFrmDownload::DrawEmptyView(Bitmap32& canvas) {
   f.sizePt = 11;
   f.color = kTextColor;
   gfx::DrawAlphaText(canvas, f, {0, y + h + 6, listdownload->Width(), y + h + 36},
-                     {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center,
-                      .singleLine = true, .endEllipsis = true},
+                     {.align = gfx::HAlign::Center,
+                      .valign = gfx::VAlign::Center,
+                      .singleLine = true,
+                      .endEllipsis = true},
                      ReadLanguageText("Message", "NoDownloading", "No Video Downloading Task"));
 }
 
@@ -216,7 +218,9 @@ void TFrmDownload::Animate() {
 
 // ---- the manager's events
 
-void TFrmDownload::JobChanged(TDownJob&) { RefreshList(); }
+void TFrmDownload::JobChanged(TDownJob&) {
+  RefreshList();
+}
 
 void TFrmDownload::JobProgress(TDownJob&) {
   const std::uint64_t now = platform::TickCountMs();
@@ -301,9 +305,14 @@ void TFrmDownload::RunAction(skin::TZelkLvItem& row) {
     case jsShownAsPaused:
     case jsShownAsFailed:
     case jsFailed:
-    case jsWaiting: main_.Manager->StartOrQueue(*job); break;
-    case jsDownloading: job->Stop(); break;
-    default: break;
+    case jsWaiting:
+      main_.Manager->StartOrQueue(*job);
+      break;
+    case jsDownloading:
+      job->Stop();
+      break;
+    default:
+      break;
   }
   hotAction_ = nullptr;
   listdownload->HideTextHint();

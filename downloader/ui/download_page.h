@@ -54,7 +54,7 @@ class TFrmDownload : public skin::TZelkFrameControl {
   TDownJob* JobOf(const skin::TZelkLvItem& row) const;
   static TDownItem* ItemOf(const skin::TZelkLvItem& row);
   void RemoveJobRow(skin::TZelkLvItem& row);  // asks first
-  void DeleteSelection();                    // asks first
+  void DeleteSelection();                     // asks first
   void OpenOutputPath();
 
  private:

@@ -52,23 +52,32 @@ int ActionBase(TJobStatus status) {
   switch (status) {
     case jsPaused:
     case jsShownAsPaused:
-    case jsWaiting: return 3;
+    case jsWaiting:
+      return 3;
     case jsShownAsFailed:
-    case jsFailed: return 6;
-    case jsDownloading: return 0;
-    default: return -1;
+    case jsFailed:
+      return 6;
+    case jsDownloading:
+      return 0;
+    default:
+      return -1;
   }
 }
 
 HintText ActionHint(TJobStatus status) {
   switch (status) {
     case jsPaused:
-    case jsWaiting: return {"HintStart", "Start Download"};
+    case jsWaiting:
+      return {"HintStart", "Start Download"};
     case jsShownAsFailed:
-    case jsFailed: return {"HintReTry", "Try Download Again"};
-    case jsDownloading: return {"HintStop", "Stop Download"};
-    case jsShownAsPaused: return {"HintConitue", "Conitue Download"};
-    default: return {"", ""};
+    case jsFailed:
+      return {"HintReTry", "Try Download Again"};
+    case jsDownloading:
+      return {"HintStop", "Stop Download"};
+    case jsShownAsPaused:
+      return {"HintConitue", "Conitue Download"};
+    default:
+      return {"", ""};
   }
 }
 
@@ -89,7 +98,8 @@ void PaintRowBackground(gfx::Bitmap32& c, const Rect& row, bool selected,
   const int L = row.left, T = row.top, R = row.right, B = row.bottom;
   p.back.Draw(c, base, {L, T}, gfx::CombineMode::Copy);
   if (const gfx::Bitmap32* middle = p.back.Get(base + 1))
-    if (R - 10 > L + 10) c.Stretch(*middle, middle->Bounds(), {L + 10, T, R - 10, B}, gfx::CombineMode::Copy);
+    if (R - 10 > L + 10)
+      c.Stretch(*middle, middle->Bounds(), {L + 10, T, R - 10, B}, gfx::CombineMode::Copy);
   p.back.Draw(c, base + 2, {R - 10, T}, gfx::CombineMode::Copy);
 }
 
@@ -125,7 +135,8 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
   const Rect nameRect{131, T + 8, width > limit ? R - (named ? 408 : 375) : 131 + width, T + 28};
   Text(c, title, nameRect, name);
   if (const TDownloadURLInfo* stream = job.Current(); named && stream) {
-    const int icon = (ToLowerText(stream->MimeType) == "video/mp4" ? 2 : 0) + (stream->IsHD ? 1 : 0);
+    const int icon =
+        (ToLowerText(stream->MimeType) == "video/mp4" ? 2 : 0) + (stream->IsHD ? 1 : 0);
     p.formats.Draw(c, icon, {nameRect.right + 4, T + 8});
   }
 
@@ -173,10 +184,9 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
          Download("Error", "Get error when downloading"));
     gfx::Font red = plain;
     red.color = kErrorColor;
-    const std::string detail = !job.ErrorText().empty()
-                                   ? job.ErrorText()
-                                   : Download("ErrorCode", "Error Code:") +
-                                         std::to_string(job.ErrorCode());
+    const std::string detail = !job.ErrorText().empty() ? job.ErrorText()
+                                                        : Download("ErrorCode", "Error Code:") +
+                                                              std::to_string(job.ErrorCode());
     Text(c, red, {R - 383 + w, T + 28, R - 127, T + 70}, detail,
          {.wordWrap = true, .endEllipsis = true});
   } else if (status == jsWaiting) {

@@ -97,7 +97,9 @@ void TFrmHome::DownloadClick() {
   main_.AddDownload(DownloadRequest(text), true);
 }
 
-void TFrmHome::SearchClick() { main_.StartOrStopSearch(edtkey->Text(), 1, 20, true); }
+void TFrmHome::SearchClick() {
+  main_.StartOrStopSearch(edtkey->Text(), 1, 20, true);
+}
 
 void TFrmHome::SetSearchCaption(const std::string& caption) {
   if (btnSearch->Caption == caption) return;

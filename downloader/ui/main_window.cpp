@@ -100,7 +100,7 @@ void TFrmQLMMain::CreateControls() {
   ZelkForm1->SupportReSize = true;
   ZelkForm1->BtnPopuMenu = &pmsys;
   ZelkForm1->CaptionFont.bold = true;
-  ZelkForm1->CaptionFont.color = kTextColor;
+  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
   ZelkForm1->SetCaption(Caption);
   ZelkForm1->OnBtnSkinClick = [this](skin::TDFButton&) { OpenSettings(false); };
   ZelkForm1->OnZelkCloseQuery = [this](skin::TZelkForm&, bool& canClose) {
@@ -151,9 +151,7 @@ void TFrmQLMMain::CreateControls() {
   };
   btnSearch = &AddButton(*ZelkForm1, "btnSearch", "Search", At(767, 42, 61, 25));
   btnSearch->anchors = topRight;
-  btnSearch->OnClick = [this](fw::Control&) {
-    StartOrStopSearch(EdtSearch->Text(), 1, 20, true);
-  };
+  btnSearch->OnClick = [this](fw::Control&) { StartOrStopSearch(EdtSearch->Text(), 1, 20, true); };
 
   // The tab band lies below the pages, across the frame's bottom.
   PnlTabs = &ZelkForm1->Add<skin::TZelkPanel>();
@@ -289,10 +287,10 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
     ZelkToolBar1->Attention(2);
     ZelkToolBar1->Invalidate();
   } else {
-    ShowMessageBox(ReadLanguageText("Message", "VideoHasDownlonging",
-                                    "The select video has downloding."),
-                   ReadLanguageText("Translation", "Information", "Information"), kButtonsOk,
-                   kKindInformation);
+    ShowMessageBox(
+        ReadLanguageText("Message", "VideoHasDownlonging", "The select video has downloding."),
+        ReadLanguageText("Translation", "Information", "Information"), kButtonsOk,
+        kKindInformation);
   }
 }
 
@@ -351,10 +349,11 @@ std::string TFrmQLMMain::ExitQuestion(const std::string& translated, int running
     }
     ++placeholders;
     std::size_t j = i + 1;
-    while (j < translated.size() && std::string_view("-+ 0#123456789").find(translated[j]) !=
-                                        std::string_view::npos)
+    while (j < translated.size() &&
+           std::string_view("-+ 0#123456789").find(translated[j]) != std::string_view::npos)
       ++j;
-    if (j >= translated.size() || std::string_view("diu").find(translated[j]) == std::string_view::npos)
+    if (j >= translated.size() ||
+        std::string_view("diu").find(translated[j]) == std::string_view::npos)
       wholeNumber = false;
     i = j;
   }

@@ -34,8 +34,8 @@ void TFrmQLMMain::BuildMenus() {
     entry.Checked = base == Config.Language;
     entry.OnClick = [this](skin::TZelkMenuItem& item) { SwitchLanguage(item.Value); };
   }
-  languages.Add("", ReadLanguageText("Message", "TranslateTo", "Translate to.."))
-      .OnClick = open(links.languagePage);
+  languages.Add("", ReadLanguageText("Message", "TranslateTo", "Translate to..")).OnClick =
+      open(links.languagePage);
   pmsys.Items.Add("pmAbout", "About..").OnClick = [this](skin::TZelkMenuItem&) {
     OpenSettings(true);
   };
@@ -81,7 +81,8 @@ void TFrmQLMMain::TranslateSelf() {
     if (entry->Name.empty() || entry->IsSeparator()) continue;
     entry->Caption = t.Text(entry->Name, entry->Caption);
     if (entry->Name != "pmLang") continue;
-    for (const auto& language : entry->Items()) language->Checked = language->Value == Config.Language;
+    for (const auto& language : entry->Items())
+      language->Checked = language->Value == Config.Language;
     if (!entry->Items().empty())
       entry->Items().back()->Caption = ReadLanguageText("Message", "TranslateTo", "Translate to..");
   }
@@ -118,10 +119,10 @@ void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item)
   f.sizePt = 8;
   f.bold = true;
   f.color = 0xFFFFFF;
-  gfx::DrawAlphaText(copy, f, {0, 0, copy.Width(), copy.Height()},
-                     {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center,
-                      .singleLine = true},
-                     std::to_string(count));
+  gfx::DrawAlphaText(
+      copy, f, {0, 0, copy.Width(), copy.Height()},
+      {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true},
+      std::to_string(count));
   surface.Draw(copy, {item.right - copy.Width() - 1, item.top + 6}, gfx::CombineMode::Merge);
 }
 

@@ -31,7 +31,9 @@ gfx::ImageList AnalysingFrames() {
       const double d = std::abs(x - centre) / (kLight / 2.0);
       if (d >= 1) continue;
       const double a = 0.5 * (1 + std::cos(d * 3.14159265));
-      const auto mix = [a](int from, int to) { return static_cast<std::uint32_t>(from + (to - from) * a); };
+      const auto mix = [a](int from, int to) {
+        return static_cast<std::uint32_t>(from + (to - from) * a);
+      };
       const std::uint32_t colour = mix(0xEE, 0x4C) << 16 | mix(0xF2, 0xA3) << 8 | mix(0xF6, 0xEB);
       b.FillRect({x, 3, x + 1, kH - 3}, gfx::Opaque(colour));
     }

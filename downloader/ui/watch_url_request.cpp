@@ -14,7 +14,9 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool IsAcceptableWatchUrl(std::string_view text) { return !text.empty() && IsWatchUrl(text); }
+bool IsAcceptableWatchUrl(std::string_view text) {
+  return !text.empty() && IsWatchUrl(text);
+}
 
 TJobInfo DownloadRequest(std::string_view text) {
   TJobInfo info;

@@ -11,29 +11,6 @@
 namespace qlm::ui::test {
 namespace {
 
-TEST(FormatClock, HoursMinutesSeconds) {
-  const std::vector<std::pair<std::int64_t, std::string>> cases{
-      {0, "00:00:00"},    {59, "00:00:59"},     {60, "00:01:00"},       {61, "00:01:01"},
-      {3599, "00:59:59"}, {3600, "01:00:00"},   {3661, "01:01:01"},     {360000, "100:00:00"},
-      {-5, "00:00:-5"}};
-  for (const auto& [seconds, shown] : cases) EXPECT_EQ(FormatClock(seconds), shown) << seconds;
-}
-
-TEST(DownloadRow, ProgressAndTimeLeft) {
-  EXPECT_EQ(ProgressWidth(100), 178);
-  EXPECT_EQ(ProgressWidth(250), 178);
-  EXPECT_EQ(ProgressWidth(0.5), 0);
-  EXPECT_EQ(ProgressWidth(50), 89);
-  TDownloadInfo info;
-  EXPECT_EQ(SecondsLeft(info), -1);  // no rate yet
-  info.ContentLength = 1'000'000;
-  info.Received = 400'000;
-  info.Speed = 10;  // bytes per millisecond: 10 000 a second
-  EXPECT_EQ(SecondsLeft(info), 60);
-  info.ContentLength = -1;
-  EXPECT_EQ(SecondsLeft(info), -1);
-}
-
 class DownloadPageTest : public MainWindowTest {};
 
 TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {

@@ -26,8 +26,8 @@
 namespace qlm::ui::test {
 
 namespace hl = platform::headless;
-using qlm::test::TempDir;
 using platform::Point;
+using qlm::test::TempDir;
 
 class MainWindowTest : public qlm::test::ServiceTest {
  protected:
@@ -47,8 +47,8 @@ class MainWindowTest : public qlm::test::ServiceTest {
   void Start(const std::string& extra = "", bool show = true) {
     ASSERT_TRUE(CreateFolders(DataFolder()));
     const std::string ini = "[Service]\r\nWebHost=" + service->Authority() +
-                            "\r\nDataHost=" + service->Authority() + "\r\n[Settings]\r\nSavePath=" +
-                            dir.File("videos") + "\r\n" + extra;
+                            "\r\nDataHost=" + service->Authority() +
+                            "\r\n[Settings]\r\nSavePath=" + dir.File("videos") + "\r\n" + extra;
     ASSERT_TRUE(WriteFileAtomic(DataFolder() + "config.ini", ini));
     MainWindowStart how;
     how.settings.programFolder = WithTrailingSeparator(qlm::test::BuildPath("downloader"));

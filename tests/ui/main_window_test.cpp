@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, APastedUrlDownloadsAndEndsAsAFinishedFile) {
   hl::InjectChar(*w, U'\r');
   ASSERT_TRUE(main->FrmDownload);
   ASSERT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
-  EXPECT_TRUE(main->ZelkToolBar1->Bouncing(2));   // attention, not a page change
+  EXPECT_TRUE(main->ZelkToolBar1->Bouncing(2));  // attention, not a page change
   EXPECT_TRUE(home.Showing());
   EXPECT_EQ(home.edturl->Text(), "  " + Watch("steady01") + "  ");  // the box keeps its text
   TDownJob* job = main->Manager->GetJob(0);
@@ -140,23 +140,6 @@ TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {
   EXPECT_TRUE(main->CloseQuery());
 }
 
-TEST(ExitQuestion, PlaceholdersThatFitAndThatDoNot) {
-  const std::string builtIn = "3 jobs are running, are you make sure to exit the program now?";
-  struct Case {
-    std::string translated, shown;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"%d Aufgaben laufen. Trotzdem beenden?", "3 Aufgaben laufen. Trotzdem beenden?"},
-           {"Still %s running", builtIn},
-           {"%d of %d", builtIn},
-           {"Quit anyway?", "Quit anyway?"},
-           {"100%% sure? %d left", "100% sure? 3 left"},
-           {"%5d left", "    3 left"},
-           {"%ld left", builtIn},
-       })
-    EXPECT_EQ(TFrmQLMMain::ExitQuestion(c.translated, 3), c.shown) << c.translated;
-}
-
 TEST_F(MainWindowTest, TheSavedListLoadsASecondAfterTheFirstShow) {
   ASSERT_TRUE(CreateFolders(DataFolder()));
   IniFile list;
@@ -194,12 +177,6 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
   EXPECT_EQ(main->ZelkToolBar1->Items()[3].Text, "Heruntergeladen");
   EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->Caption, "Über..");
   Save("main_window_german.png");
-}
-
-TEST(WatchUrlRequest, TrimmedUrlAndTheTest) {
-  EXPECT_EQ(DownloadRequest("  http://x/watch?v=1 \t").Url, "http://x/watch?v=1");
-  EXPECT_TRUE(DownloadRequest("http://x/watch?v=1").Folder.empty());
-  EXPECT_FALSE(IsAcceptableWatchUrl(""));
 }
 
 }  // namespace

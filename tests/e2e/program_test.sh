@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The real VelmoDownloader.exe under Wine in Xvfb against the local video service, driven with
+# real clicks and keys: the window opens, a pasted watch URL downloads into the videos folder,
+# the window closes and leaves its settings beside the exe (portable). Screen captures of each
+# state go to build/windows/test-results/e2e_*.png. Prints "e2e: N passed, N failed".
+set -uo pipefail
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$REPO"
+source scripts/env.sh
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
+
+results="$REPO/build/windows/test-results"
+mkdir -p "$results"
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+check() { # $1 name, rest the command
+  local name="$1"; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
+wait_for() { # $1 seconds, rest the command
+  local until=$((SECONDS + $1)); shift
+  while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done
+}
+
+port=$((20000 + RANDOM % 20000))
+build/native/tools/videoservice/videoservice --port "$port" > "$work/service.log" 2>&1 &
+wait_for 10 grep -q listening "$work/service.log" || { echo "e2e: 0 passed, 1 failed"; exit 1; }
+
+app="$work/app"
+mkdir -p "$app/Languages" "$app/videos"
+cp build/windows/downloader/VelmoDownloader.exe "$app/"
+cp build/windows/downloader/Languages/*.ini "$app/Languages/"
+videos="Z:${app//\//\\}\\videos"
+printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Settings]\r\nSavePath=%s\r\n' \
+  "$port" "$port" "$videos" > "$app/config.ini"
+
+wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
+program=$!
+window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
+has_window() { [[ -n "$(window)" ]]; }
+check "the main window opens" wait_for 60 has_window
+win="$(window)"
+sleep 2
+shot home
+# The window's place on the screen: controls are clicked at their spots inside it.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
+
+# The home page's URL box lies in the middle of the page (centred 681 x 321 panel).
+page_left=$(( (WIDTH - 22 - 681) / 2 + 11 )); page_top=$(( (456 - 76 - 321) / 2 + 76 ))
+click $((page_left + 24 + 100)) $((page_top + 198 + 15))
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=qlmDemo0003"
+xdotool key Return
+sleep 1
+shot added
+# The Downloading tab (third of four, centred in the bottom band).
+click $((WIDTH / 2 + 40)) $((456 + 40))
+sleep 2
+shot downloading
+check "the video is downloaded into the videos folder" \
+  wait_for 90 bash -c "ls '$app/videos' | grep -qE '\\.(mp4|flv|webm|3gp)\$'"
+shot downloaded
+# A long download through the Add URL dialog, typed into its box.
+click 69 53
+sleep 1
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=qlmDemo0004"
+shot add_url_dialog
+xdotool key Return
+check "the dialog's URL starts a download" wait_for 30 bash -c "ls '$app/videos' | grep -vqE '\\.(mp4|flv|webm|3gp)\$'"
+sleep 3
+shot downloading_progress
+# Close with the frame's close button (top right, inside the shadow margin): a download runs,
+# so the window asks first (Yes has the focus).
+click $((WIDTH - 22)) 20
+sleep 1
+shot close_question
+xdotool key Return
+check "the program ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+check "its settings are saved beside the exe" grep -q "FormWidth" "$app/config.ini"
+check "the finished file is in its list" test -s "$app/FileListConfig.ini"
+echo "e2e: $passed passed, $failed failed"
+[[ $failed == 0 ]]
