@@ -17,6 +17,7 @@
 #include "ui/download_page.h"
 #include "ui/form_controls.h"
 #include "ui/home_page.h"
+#include "ui/search_page.h"
 #include "ui/ui_pictures.h"
 
 namespace qlm::ui {
@@ -87,6 +88,7 @@ TFrmQLMMain::~TFrmQLMMain() {
   // The pages go before the controls they are embedded in.
   FrmAddUrl.reset();
   FrmDownload.reset();
+  FrmSearch.reset();
   FrmHome.reset();
   ClearThumbnailCache();
 }
@@ -179,7 +181,7 @@ void TFrmQLMMain::CreateControls() {
   Pnlwork->anchors = {.left = true, .top = true, .right = true, .bottom = true};
 
   imgbank.Add(Picture("BADGE"));
-  imgbank.Add(gfx::Bitmap32());
+  imgbank.Add(Picture("EMPTY_SEARCH"));
   imgbank.Add(Picture("EMPTY_DOWNLOADS"));
   skin::ApplyProductSkin(msgbx1);
   tmrjob.Stop();
@@ -239,6 +241,16 @@ TFrmHome& TFrmQLMMain::Home() {
   return *FrmHome;
 }
 
+TFrmSearch& TFrmQLMMain::SearchPage() {
+  if (!FrmSearch) {
+    FrmSearch = std::make_unique<TFrmSearch>(*this);
+    FrmSearch->SetVisible(false);
+    FrmSearch->EmbedInto(*Pnlwork);
+    FrmSearch->TranslateForm();
+  }
+  return *FrmSearch;
+}
+
 TFrmDownload& TFrmQLMMain::Downloads() {
   if (!FrmDownload) {
     FrmDownload = std::make_unique<TFrmDownload>(*this);
@@ -251,8 +263,13 @@ TFrmDownload& TFrmQLMMain::Downloads() {
 
 void TFrmQLMMain::ShowPage(int n) {
   if (n != 0 && FrmHome) FrmHome->SetVisible(false);
+  if (n != 1 && FrmSearch) FrmSearch->SetVisible(false);
   if (n != 2 && FrmDownload) FrmDownload->SetVisible(false);
   if (n == 0) Home().SetVisible(true);
+  if (n == 1) {
+    SearchPage().SetVisible(true);
+    FrmSearch->listserach->RefreshView();
+  }
   if (n == 2) {
     Downloads().SetVisible(true);
     FrmDownload->RefreshList();
@@ -266,6 +283,8 @@ void TFrmQLMMain::SelectVisiblePageTab() {
     tab = 0;
   else if (FrmDownload && FrmDownload->Visible())
     tab = 2;
+  else if (FrmSearch && FrmSearch->Visible())
+    tab = 1;
   if (tab < 0) return;
   ZelkToolBar1->Select(tab);
   ShowPage(tab);  // a selection from code shows the page again even when the tab was selected

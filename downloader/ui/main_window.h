@@ -30,6 +30,7 @@ namespace qlm::ui {
 
 class TFrmHome;
 class TFrmDownload;
+class TFrmSearch;
 class TFrmAddUrl;
 
 // What the window takes from the program's start; tests give their own folders.
@@ -73,7 +74,7 @@ class TFrmQLMMain : public fw::Form {
   skin::TZelkPanel* PnlTabs = nullptr;  // the band the tab bar sits on
   skin::TZelkToolBar* ZelkToolBar1 = nullptr;
   gfx::ImageList ZelkImageList1;
-  skin::TZelkPictureBank imgbank;  // 0 badge, 2 the empty downloading list
+  skin::TZelkPictureBank imgbank;  // 0 badge, 1 the empty search list, 2 the empty downloads
   skin::TZelkPopupMenu pmsys;
   skin::TZelkPopupMenu pmedit;
   skin::TZelkMessageBox msgbx1;
@@ -81,6 +82,7 @@ class TFrmQLMMain : public fw::Form {
 
   // ---- pages and dialogs, made on first use
   std::unique_ptr<TFrmHome> FrmHome;
+  std::unique_ptr<TFrmSearch> FrmSearch;
   std::unique_ptr<TFrmDownload> FrmDownload;
   std::unique_ptr<TFrmAddUrl> FrmAddUrl;
 
@@ -118,6 +120,7 @@ class TFrmQLMMain : public fw::Form {
   void LoadSavedDownloads();
   TFrmHome& Home();
   TFrmDownload& Downloads();
+  TFrmSearch& SearchPage();
   void DrawBadge(int index, gfx::Bitmap32& surface, const platform::Rect& item);
   void TranslateSelf();
 
@@ -131,6 +134,8 @@ class TFrmQLMMain : public fw::Form {
   bool closeConfirmed_ = false;
   bool destroying_ = false;
   bool hadArguments_ = false;
+  bool searchFailed_ = false;  // the search that runs reported an error
+  int rowsBeforeMore_ = 0;     // the rows when a "more" search started
 };
 
 }  // namespace qlm::ui

@@ -8,6 +8,7 @@
 #include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/product_links.h"
+#include "ui/search_page.h"
 
 namespace qlm::ui {
 
@@ -102,6 +103,7 @@ void TFrmQLMMain::TranslateSelf() {
 void TFrmQLMMain::TranslateAll() {
   TranslateSelf();
   if (FrmHome) FrmHome->TranslateForm();
+  if (FrmSearch) FrmSearch->TranslateForm();
   if (FrmAddUrl) FrmAddUrl->TranslateForm();
   if (FrmDownload) FrmDownload->TranslateForm();
   if (ZelkForm1->Ready()) ZelkForm1->RebuildAll();
@@ -110,6 +112,7 @@ void TFrmQLMMain::TranslateAll() {
 void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item) {
   const int id = ZelkToolBar1->Items()[static_cast<std::size_t>(index)].Id;
   int count = 0;
+  if (id == 2 && FrmSearch) count = FrmSearch->ResultCount();
   if (id == 4 && FrmDownload) count = FrmDownload->listdownload->ItemCount();
   if (id == 6) count = static_cast<int>(DownloadedFiles.size());
   const gfx::Bitmap32* badge = imgbank.Get(0);

@@ -4,6 +4,7 @@
 #include "shell/language.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
+#include "ui/search_page.h"
 
 namespace qlm::ui {
 
@@ -31,24 +32,70 @@ void TFrmQLMMain::StartOrStopSearch(const std::string& keyword, int startIndex, 
 }
 
 void TFrmQLMMain::SearchMore() {
-  // The search results page brings the "more" row; without it there is nothing to page.
+  if (Searching || !FrmSearch) return;
+  // The next page starts after the rows shown (the 1-based index counts the more card).
+  SearchQuery.StartIndex = FrmSearch->listserach->ItemCount();
+  SearchQuery.MaxResults = 20;
+  rowsBeforeMore_ = FrmSearch->listserach->ItemCount();
+  Searcher->SearchData = SearchQuery;
+  Searcher->ClearBeforeSearch = false;
+  Searcher->Search();
 }
 
 void TFrmQLMMain::SearchStarted() {
   Searching = true;
+  searchFailed_ = false;
+  ShowPage(1);
+  if (!MoreMode) {
+    FrmSearch->ClearResults();
+    SelectVisiblePageTab();
+  }
   Searchani->SetActive(true);
   UpdateSearchButtons();
 }
 
-void TFrmQLMMain::SearchItemFound(int /*index*/) {}
+void TFrmQLMMain::SearchItemFound(int index) {
+  if (!FrmSearch) return;
+  if (const TSearchItem* item = Searcher->GetItem(index)) FrmSearch->AddResult(*item);
+}
 
 void TFrmQLMMain::SearchEnded() {
   Searchani->SetActive(false);
   Searching = false;
+  if (FrmSearch) {
+    if (FrmSearch->listserach->ItemCount() > 0)
+      ZelkToolBar1->Attention(1);
+    else if (FrmSearch->Showing())
+      FrmSearch->listserach->RefreshView();
+  }
   UpdateSearchButtons();
+  if (!FrmSearch) return;
+  // Paging counts only a search that ran to its end: a stopped or failed one says nothing
+  // about whether more results exist.
+  const bool complete = !searchFailed_ && !Searcher->Cancelled;
+  const int n = FrmSearch->listserach->ItemCount();
+  if (!complete) {
+    FrmSearch->RepaintMoreCard();
+    return;
+  }
+  if (MoreMode && n == rowsBeforeMore_) {
+    FrmSearch->DisableMoreCard();  // a more page that brought nothing
+    return;
+  }
+  if (n < 20) return;
+  if (!MoreMode) {
+    MoreMode = true;
+    FrmSearch->AddMoreRow();
+  } else if ((n - 1) % 20 != 0) {
+    FrmSearch->DisableMoreCard();
+  } else {
+    FrmSearch->RepaintMoreCard();
+  }
+  if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);
 }
 
 void TFrmQLMMain::SearchFailed(const std::string& text, int code) {
+  searchFailed_ = true;
   Searchani->SetActive(false);
   const std::string message =
       code == 0 || !text.empty() ? ErrorMessageText(text) : InternetErrorText(code);

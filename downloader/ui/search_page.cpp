@@ -1,0 +1,394 @@
+#include "ui/search_page.h"
+
+#include <algorithm>
+
+#include "gfx/picture.h"
+#include "shell/language.h"
+#include "shell/public_funs.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/format_clock.h"
+#include "ui/main_window.h"
+#include "ui/ui_pictures.h"
+#include "ui/watch_url_request.h"
+
+namespace qlm::ui {
+
+using gfx::Bitmap32;
+using platform::Point;
+
+namespace {
+
+constexpr int kCardWidth = 192, kCardHeight = 193;
+constexpr std::uint32_t kLinkColor = 0xCF752D, kPressedColor = 0x008000;
+
+bool Inside(const Rect& r, Point p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+std::string Message(const char* key, const char* text) {
+  return ReadLanguageText("Message", key, text);
+}
+
+}  // namespace
+
+TFrmSearch::TFrmSearch(TFrmQLMMain& main)
+    : main_(main),
+      backs_(Strip("CARD_BACK", kCardWidth, kCardHeight)),
+      thumbs_(Strip("CARD_THUMB", 145, 80)),
+      spinner_(Strip("SEARCH_ANIM", 22, 22)),
+      badge_(Picture("DURATION_BADGE")) {
+  if (const auto strip = Picture("CARD_ICONS"); !strip.Empty()) {
+    downloadIcon_ = strip.Copy({0, 0, 12, 12});
+    moreSign_ = strip.Copy({12, 0, 60, 48});
+    noMoreSign_ = strip.Copy({60, 0, 108, 48});
+  }
+  Name = "FrmSearch";
+  Font = FormFont();
+  Color = gfx::Opaque(0xFFFFFF);
+  SetBounds(At(0, 0, 831, 410));
+  auto& list = Add<skin::TZelkListView>();
+  listserach = &list;
+  list.Name = "listserach";
+  list.SetAlign(fw::Align::Client);
+  list.ViewStyle = skin::TZelkListViewStyle::WvsIcon;
+  list.ItemWidth = kCardWidth;
+  list.ItemHeight = kCardHeight;
+  list.MarginItem = 4;
+  list.MultiSelect = false;
+  list.SupportRightSelect = false;
+  list.BorderColor.reset();
+  list.VerScrollBar = true;
+  list.Font = FormFont();
+  list.OnItemsDrawOffSet = [](skin::TZelkListView& l, int& left, int& top) {
+    left = (l.Width() % (kCardWidth + 4) - 15) / 2;
+    top = 0;
+  };
+  list.OnItemOwnerDraw = [this](skin::TZelkListView&, Bitmap32& c, int, skin::TZelkLvItem& card,
+                                bool& defaultDraw) {
+    if (!ItemOf(card)) return;
+    defaultDraw = false;
+    DrawCard(c, card);
+  };
+  list.OnDrawBackGround = [this](skin::TZelkListView& l, Bitmap32& c, const Rect&) {
+    if (l.ItemCount() == 0) DrawEmptyView(c);
+  };
+  list.OnItemDataDelete = [this](skin::TZelkListView&, skin::TZelkLvItem& card) {
+    for (skin::TZelkLvItem** ref : {&hotDownload_, &pressedDownload_, &hotLink_, &pressedLink_})
+      if (*ref == &card) *ref = nullptr;
+    const TCoreItem* item = ItemOf(card);
+    card.SetData(nullptr);
+    std::erase_if(items_, [item](const auto& owned) { return owned.get() == item; });
+  };
+  list.OnItemMouseMove = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& card,
+                                const skin::TZelkLvMouse& m) { MouseMoveOnCard(card, m.at); };
+  list.OnItemMouseDown = [this](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
+                                const skin::TZelkLvMouse& m) {
+    if (m.button == fw::MouseButton::Right || !ItemOf(card)) return;
+    if (hotDownload_) {
+      if (hotDownload_ != &card) return;
+      pressedDownload_ = &card;
+    } else if (hotLink_ == &card) {
+      pressedLink_ = &card;
+    } else {
+      return;
+    }
+    l.RepaintItem(&card, true);
+  };
+  list.OnItemMouseUP = [this](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
+                              const skin::TZelkLvMouse&) {
+    const TCoreItem* item = ItemOf(card);
+    if (!item) return;
+    // A copy: the action may clear the list (a new search) or open a modal box.
+    const TCoreItem what = *item;
+    const bool download = pressedDownload_ == &card && hotDownload_ == &card;
+    const bool link = pressedLink_ == &card && hotLink_ == &card;
+    pressedDownload_ = pressedLink_ = nullptr;
+    l.RepaintItem(&card, true);
+    if (download) Download(what);
+    if (link) OpenLink(what);
+  };
+  list.OnMouseLeave = [this](fw::Control&) { ForgetHotLinks(nullptr); };
+  Timer1.Start(50, true, [this] { Spin(); });
+}
+
+TFrmSearch::~TFrmSearch() {
+  Timer1.Stop();
+  listserach->OnItemDataDelete = nullptr;
+}
+
+TCoreItem* TFrmSearch::ItemOf(const skin::TZelkLvItem& card) {
+  return static_cast<TCoreItem*>(card.Data());
+}
+
+int TFrmSearch::ResultCount() const {
+  return listserach->ItemCount() - (main_.MoreMode ? 1 : 0);
+}
+
+// ---- what the main window calls
+
+void TFrmSearch::AddResult(const TSearchItem& result) {
+  auto item = std::make_unique<TCoreItem>();
+  item->Result = result;
+  if (!result.ThumbnailFile.empty() && FileExistsEx(result.ThumbnailFile))
+    if (const auto picture = gfx::LoadPicture(result.ThumbnailFile); picture && !picture->Empty()) {
+      Bitmap32 scaled(145, 80);
+      scaled.Stretch(*picture, picture->Bounds(), scaled.Bounds(), gfx::CombineMode::Copy);
+      item->Thumb = thumbs_.Add(scaled);
+    }
+  auto card = std::make_unique<skin::TZelkLvItem>();
+  card->SetData(item.get());
+  card->SetImageIndex(item->Thumb);
+  items_.push_back(std::move(item));
+  if (main_.MoreMode && listserach->ItemCount() > 0)
+    listserach->InsertItem(std::move(card), listserach->ItemCount() - 1);
+  else
+    listserach->AddItem(std::move(card));
+}
+
+void TFrmSearch::AddMoreRow() {
+  auto item = std::make_unique<TCoreItem>();
+  item->Kind = 1;
+  auto card = std::make_unique<skin::TZelkLvItem>(Message("SearchMore", "Search More Video"));
+  card->SetData(item.get());
+  items_.push_back(std::move(item));
+  listserach->AddItem(std::move(card));
+}
+
+void TFrmSearch::ClearResults() {
+  listserach->BeginUpdate();
+  listserach->Clear();
+  listserach->EndUpdate();
+  // The thumbnails of the last search go with its cards; the placeholder stays.
+  gfx::ImageList kept(145, 80);
+  if (const Bitmap32* placeholder = thumbs_.Get(0)) kept.Add(*placeholder);
+  thumbs_ = std::move(kept);
+}
+
+void TFrmSearch::DisableMoreCard() {
+  if (skin::TZelkLvItem* last = listserach->ItemAt(listserach->ItemCount() - 1);
+      last && ItemOf(*last) && ItemOf(*last)->Kind == 1) {
+    last->Enabled = false;
+    listserach->RefreshView();
+  }
+}
+
+void TFrmSearch::RepaintMoreCard() {
+  listserach->RepaintItem(listserach->ItemAt(listserach->ItemCount() - 1), true);
+}
+
+void TFrmSearch::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  CopyFontBasics(Font, listserach->Font);
+  if (Showing()) listserach->RefreshView();
+}
+
+// ---- drawing
+
+void TFrmSearch::DrawCard(Bitmap32& c, skin::TZelkLvItem& card) {
+  TCoreItem& item = *ItemOf(card);
+  if (item.Kind == 0)
+    DrawResult(c, card, item);
+  else
+    DrawMore(c, card, item);
+}
+
+void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem& item) {
+  const int L = card.ItemRect.left, T = card.ItemRect.top;
+  backs_.Draw(c, 0, {L, T});
+  thumbs_.Draw(c, item.Thumb, {L + 23, T + 10});
+  const Rect badge{L + 118, T + 75, L + 168, T + 90};
+  if (!badge_.Empty()) c.Stretch(badge_, badge_.Bounds(), badge, gfx::CombineMode::Merge);
+  gfx::Font f = listserach->Font;
+  f.color = 0xFFFFFF;
+  f.bold = true;
+  f.sizePt = 7;  // "00:00:00" must fit the 50-pixel badge
+  gfx::DrawAlphaText(
+      c, f, badge,
+      {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true},
+      FormatClock(item.Result.Duration));
+
+  gfx::Font title = listserach->Font;
+  title.sizePt = 9;
+  title.bold = true;
+  title.color = &card == pressedLink_ ? kPressedColor : kLinkColor;
+  title.underline = &card == hotLink_ || &card == pressedLink_;
+  item.LinkRect = {L + 23, T + 95, L + 168, T + 125};
+  gfx::DrawAlphaText(c, title, item.LinkRect, {.wordWrap = true, .endEllipsis = true},
+                     item.Result.Title);
+
+  gfx::Font plain = listserach->Font;
+  plain.color = kTextColor;
+  const std::string label = Message("ViewTimes", "ViewTimes:");
+  const int labelWidth = gfx::MeasureText(plain, label).width;
+  const int lineHeight = gfx::LineHeight(plain);
+  gfx::DrawAlphaText(c, plain, {L + 23, T + 140, L + 27 + labelWidth, T + 140 + lineHeight},
+                     {.singleLine = true}, label);
+  gfx::DrawAlphaText(c, plain, {L + 27 + labelWidth, T + 140, L + 170, T + 140 + lineHeight},
+                     {.singleLine = true, .endEllipsis = true}, item.Result.ViewCount);
+
+  if (!downloadIcon_.Empty())
+    c.Stretch(downloadIcon_, downloadIcon_.Bounds(), {L + 23, T + 161, L + 34, T + 173},
+              gfx::CombineMode::Merge);
+  gfx::Font link = listserach->Font;
+  link.color = kPressedColor;
+  link.underline = &card == hotDownload_ || &card == pressedDownload_;
+  item.DownloadRect = {L + 36, T + 160, L + 145, T + 185};
+  gfx::DrawAlphaText(c, link, {L + 36, T + 159, L + 145, T + 159 + lineHeight},
+                     {.singleLine = true, .endEllipsis = true},
+                     Message("Download", "DownloadVideo"));
+}
+
+void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem& item) {
+  const int L = card.ItemRect.left, T = card.ItemRect.top, R = card.ItemRect.right;
+  backs_.Draw(c, 1, {L, T});
+  if (main_.Searching) {
+    spinner_.Draw(c, spinnerFrame_, {L + 85, T + 75});
+  } else {
+    const Bitmap32& sign = card.Enabled ? moreSign_ : noMoreSign_;
+    if (!sign.Empty())
+      c.Stretch(sign, sign.Bounds(), {L + 72, T + 62, L + 120, T + 110}, gfx::CombineMode::Merge);
+  }
+  gfx::Font f = listserach->Font;
+  f.sizePt = 9;
+  f.bold = true;
+  f.color = &card == pressedLink_ ? kPressedColor : kLinkColor;
+  f.underline = &card == hotLink_ || &card == pressedLink_;
+  std::string text = Message("SearchMore", "Search More Video");
+  if (!card.Enabled) {
+    text = Message("NoMoreResult", "No More Result");
+    f.color = kTextColor;
+    f.underline = false;
+  } else if (main_.Searching) {
+    text = Message("Searching", "Searching Video...");
+    f.color = kTextColor;
+  }
+  item.LinkRect = {L + 2, T + 120, R - 2, T + 180};
+  gfx::DrawAlphaText(c, f, item.LinkRect,
+                     {.align = gfx::HAlign::Center, .singleLine = true, .endEllipsis = true}, text);
+}
+
+void TFrmSearch::DrawEmptyView(Bitmap32& c) {
+  const int W = listserach->Width(), H = listserach->Height();
+  gfx::Font f = listserach->Font;
+  f.bold = true;
+  f.color = kTextColor;
+  if (main_.Searching) {
+    f.sizePt = 9;
+    const std::string text = Message("Searching", "Searching Video...,Pleas Wait.");
+    const int cx = gfx::MeasureText(f, text).width;
+    const int x = (W - cx - 30) / 2, y = (H - 24) / 2;
+    spinner_.Draw(c, spinnerFrame_, {x + 1, y + 1});
+    gfx::DrawAlphaText(c, f, {x + 30, y, W, y + 24},
+                       {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true},
+                       text);
+    return;
+  }
+  const Bitmap32* picture = main_.imgbank.Get(1);
+  const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
+  const int x = (W - w) / 2, y = (H - h) / 2 - 20;
+  if (picture && !picture->Empty()) c.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
+  f.sizePt = 11;
+  gfx::DrawAlphaText(c, f, {0, y + h + 6, W, y + h + 36},
+                     {.align = gfx::HAlign::Center,
+                      .valign = gfx::VAlign::Center,
+                      .singleLine = true,
+                      .endEllipsis = true},
+                     Message("NoSearch", "No Video Search Result"));
+}
+
+void TFrmSearch::Spin() {
+  if (!Showing() || !main_.Searching) return;
+  if (listserach->ItemCount() != 0 && !main_.MoreMode) return;
+  spinnerFrame_ = (spinnerFrame_ + 1) % std::max(1, spinner_.Count());
+  if (listserach->ItemCount() == 0)
+    listserach->RefreshView();
+  else
+    RepaintMoreCard();
+}
+
+// ---- the cards' links
+
+void TFrmSearch::SetHandCursor(bool hand) {
+  const auto shape = hand ? platform::CursorShape::Hand : platform::CursorShape::Arrow;
+  listserach->Cursor = shape;
+  if (skin::TZelkRoot* root = skin::FindRoot(*listserach)) root->SetCursorShape(shape);
+}
+
+void TFrmSearch::MouseMoveOnCard(skin::TZelkLvItem& card, Point at) {
+  TCoreItem* item = ItemOf(card);
+  if (!item) return;
+  // The pointer came from another card: that card's links are no longer under it.
+  if (hotDownload_ != &card || hotLink_ != &card) ForgetHotLinks(&card);
+  if (Inside(item->DownloadRect, at)) {
+    if (hotDownload_ != &card) {
+      hotDownload_ = &card;
+      SetHandCursor(true);
+      listserach->RepaintItem(&card, true);
+    }
+  } else if (hotDownload_ == &card) {
+    hotDownload_ = nullptr;
+    SetHandCursor(false);
+    listserach->RepaintItem(&card, true);
+  }
+  if (main_.Searching) {
+    if (hotLink_ == &card) {
+      hotLink_ = nullptr;
+      SetHandCursor(false);
+      listserach->HideTextHint();
+    }
+    if (item->Kind == 1) return;
+  }
+  if (item->Kind == 1 && !card.Enabled) return;  // "No More Result" is no link
+  if (Inside(item->LinkRect, at)) {
+    if (hotLink_ == &card) return;
+    hotLink_ = &card;
+    listserach->ShowTextHint(item->Kind == 1 ? Message("HintSearchMore", "Search More Video")
+                                             : Message("OpenUrl", "Open Video URL"),
+                             at);
+    SetHandCursor(true);
+    listserach->RepaintItem(&card, true);
+  } else if (hotLink_ == &card) {
+    hotLink_ = nullptr;
+    SetHandCursor(hotDownload_ == &card);
+    listserach->HideTextHint();
+    listserach->RepaintItem(&card, true);
+  }
+}
+
+void TFrmSearch::ForgetHotLinks(const skin::TZelkLvItem* except) {
+  for (skin::TZelkLvItem** hot : {&hotDownload_, &hotLink_}) {
+    skin::TZelkLvItem* card = *hot;
+    if (!card || card == except) continue;
+    *hot = nullptr;
+    if (hot == &hotLink_) listserach->HideTextHint();
+    SetHandCursor(false);
+    listserach->RepaintItem(card, true);
+  }
+}
+
+void TFrmSearch::Download(const TCoreItem& item) {
+  if (item.Kind != 0) return;
+  // An address from the feed becomes a job only when it is a watch URL.
+  if (!IsAcceptableWatchUrl(item.Result.Url)) {
+    main_.ShowMessageBox(Message("ErrorUrl", "Please input correct play URL of YouTube."),
+                         ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+    return;
+  }
+  TJobInfo info = DownloadRequest(item.Result.Url);
+  info.ThumbnailFile = item.Result.ThumbnailFile;
+  info.Duration = item.Result.Duration;
+  main_.AddDownload(info, true);
+}
+
+void TFrmSearch::OpenLink(const TCoreItem& item) {
+  if (item.Kind == 1) {
+    main_.SearchMore();
+    return;
+  }
+  // Only a web address from the network goes to the shell.
+  if (IsWebAddress(item.Result.Url))
+    OpenInShell(main_.Window() ? main_.Window()->Id() : 0, item.Result.Url);
+}
+
+}  // namespace qlm::ui

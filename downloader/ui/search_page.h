@@ -1,0 +1,72 @@
+// TFrmSearch: the search results page. Results arrive one at a time from the main window and
+// show as 192 x 193 cards: thumbnail with duration, title link (opens the watch page), view
+// count and a download link. After a full page a last card asks for the next 20 ("Search More
+// Video"); it reads "No More Result" once a page came back short.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/search_feed.h"
+#include "gfx/image_strip.h"
+#include "platform/timer.h"
+#include "skin/zelk_list_view.h"
+
+namespace qlm::ui {
+
+class TFrmQLMMain;
+
+// A card's data: a result card (Kind 0) with its own copy of the result, or the more card
+// (Kind 1); hit rectangles as last drawn.
+struct TCoreItem {
+  std::uint8_t Kind = 0;
+  platform::Rect DownloadRect{-1, -1, -1, -1};
+  platform::Rect LinkRect{-1, -1, -1, -1};
+  TSearchItem Result;
+  int Thumb = 0;  // its thumbnail in the page's list; 0 the placeholder
+};
+
+class TFrmSearch : public skin::TZelkFrameControl {
+ public:
+  explicit TFrmSearch(TFrmQLMMain& main);
+  ~TFrmSearch() override;
+
+  skin::TZelkListView* listserach = nullptr;
+  platform::Timer Timer1;
+
+  void AddResult(const TSearchItem& item);
+  void AddMoreRow();
+  // Empties the list for a new search and lets the thumbnails of the last one go.
+  void ClearResults();
+  // The more card: switched off for good ("No More Result"), or redrawn.
+  void DisableMoreCard();
+  void RepaintMoreCard();
+  void TranslateForm();
+  int ResultCount() const;  // the cards, without the more card
+  static TCoreItem* ItemOf(const skin::TZelkLvItem& card);
+
+ private:
+  void DrawCard(gfx::Bitmap32& canvas, skin::TZelkLvItem& card);
+  void DrawResult(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, TCoreItem& item);
+  void DrawMore(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, TCoreItem& item);
+  void DrawEmptyView(gfx::Bitmap32& canvas);
+  void MouseMoveOnCard(skin::TZelkLvItem& card, platform::Point at);
+  void SetHandCursor(bool hand);
+  void ForgetHotLinks(const skin::TZelkLvItem* except);  // of every card but `except`
+  void Download(const TCoreItem& item);
+  void OpenLink(const TCoreItem& item);
+  void Spin();
+
+  TFrmQLMMain& main_;
+  std::vector<std::unique_ptr<TCoreItem>> items_;
+  gfx::ImageList backs_, thumbs_, spinner_;
+  gfx::Bitmap32 badge_, downloadIcon_, moreSign_, noMoreSign_;
+  int spinnerFrame_ = 0;
+  skin::TZelkLvItem* hotDownload_ = nullptr;
+  skin::TZelkLvItem* pressedDownload_ = nullptr;
+  skin::TZelkLvItem* hotLink_ = nullptr;
+  skin::TZelkLvItem* pressedLink_ = nullptr;
+};
+
+}  // namespace qlm::ui

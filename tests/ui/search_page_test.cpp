@@ -1,0 +1,127 @@
+// The search flow on the real main window against the local video service: a keyword, the
+// result cards, paging with the more card, a failed page, and the cards' two links.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ui/download_page.h"
+#include "ui/search_page.h"
+#include "main_window_fixture.h"
+
+namespace qlm::ui::test {
+namespace {
+
+class SearchPageTest : public MainWindowTest {
+ protected:
+  // `count` videos whose titles hold "clip".
+  void AddClips(int count) {
+    for (int i = 1; i <= count; ++i) {
+      videoservice::Video v;
+      char id[16];
+      std::snprintf(id, sizeof id, "clip%02d", i);
+      v.id = id;
+      v.title = "Clip " + std::to_string(i) + " of a long series with a rather long title";
+      v.duration = 59 + i;
+      v.views = 1000 + i;
+      v.seed = static_cast<std::uint32_t>(i * 7919);
+      service->Videos().Add(v);
+    }
+  }
+  TFrmSearch& Page() { return *main->FrmSearch; }
+  int Rows() { return Page().listserach->ItemCount(); }
+  skin::TZelkLvItem& Card(int i) { return *Page().listserach->ItemAt(i); }
+  // The search asked for has started (its page is up) and ended.
+  bool Idle() {
+    return main->FrmSearch && !main->Searching && main->Searcher->State != ssSearching;
+  }
+  void ClickAt(const skin::TZelkLvItem& card, const Rect& r) {
+    Page().listserach->ScrollIntoView(card);
+    hl::RunUntilIdle();
+    const Point p = Page().listserach->ToSurface({r.left + 3, r.top + 3});
+    hl::InjectMouseMove(*w, p);
+    hl::InjectMouseMove(*w, {p.x + 1, p.y});
+    hl::InjectMouseDown(*w, fw::MouseButton::Left, {p.x + 1, p.y});
+    hl::InjectMouseUp(*w, fw::MouseButton::Left, {p.x + 1, p.y});
+  }
+  void ClickMore() {
+    skin::TZelkLvItem& more = Card(Rows() - 1);
+    ClickAt(more, TFrmSearch::ItemOf(more)->LinkRect);
+  }
+};
+
+TEST_F(SearchPageTest, PagesOfTwentyAndTheMoreCard) {
+  AddClips(25);
+  Start();
+  main->EdtSearch->SetText("clip");
+  Click(*main->btnSearch);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_TRUE(Page().Showing());
+  ASSERT_EQ(Rows(), 21);  // twenty cards and the more card
+  EXPECT_TRUE(main->MoreMode);
+  EXPECT_EQ(Page().ResultCount(), 20);
+  EXPECT_EQ(main->ZelkToolBar1->Selected(), 1);
+  EXPECT_EQ(main->btnSearch->Caption, "Search");
+  Page().listserach->RefreshView();
+  hl::RunUntilIdle();
+  Save("search_page_results.png");
+
+  // The more card asks from index 21 on; five more come, the card ends as "No More Result".
+  ClickMore();
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_EQ(main->SearchQuery.StartIndex, 21);
+  ASSERT_EQ(Rows(), 26);
+  EXPECT_EQ(TFrmSearch::ItemOf(Card(25))->Kind, 1);
+  EXPECT_FALSE(Card(25).Enabled);
+  EXPECT_EQ(TFrmSearch::ItemOf(Card(24))->Result.Title,
+            "Clip 25 of a long series with a rather long title");
+  Page().listserach->ScrollIntoView(Card(25));
+  hl::RunUntilIdle();
+  Save("search_page_no_more.png");
+  // A new search empties the list first.
+  main->StartOrStopSearch("Clip 7", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Rows() == 1; }));
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_FALSE(main->MoreMode);
+}
+
+TEST_F(SearchPageTest, AnEmptyOrFailedMorePage) {
+  AddClips(40);
+  Start();
+  main->StartOrStopSearch("clip", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  ClickMore();
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  ASSERT_EQ(Rows(), 41);  // a full second page: the card stays
+  EXPECT_TRUE(Card(40).Enabled);
+  // The service goes away: the error box, the rows stay and the card can be used again.
+  const std::string authority = service->Authority();
+  service.reset();
+  ClickMore();
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_EQ(boxes, std::vector<int>{kKindError});
+  EXPECT_EQ(Rows(), 41);
+  EXPECT_TRUE(Card(40).Enabled);
+}
+
+TEST_F(SearchPageTest, TheDownloadAndTitleLinksOfACard) {
+  AddClips(3);
+  Start();
+  main->StartOrStopSearch("clip", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_FALSE(main->MoreMode);
+  TCoreItem& first = *TFrmSearch::ItemOf(Card(0));
+  ClickAt(Card(0), first.DownloadRect);
+  ASSERT_TRUE(main->FrmDownload);
+  ASSERT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
+  EXPECT_EQ(main->Manager->GetJob(0)->Info().Url.rfind(Watch("clip01"), 0), 0u);
+  EXPECT_TRUE(Page().Showing());  // the page stays; the Downloading tab bounces
+  const std::size_t opened = hl::ShellOpened().size();
+  ClickAt(Card(1), TFrmSearch::ItemOf(Card(1))->LinkRect);
+  ASSERT_EQ(hl::ShellOpened().size(), opened + 1);
+  EXPECT_EQ(hl::ShellOpened().back().first.rfind(Watch("clip02"), 0), 0u);
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
