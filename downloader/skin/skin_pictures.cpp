@@ -90,4 +90,39 @@ gfx::ImageList ProductTabIcons() {
   return icons;
 }
 
+namespace {
+
+// Decoded once: the pictures do not change while the program runs.
+const gfx::ImageList& Glyphs() {
+  static const gfx::ImageList glyphs = [] {
+    gfx::ImageList list(10, 10);
+    if (const auto strip = SkinPicture("GLYPHS")) list.AddStrip(*strip);
+    return list;
+  }();
+  return glyphs;
+}
+
+const gfx::ImageList& ThumbFaces() {
+  static const gfx::ImageList faces = [] {
+    gfx::ImageList list(11, 24);
+    if (const auto strip = SkinPicture("SCROLL_THUMB")) list.AddStrip(*strip);
+    return list;
+  }();
+  return faces;
+}
+
+}  // namespace
+
+void DrawGlyph(gfx::Bitmap32& target, Glyph glyph, platform::Point centre, bool enabled) {
+  const int index = static_cast<int>(glyph) + (enabled ? 0 : 6);
+  Glyphs().Draw(target, index, {centre.x - 5, centre.y - 5});
+}
+
+bool DrawScrollThumb(gfx::Bitmap32& target, const platform::Rect& to, bool hot) {
+  const gfx::Bitmap32* face = ThumbFaces().Get(hot ? 1 : 0);
+  if (!face) return false;
+  target.DrawNineSlice(*face, {0, 6, 11, 18}, to, gfx::CombineMode::Merge);
+  return true;
+}
+
 }  // namespace qlm::skin

@@ -2,6 +2,7 @@
 // button strips, the logo and the message box's parts. Each is decoded once per call.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,5 +35,13 @@ void ApplyProductSkin(TZelkRadioButton& item);
 void ApplyProductSkin(TZelkAnimator& animator);
 // The main window's tab icons (80 x 80; each icon followed by its selected twin).
 gfx::ImageList ProductTabIcons();
+
+// The small glyphs of the controls (scroll and drop-down arrows, menu marks), 10 x 10.
+enum class Glyph : std::uint8_t { Up, Down, Left, Right, Check, Radio };
+// Draws `glyph` centred on `centre`, grey when disabled (nothing when the picture is missing).
+void DrawGlyph(gfx::Bitmap32& target, Glyph glyph, platform::Point centre, bool enabled);
+// The vertical scroll bar's thumb (normal, hot), stretched between its rounded ends; false
+// when the picture is missing.
+bool DrawScrollThumb(gfx::Bitmap32& target, const platform::Rect& to, bool hot);
 
 }  // namespace qlm::skin

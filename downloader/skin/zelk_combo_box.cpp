@@ -1,5 +1,7 @@
 #include "skin/zelk_combo_box.h"
 
+#include "skin/skin_pictures.h"
+
 #include <algorithm>
 
 #include "platform/keys.h"
@@ -248,11 +250,8 @@ void TZelkComboBox::PaintTo(Bitmap32& s) {
                        {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true},
                        Entries[static_cast<std::size_t>(index_)].Text);
   }
-  // The arrow: a small triangle pointing down.
-  const int cx = r.right - kArrowWidth / 2, cy = (r.top + r.bottom) / 2;
-  for (int i = 0; i < 4; ++i)
-    s.FillRect({cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i},
-               gfx::Opaque(state == FaceState::Disabled ? kThumb : kInk));
+  DrawGlyph(s, Glyph::Down, {r.right - kArrowWidth / 2, (r.top + r.bottom) / 2},
+            state != FaceState::Disabled);
 }
 
 }  // namespace qlm::skin

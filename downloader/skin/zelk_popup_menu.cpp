@@ -1,5 +1,7 @@
 #include "skin/zelk_popup_menu.h"
 
+#include "skin/skin_pictures.h"
+
 #include <algorithm>
 
 #include "gfx/bitmap32.h"
@@ -195,17 +197,8 @@ class TZelkPopupMenu::Level : public fw::Form {
       state = kSelected;
     const gfx::Font& font = owner_.Fonts[state];
     if (item.Checked) {
-      const int cx = r.left + kMarkWidth / 2, cy = (r.top + r.bottom) / 2;
-      const auto ink = gfx::Opaque(item.Enabled ? kMark : kGrey);
-      if (item.RadioItem) {
-        s.FillRect({cx - 2, cy - 3, cx + 3, cy + 4}, ink);
-        s.FillRect({cx - 3, cy - 2, cx + 4, cy + 3}, ink);
-      } else {
-        for (int k = 0; k < 3; ++k)
-          s.FillRect({cx - 4 + k, cy + k - 1, cx - 2 + k, cy + k + 1}, ink);
-        for (int k = 0; k < 5; ++k)
-          s.FillRect({cx - 1 + k, cy + 1 - k, cx + 1 + k, cy + 3 - k}, ink);
-      }
+      DrawGlyph(s, item.RadioItem ? Glyph::Radio : Glyph::Check,
+                {r.left + kMarkWidth / 2, (r.top + r.bottom) / 2}, item.Enabled);
     }
     const Rect text{r.left + kMarkWidth, r.top, r.right - kArrowWidth, r.bottom};
     gfx::DrawAlphaText(s, font, text, {.valign = gfx::VAlign::Center, .singleLine = true},
@@ -219,10 +212,8 @@ class TZelkPopupMenu::Level : public fw::Form {
           {.align = gfx::HAlign::Right, .valign = gfx::VAlign::Center, .singleLine = true}, right);
     }
     if (item.HasSubmenu()) {
-      const int ax = r.right - kArrowWidth / 2 - 2, ay = (r.top + r.bottom) / 2;
-      for (int k = 0; k < 4; ++k)
-        s.FillRect({ax + k - 2, ay - 3 + k, ax + k - 1, ay + 4 - k},
-                   gfx::Opaque(item.Enabled ? 0x5A6470 : kGrey));
+      DrawGlyph(s, Glyph::Right, {r.right - kArrowWidth / 2 - 2, (r.top + r.bottom) / 2},
+                item.Enabled);
     }
   }
 

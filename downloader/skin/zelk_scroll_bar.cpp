@@ -1,5 +1,7 @@
 #include "skin/zelk_scroll_bar.h"
 
+#include "skin/skin_pictures.h"
+
 #include <algorithm>
 
 #include "platform/keys.h"
@@ -185,24 +187,23 @@ void TZelkScrollBar::PaintTo(Bitmap32& s) {
     const Rect a = at(PartRect(arrow));
     s.FillRect(a, gfx::Opaque(held_ == arrow || (hot && PartAt(lastMouse_) == arrow) ? kArrowHot
                                                                                      : kArrowFill));
-    // A small triangle pointing away from the track.
-    const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+    // A small arrow pointing away from the track.
     const bool back = arrow == Part::LineUp;
-    for (int i = 0; i < 4; ++i) {
-      const int d = back ? i - 2 : 1 - i;
-      if (Horizontal)
-        s.FillRect({cx + d, cy - i, cx + d + 1, cy + i + 1},
-                   gfx::Opaque(EnabledUp() ? kInk : kThumb));
-      else
-        s.FillRect({cx - i, cy + d, cx + i + 1, cy + d + 1},
-                   gfx::Opaque(EnabledUp() ? kInk : kThumb));
-    }
+    const Glyph glyph =
+        Horizontal ? (back ? Glyph::Left : Glyph::Right) : (back ? Glyph::Up : Glyph::Down);
+    DrawGlyph(s, glyph, {(a.left + a.right) / 2, (a.top + a.bottom) / 2}, EnabledUp());
   }
   if (!EnabledUp() || MaxPosition() == min_) return;  // nothing to scroll: no thumb
   Rect t = at(PartRect(Part::Thumb));
+  const bool thumbHot = held_ == Part::Thumb || hot;
+  if (!Horizontal && DrawScrollThumb(s,
+                                     {t.left + (t.Width() - 11) / 2, t.top + 1,
+                                      t.left + (t.Width() - 11) / 2 + 11, t.bottom - 1},
+                                     thumbHot))
+    return;
   t = Horizontal ? Rect{t.left, t.top + 3, t.right, t.bottom - 3}
                  : Rect{t.left + 3, t.top, t.right - 3, t.bottom};
-  s.FillRect(t, gfx::Opaque(held_ == Part::Thumb || hot ? kThumbHot : kThumb));
+  s.FillRect(t, gfx::Opaque(thumbHot ? kThumbHot : kThumb));
 }
 
 }  // namespace qlm::skin
