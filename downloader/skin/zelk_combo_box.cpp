@@ -55,15 +55,44 @@ class TZelkComboBox::List : public fw::Form {
                          box_.Entries[static_cast<std::size_t>(i)].Text);
     }
     if (HasBar()) {
-      const int track = Rows() * h;
-      const int thumb = std::max(12, track * Rows() / Count());
-      const int y = 1 + (track - thumb) * top_ / std::max(1, Count() - Rows());
-      s.FillRect({right + 2, y + 1, all.right - 3, y + thumb - 1}, gfx::Opaque(kThumb));
+      int y = 0, thumb = 0;
+      ThumbSpan(y, thumb);
+      const Rect t{right + 2, y + 1, all.right - 3, y + thumb - 1};
+      if (!DrawScrollThumb(
+              s,
+              {t.left + (t.Width() - 11) / 2, t.top, t.left + (t.Width() - 11) / 2 + 11, t.bottom},
+              dragging_))
+        s.FillRect(t, gfx::Opaque(kThumb));
+    }
+  }
+
+  void MouseDown(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
+    fw::Form::MouseDown(b, mods, p);
+    int y = 0, thumb = 0;
+    ThumbSpan(y, thumb);
+    if (b == fw::MouseButton::Left && HasBar() && p.x >= Width() - 1 - kBarWidth && p.y >= y &&
+        p.y < y + thumb) {
+      dragging_ = true;
+      grab_ = p.y - y;
+      Invalidate();
     }
   }
 
   void MouseMove(fw::KeyModifiers mods, Point p) override {
     fw::Form::MouseMove(mods, p);
+    if (dragging_) {
+      // The thumb follows the pointer; the rows follow the thumb.
+      int y = 0, thumb = 0;
+      ThumbSpan(y, thumb);
+      const int room = std::max(1, Rows() * box_.RowHeight - thumb);
+      const int wanted = (p.y - grab_ - 1) * (Count() - Rows()) * 2 / room;
+      const int top = std::clamp((wanted + 1) / 2, 0, std::max(0, Count() - Rows()));
+      if (top != top_) {
+        top_ = top;
+        Invalidate();
+      }
+      return;
+    }
     const int at = RowAt(p);
     if (at >= 0 && at != hot_) {
       hot_ = at;
@@ -73,6 +102,11 @@ class TZelkComboBox::List : public fw::Form {
   void MouseUp(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
     fw::Form::MouseUp(b, mods, p);
     if (b != fw::MouseButton::Left) return;
+    if (dragging_) {
+      dragging_ = false;
+      Invalidate();
+      return;
+    }
     if (HasBar() && p.x >= Width() - 1 - kBarWidth) {  // the bar: a page towards the click
       const int thumbMid = Height() * (top_ + Rows() / 2) / std::max(1, Count());
       Scroll(p.y < thumbMid ? -Rows() : Rows());
@@ -119,6 +153,12 @@ class TZelkComboBox::List : public fw::Form {
   }
 
  private:
+  // The thumb's top and length in the bar (window coordinates).
+  void ThumbSpan(int& y, int& thumb) const {
+    const int track = Rows() * box_.RowHeight;
+    thumb = std::max(12, track * Rows() / std::max(1, Count()));
+    y = 1 + (track - thumb) * top_ / std::max(1, Count() - Rows());
+  }
   int RowAt(Point p) const {
     if (p.y < 1 || p.x >= Width() - 1 - (HasBar() ? kBarWidth : 0)) return -1;
     const int r = (p.y - 1) / box_.RowHeight;
@@ -136,6 +176,8 @@ class TZelkComboBox::List : public fw::Form {
 
   TZelkComboBox& box_;
   int top_ = 0, hot_ = -1;
+  bool dragging_ = false;
+  int grab_ = 0;  // where on the thumb the pointer took it
 };
 
 TZelkComboBox::TZelkComboBox() {

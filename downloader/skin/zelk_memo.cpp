@@ -187,6 +187,22 @@ void TZelkMemo::KeyDown(int& key, fw::KeyModifiers mods) {
     text_.erase(start, SelLength());
     caret_ = anchor_ = start;
     Edited();
+  } else if ((key == k::kUp || key == k::kDown) && !Layout().empty()) {
+    // To the line above or below, as near the caret's column as its characters allow.
+    const auto& lines = Layout();
+    int row = 0;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+      if (lines[static_cast<std::size_t>(i)].begin <= caret_) row = i;
+    const Line& l = lines[static_cast<std::size_t>(row)];
+    const int x = gfx::MeasureText(Font, text_.substr(l.begin, caret_ - l.begin)).width;
+    const int target =
+        std::clamp(row + (key == k::kUp ? -1 : 1), 0, static_cast<int>(lines.size()) - 1);
+    if (target < top_) ScrollTo(target);
+    if (target >= top_ + VisibleLines()) ScrollTo(target - VisibleLines() + 1);
+    const int lineH = std::max(1, gfx::LineHeight(Font));
+    caret_ = OffsetAt({kPad + x, kPad + (target - top_) * lineH + lineH / 2});
+    if (!mods.shift) anchor_ = caret_;
+    Repaint();
   } else if (key == k::kPrior || key == k::kNext) {
     ScrollTo(top_ + (key == k::kPrior ? -VisibleLines() : VisibleLines()));
   } else {

@@ -689,6 +689,18 @@ TEST_F(ControlsTest, MemosWrapScrollSelectCopyAndEdit) {
   hl::InjectKeyDown(*w, k::kBack);
   hl::InjectKeyDown(*w, k::kBack);
   EXPECT_EQ(memo.Text(), "ab");
+  // Up and Down keep the column as far as the other line allows, and scroll to it.
+  memo.SetText("first line\nab\nthird line");
+  for (int i = 0; i < 6; ++i) hl::InjectKeyDown(*w, k::kRight);  // "first |line"
+  hl::InjectKeyDown(*w, k::kDown);
+  EXPECT_EQ(memo.SelStart(), 13u);  // the end of "ab"
+  hl::InjectKeyDown(*w, k::kDown, {.shift = true});
+  EXPECT_EQ(memo.SelStart(), 13u);
+  EXPECT_GT(memo.SelLength(), 0u);
+  hl::InjectKeyDown(*w, k::kUp);
+  hl::InjectKeyDown(*w, k::kUp);
+  EXPECT_LT(memo.SelStart(), 5u);  // on the first line, below the width of "ab"
+  EXPECT_EQ(memo.SelLength(), 0u);
 }
 
 TEST_F(ControlsTest, DropDownListsChooseByMouseAndKeysAndCloseOnFocusLoss) {
@@ -717,6 +729,18 @@ TEST_F(ControlsTest, DropDownListsChooseByMouseAndKeysAndCloseOnFocusLoss) {
   }
   hl::InjectWheel(*list.Window(), 120, {50, 50});
   EXPECT_EQ(combo.ListTop(), 0);
+  // The bar's thumb drags the rows: to the end and half way back; nothing is chosen.
+  const int barX = list.Width() - 6;
+  hl::InjectMouseMove(*list.Window(), {barX, 10});
+  hl::InjectMouseDown(*list.Window(), fw::MouseButton::Left, {barX, 10});
+  hl::InjectMouseMove(*list.Window(), {barX, 300});
+  EXPECT_EQ(combo.ListTop(), 4);
+  hl::InjectMouseMove(*list.Window(), {barX, 10 + 29});
+  EXPECT_EQ(combo.ListTop(), 2);
+  hl::InjectMouseUp(*list.Window(), fw::MouseButton::Left, {barX, 10 + 29});
+  ASSERT_TRUE(combo.DroppedDown());
+  EXPECT_EQ(combo.ItemIndex(), 10);
+  hl::InjectWheel(*list.Window(), 360, {50, 50});
   // Pointer over the third row, click: chosen, closed.
   hl::InjectMouseMove(*list.Window(), {50, 1 + 2 * 22 + 10});
   EXPECT_EQ(combo.ListHot(), 2);
