@@ -1,5 +1,7 @@
 #include "skin/zelk_check_box.h"
 
+#include "platform/keys.h"
+
 #include <cmath>
 
 namespace qlm::skin {
@@ -58,6 +60,11 @@ void TZelkRadioButton::Toggle() {
   for (Control* sibling : Parent()->Children())
     if (auto* r = dynamic_cast<TZelkRadioButton*>(sibling); r && r != this && r->checked_)
       r->SetChecked(false);
+}
+
+void TZelkCheckBox::KeyDown(int& key, fw::KeyModifiers mods) {
+  if (key == platform::keys::kReturn) return Control::KeyDown(key, mods);
+  TZelkButtonBase::KeyDown(key, mods);
 }
 
 void TZelkCheckBox::Click() {

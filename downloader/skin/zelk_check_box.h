@@ -25,6 +25,8 @@ class TZelkCheckBox : public TZelkButtonBase {
 
   void PaintTo(Bitmap32& surface) override;
   void Click() override;
+  // Enter is the dialog's (its default button), not the box's.
+  void KeyDown(int& key, fw::KeyModifiers mods) override;
 
  protected:
   virtual bool Round() const { return false; }

@@ -34,11 +34,6 @@ TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
   edtUrl = &AddEdit(*ZelkForm1, "edtUrl", At(32, 77, 409, 26), icons.Get(0));
   edtUrl->TabOrder = 0;
   edtUrl->PopupMenu = &pmedit;
-  edtUrl->OnKeyPress = [this](fw::Control&, char32_t& ch) {
-    if (ch != 13) return;
-    ch = 0;
-    DownloadClick();
-  };
   BtnDownload = &AddButton(*ZelkForm1, "BtnDownload", "Download", At(224, 120, 100, 28));
   BtnDownload->Default = true;
   BtnDownload->TabOrder = 1;
@@ -47,6 +42,7 @@ TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
   btnCancel->Cancel = true;
   btnCancel->TabOrder = 2;
   btnCancel->OnClick = [this](fw::Control&) { Close(); };
+  UseDialogKeys(*this, *ZelkForm1);  // Enter downloads, Esc cancels
   FillEditMenu(pmedit, *edtUrl);
   pmedit.OnPopup = [this](skin::TZelkPopupMenu& m, fw::Control&) { EnableEditMenu(m, *edtUrl); };
   OnShow = [this](fw::Form&) {

@@ -34,6 +34,16 @@ skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string ca
   return l;
 }
 
+void UseDialogKeys(fw::Form& dialog, fw::Control& parent) {
+  dialog.OnKeyDown = [&parent](fw::Control&, int& key, fw::KeyModifiers mods) {
+    if (mods.alt || mods.ctrl) return;
+    if (skin::TZelkButton* b = skin::RoleButton(parent, key)) {
+      key = 0;
+      b->Click();
+    }
+  };
+}
+
 skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
                          const gfx::Bitmap32* icon) {
   auto& e = parent.Add<skin::TZelkEdit>();

@@ -26,6 +26,9 @@ skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string 
                              const Rect& bounds);
 skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
                            const Rect& bounds);
+// Enter clicks the dialog's default button and Esc its cancel button (buttons of `parent`),
+// when the control with the focus did not take the key.
+void UseDialogKeys(fw::Form& dialog, fw::Control& parent);
 // An edit with an optional 16 x 16 icon at its left.
 skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
                          const gfx::Bitmap32* icon = nullptr);

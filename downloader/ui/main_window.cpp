@@ -15,6 +15,7 @@
 #include "skin/skin_pictures.h"
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
+#include "ui/file_page.h"
 #include "ui/form_controls.h"
 #include "ui/home_page.h"
 #include "ui/search_page.h"
@@ -88,6 +89,7 @@ TFrmQLMMain::~TFrmQLMMain() {
   // The pages go before the controls they are embedded in.
   FrmAddUrl.reset();
   FrmDownload.reset();
+  FrmFile.reset();
   FrmSearch.reset();
   FrmHome.reset();
   ClearThumbnailCache();
@@ -183,6 +185,7 @@ void TFrmQLMMain::CreateControls() {
   imgbank.Add(Picture("BADGE"));
   imgbank.Add(Picture("EMPTY_SEARCH"));
   imgbank.Add(Picture("EMPTY_DOWNLOADS"));
+  imgbank.Add(Picture("EMPTY_FILES"));
   skin::ApplyProductSkin(msgbx1);
   tmrjob.Stop();
 }
@@ -251,6 +254,17 @@ TFrmSearch& TFrmQLMMain::SearchPage() {
   return *FrmSearch;
 }
 
+TFrmFile& TFrmQLMMain::Files() {
+  if (!FrmFile) {
+    FrmFile = std::make_unique<TFrmFile>(*this);
+    FrmFile->SetVisible(false);
+    FrmFile->FillRows();
+    FrmFile->EmbedInto(*Pnlwork);
+    FrmFile->TranslateForm();
+  }
+  return *FrmFile;
+}
+
 TFrmDownload& TFrmQLMMain::Downloads() {
   if (!FrmDownload) {
     FrmDownload = std::make_unique<TFrmDownload>(*this);
@@ -265,6 +279,7 @@ void TFrmQLMMain::ShowPage(int n) {
   if (n != 0 && FrmHome) FrmHome->SetVisible(false);
   if (n != 1 && FrmSearch) FrmSearch->SetVisible(false);
   if (n != 2 && FrmDownload) FrmDownload->SetVisible(false);
+  if (n != 3 && FrmFile) FrmFile->SetVisible(false);
   if (n == 0) Home().SetVisible(true);
   if (n == 1) {
     SearchPage().SetVisible(true);
@@ -273,6 +288,10 @@ void TFrmQLMMain::ShowPage(int n) {
   if (n == 2) {
     Downloads().SetVisible(true);
     FrmDownload->RefreshList();
+  }
+  if (n == 3) {
+    Files().SetVisible(true);
+    FrmFile->listfile->RefreshView();
   }
   if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
 }
@@ -283,6 +302,8 @@ void TFrmQLMMain::SelectVisiblePageTab() {
     tab = 0;
   else if (FrmDownload && FrmDownload->Visible())
     tab = 2;
+  else if (FrmFile && FrmFile->Visible())
+    tab = 3;
   else if (FrmSearch && FrmSearch->Visible())
     tab = 1;
   if (tab < 0) return;
@@ -314,7 +335,8 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
 }
 
 void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
-  // Until the downloaded-files page exists the list keeps the path, so nothing is lost.
+  // A page made just now filled its rows from the list, which does not hold this file yet.
+  Files().AddFileRow(job.Info().FileName, job.Info().ContentLength);
   DownloadedFiles.push_back(job.Info().FileName);
   ZelkToolBar1->Attention(3);
   if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);

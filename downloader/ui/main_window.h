@@ -31,6 +31,7 @@ namespace qlm::ui {
 class TFrmHome;
 class TFrmDownload;
 class TFrmSearch;
+class TFrmFile;
 class TFrmAddUrl;
 
 // What the window takes from the program's start; tests give their own folders.
@@ -74,7 +75,8 @@ class TFrmQLMMain : public fw::Form {
   skin::TZelkPanel* PnlTabs = nullptr;  // the band the tab bar sits on
   skin::TZelkToolBar* ZelkToolBar1 = nullptr;
   gfx::ImageList ZelkImageList1;
-  skin::TZelkPictureBank imgbank;  // 0 badge, 1 the empty search list, 2 the empty downloads
+  // 0 badge; the empty views: 1 search results, 2 downloads, 3 downloaded files
+  skin::TZelkPictureBank imgbank;
   skin::TZelkPopupMenu pmsys;
   skin::TZelkPopupMenu pmedit;
   skin::TZelkMessageBox msgbx1;
@@ -83,6 +85,7 @@ class TFrmQLMMain : public fw::Form {
   // ---- pages and dialogs, made on first use
   std::unique_ptr<TFrmHome> FrmHome;
   std::unique_ptr<TFrmSearch> FrmSearch;
+  std::unique_ptr<TFrmFile> FrmFile;
   std::unique_ptr<TFrmDownload> FrmDownload;
   std::unique_ptr<TFrmAddUrl> FrmAddUrl;
 
@@ -121,6 +124,7 @@ class TFrmQLMMain : public fw::Form {
   TFrmHome& Home();
   TFrmDownload& Downloads();
   TFrmSearch& SearchPage();
+  TFrmFile& Files();
   void DrawBadge(int index, gfx::Bitmap32& surface, const platform::Rect& item);
   void TranslateSelf();
 

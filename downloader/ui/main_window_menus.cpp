@@ -3,6 +3,7 @@
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
 #include "ui/edit_menu.h"
+#include "ui/file_page.h"
 #include "ui/form_controls.h"
 #include "ui/form_translation.h"
 #include "ui/home_page.h"
@@ -105,6 +106,7 @@ void TFrmQLMMain::TranslateAll() {
   if (FrmHome) FrmHome->TranslateForm();
   if (FrmSearch) FrmSearch->TranslateForm();
   if (FrmAddUrl) FrmAddUrl->TranslateForm();
+  if (FrmFile) FrmFile->TranslateForm();
   if (FrmDownload) FrmDownload->TranslateForm();
   if (ZelkForm1->Ready()) ZelkForm1->RebuildAll();
 }

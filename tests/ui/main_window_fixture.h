@@ -27,6 +27,7 @@ namespace qlm::ui::test {
 
 namespace hl = platform::headless;
 using platform::Point;
+using platform::Rect;
 using qlm::test::TempDir;
 
 class MainWindowTest : public qlm::test::ServiceTest {

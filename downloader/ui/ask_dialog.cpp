@@ -1,0 +1,56 @@
+#include "ui/ask_dialog.h"
+
+#include "skin/skin_pictures.h"
+#include "ui/form_controls.h"
+#include "ui/ui_pictures.h"
+
+namespace qlm::ui {
+
+TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
+    : confirmed_(confirmed), deleteFiles_(deleteFiles) {
+  Name = "FrmAsk";
+  Font = FormFont();
+  Owner = owner;
+  Position = fw::FormPosition::ScreenCenter;
+  SetBounds(At(0, 0, 485, 176));
+  ZelkForm1 = &Add<skin::TZelkForm>();
+  ZelkForm1->AttachTo(*this);
+  skin::ApplyProductSkin(*ZelkForm1);
+  ZelkForm1->FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
+  ZelkForm1->CanMove = true;
+  ZelkForm1->CanMoveAny = false;
+  ZelkForm1->SupportReSize = false;
+  ZelkForm1->CaptionFont.bold = true;
+  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
+
+  ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
+  ZelkImage1->SetBounds(At(32, 48, 35, 35));
+  const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
+  if (const gfx::Bitmap32* question = signs.Get(3)) ZelkImage1->SetPicture(*question);
+  lblhint = &AddLabel(*ZelkForm1, "lblhint", "", At(88, 50, 370, 44));
+  lblhint->WordWrap = true;
+  chkdel = &ZelkForm1->Add<skin::TZelkCheckBox>();
+  chkdel->Name = "chkdel";
+  chkdel->Font = FormFont();
+  chkdel->Caption = "Delete Video File";
+  chkdel->SetBounds(At(88, 102, 225, 20));
+  skin::ApplyProductSkin(*chkdel);
+  Btnok = &AddButton(*ZelkForm1, "Btnok", "Ok", At(254, 128, 98, 24));
+  Btnok->Default = true;
+  Btnok->OnClick = [this](fw::Control&) {
+    confirmed_ = true;
+    deleteFiles_ = chkdel->Checked();
+    SetModalResult(fw::mrOk);
+    Close();
+  };
+  BtnCancel = &AddButton(*ZelkForm1, "BtnCancel", "Cancel", At(360, 128, 98, 24));
+  BtnCancel->Cancel = true;
+  BtnCancel->OnClick = [this](fw::Control&) { Close(); };
+  chkdel->TabOrder = 0;
+  Btnok->TabOrder = 1;
+  BtnCancel->TabOrder = 2;
+  OnShow = [this](fw::Form&) { FocusControl(chkdel); };
+  UseDialogKeys(*this, *ZelkForm1);
+}
+
+}  // namespace qlm::ui
