@@ -62,6 +62,16 @@ shot downloading
 check "the video is downloaded into the videos folder" \
   wait_for 90 bash -c "ls '$app/videos' | grep -qE '\\.(mp4|flv|webm|3gp)\$'"
 shot downloaded
+# The Downloaded tab lists the finished file.
+click $((WIDTH / 2 + 120)) $((456 + 40))
+sleep 1
+shot downloaded_files
+# A keyword in the search box, Enter: the result cards.
+click $((WIDTH - 843 + 622 + 70)) 54
+xdotool type --delay 15 "o"
+xdotool key Return
+sleep 3
+shot search_results
 # A long download through the Add URL dialog, typed into its box.
 click 69 53
 sleep 1
