@@ -181,3 +181,27 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
 
 }  // namespace
 }  // namespace qlm::ui::test
+
+namespace qlm::ui::test {
+namespace {
+
+TEST_F(MainWindowTest, StartsMaximisedAndRestoresTheSavedPlace) {
+  Start(
+      "[GUI]\r\nFormLeft=100\r\nFormTop=60\r\nFormWidth=900\r\nFormHeight=600\r\nFormIsMax=1\r\n");
+  EXPECT_EQ(main->ZelkForm1->FormState(), skin::ZelkFormState::Maximized);
+  const Rect max = main->Bounds();
+  EXPECT_GE(max.Width(), 1280);
+  EXPECT_GE(max.Height(), 760);
+  ASSERT_NE(main->ZelkForm1->BtnRestore(), nullptr);
+  main->ZelkForm1->BtnRestore()->Click();
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->ZelkForm1->FormState(), skin::ZelkFormState::Normal);
+  EXPECT_EQ(main->Bounds(), (Rect{100, 60, 1000, 660}));
+  EXPECT_FALSE(main->Config.FormIsMax);
+  // The page and the tab band follow the window's size.
+  EXPECT_EQ(main->PnlTabs->Bounds().right, 900 - 11);
+  EXPECT_EQ(main->FrmHome->Width(), main->Pnlwork->Width());
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
