@@ -19,6 +19,7 @@
 #include "ui/form_controls.h"
 #include "ui/home_page.h"
 #include "ui/search_page.h"
+#include "ui/settings_dialog.h"
 #include "ui/ui_pictures.h"
 
 namespace qlm::ui {
@@ -87,6 +88,7 @@ TFrmQLMMain::~TFrmQLMMain() {
     Manager.reset();
   }
   // The pages go before the controls they are embedded in.
+  FrmSettings.reset();
   FrmAddUrl.reset();
   FrmDownload.reset();
   FrmFile.reset();
@@ -369,8 +371,19 @@ void TFrmQLMMain::PasteWatchUrl() {
   AddUrlAction();
 }
 
-void TFrmQLMMain::OpenSettings(bool /*aboutPage*/) {
-  // The settings dialog comes with its own work; the frame's button stays quiet until then.
+void TFrmQLMMain::OpenSettings(bool aboutPage) {
+  if (FrmSettings) return;  // open already
+  FrmSettings = std::make_unique<TFrmSettings>(*this);
+  if (aboutPage) FrmSettings->btnabout->Select();
+  FrmSettings->Config = Config;
+  FrmSettings->LanguageList = &LanguageList;
+  FrmSettings->LoadConfig();
+  const std::string language = Config.Language;
+  FrmSettings->ShowModal();
+  // Cancel leaves the copy as it was loaded, so taking it back changes nothing.
+  Config = FrmSettings->Config;
+  FrmSettings.reset();
+  if (Config.Language != language) SwitchLanguage(Config.Language);
 }
 
 // ---- closing

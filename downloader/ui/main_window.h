@@ -32,6 +32,7 @@ class TFrmHome;
 class TFrmDownload;
 class TFrmSearch;
 class TFrmFile;
+class TFrmSettings;
 class TFrmAddUrl;
 
 // What the window takes from the program's start; tests give their own folders.
@@ -88,6 +89,7 @@ class TFrmQLMMain : public fw::Form {
   std::unique_ptr<TFrmFile> FrmFile;
   std::unique_ptr<TFrmDownload> FrmDownload;
   std::unique_ptr<TFrmAddUrl> FrmAddUrl;
+  std::unique_ptr<TFrmSettings> FrmSettings;  // only while it is open
 
   // ---- what the pages and dialogs call
   void AddDownload(const TJobInfo& info, bool startNow);

@@ -10,6 +10,7 @@
 #include "ui/main_window.h"
 #include "ui/product_links.h"
 #include "ui/search_page.h"
+#include "ui/settings_dialog.h"
 
 namespace qlm::ui {
 
@@ -105,6 +106,7 @@ void TFrmQLMMain::TranslateAll() {
   TranslateSelf();
   if (FrmHome) FrmHome->TranslateForm();
   if (FrmSearch) FrmSearch->TranslateForm();
+  if (FrmSettings) FrmSettings->TranslateForm();
   if (FrmAddUrl) FrmAddUrl->TranslateForm();
   if (FrmFile) FrmFile->TranslateForm();
   if (FrmDownload) FrmDownload->TranslateForm();

@@ -1,0 +1,186 @@
+#include "ui/settings_dialog.h"
+
+#include "base/files.h"
+#include "shell/language.h"
+#include "skin/skin_pictures.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/main_window.h"
+
+namespace qlm::ui {
+namespace {
+
+std::string Trimmed(std::string text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  std::size_t i = 0;
+  while (i < text.size() && blank(text[i])) ++i;
+  return text.substr(i);
+}
+
+}  // namespace
+
+TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
+  Name = "FrmSettings";
+  Caption = "Settings";
+  Font = FormFont();
+  Owner = &main;
+  Position = fw::FormPosition::ScreenCenter;
+  SetBounds(At(0, 0, 556, 439));
+  ZelkForm1 = &Add<skin::TZelkForm>();
+  ZelkForm1->AttachTo(*this);
+  skin::ApplyProductSkin(*ZelkForm1);
+  ZelkForm1->FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
+  ZelkForm1->CanMoveAny = true;
+  ZelkForm1->SupportReSize = false;
+  ZelkForm1->CaptionFont.bold = true;
+  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
+  ZelkForm1->SetCaption("Settings");
+
+  const auto tab = [this](const char* name, const char* caption, int left, int page) {
+    skin::TZelkButton& b = AddButton(*ZelkForm1, name, caption, At(left, 44, 93, 30));
+    b.GroupIndex = 1;
+    b.OnSelect = [this, page](fw::Control&) { ShowPage(page); };
+    return &b;
+  };
+  BtnGeneral = tab("BtnGeneral", "General", 40, 0);
+  btnProxy = tab("btnProxy", "Proxy", 133, 1);
+  btnabout = tab("btnabout", "About", 226, 2);
+  PnlWork = &ZelkForm1->Add<skin::TZelkPanel>();
+  PnlWork->Color = 0xFFFFFF;
+  PnlWork->SetBounds(At(14, 74, 528, 312));  // below the tabs, clear of the caption band
+  Btnok = &AddButton(*ZelkForm1, "Btnok", "OK", At(321, 389, 100, 28));
+  Btnok->Default = true;
+  Btnok->OnClick = [this](fw::Control&) { OkClick(); };
+  btnCancel = &AddButton(*ZelkForm1, "btnCancel", "Cancel", At(427, 389, 100, 28));
+  btnCancel->Cancel = true;
+  btnCancel->OnClick = [this](fw::Control&) { Close(); };
+  UseDialogKeys(*this, *ZelkForm1);
+  BtnGeneral->Select();
+  OnShow = [this](fw::Form&) { TranslateForm(); };
+}
+
+TFrmSettings::~TFrmSettings() = default;
+
+TFrmGeneral& TFrmSettings::General() {
+  if (!FrmGeneral) {
+    FrmGeneral = std::make_unique<TFrmGeneral>(main_);
+    FrmGeneral->SetVisible(false);
+    FrmGeneral->EmbedInto(*PnlWork);
+  }
+  return *FrmGeneral;
+}
+
+TFrmproxy& TFrmSettings::Proxy() {
+  if (!Frmproxy) {
+    Frmproxy = std::make_unique<TFrmproxy>();
+    Frmproxy->SetVisible(false);
+    Frmproxy->EmbedInto(*PnlWork);
+  }
+  return *Frmproxy;
+}
+
+void TFrmSettings::ShowPage(int index) {
+  if (index != 0 && FrmGeneral) FrmGeneral->SetVisible(false);
+  if (index != 1 && Frmproxy) Frmproxy->SetVisible(false);
+  if (index != 2 && FrmAbout) FrmAbout->SetVisible(false);
+  skin::TZelkFrameControl* page = nullptr;
+  if (index == 0) page = &General();
+  if (index == 1) page = &Proxy();
+  if (index == 2) {
+    if (!FrmAbout) {
+      FrmAbout =
+          std::make_unique<TFrmAbout>(main_.VersionInfo, ReadProductLinks(main_.IniStore.Ini()));
+      FrmAbout->SetVisible(false);
+      FrmAbout->EmbedInto(*PnlWork);
+    }
+    page = FrmAbout.get();
+  }
+  if (!page) return;
+  page->SetVisible(true);
+  if (page->OnShow) page->OnShow(*page);
+  if (skin::TZelkRoot* root = skin::FindRoot(*PnlWork)) root->RequestRepaint(*PnlWork);
+}
+
+void TFrmSettings::LoadConfig() {
+  TFrmGeneral& g = General();
+  TFrmproxy& p = Proxy();
+  g.FillLanguages(LanguageList ? *LanguageList : std::vector<std::string>{}, Config.AppPath);
+  g.chknewver->SetChecked(Config.CheckUpdate);
+  g.edtPath->SetText(Config.SavePath);
+  if (!g.cbblang->Entries.empty()) g.cbblang->SetItemIndex(0);
+  for (int i = 0; i < static_cast<int>(g.cbblang->Entries.size()); ++i)
+    if (g.cbblang->Entries[static_cast<std::size_t>(i)].Value == Config.Language)
+      g.cbblang->SetItemIndex(i);
+  g.cbquality->SetChecked(Config.Quality == 0);
+  g.cbsize->SetChecked(Config.Quality != 0);
+  const TProxyInfo& proxy = Config.ProxyInfo;
+  p.chkproxy->SetChecked(proxy.ProxyMode != 0);
+  p.cbbkind->SetItemIndex(proxy.ProxyMode >= 2 ? 1 : 0);
+  p.edtserver->SetText(proxy.Host);
+  p.edtport->SetText(proxy.Port);
+  p.chkauth->SetChecked(proxy.AuthMode != 0);
+  p.edtusername->SetText(proxy.User);
+  p.edtpassword->SetText(proxy.Password);
+  loadedAuthMode_ = proxy.AuthMode;
+  p.edtserver->SetEnabled(p.chkproxy->Checked());
+  p.edtport->SetEnabled(p.chkproxy->Checked());
+  p.cbbkind->SetEnabled(p.chkproxy->Checked());
+  p.edtusername->SetEnabled(p.chkauth->Checked());
+  p.edtpassword->SetEnabled(p.chkauth->Checked());
+}
+
+void TFrmSettings::SaveConfig() {
+  TFrmGeneral& g = General();
+  TFrmproxy& p = Proxy();
+  Config.CheckUpdate = g.chknewver->Checked();
+  Config.SavePath = WithTrailingSeparator(g.edtPath->Text());
+  Config.Quality = g.cbquality->Checked() ? 0 : 1;
+  if (g.cbblang->ItemIndex() >= 0)
+    Config.Language = g.cbblang->Entries[static_cast<std::size_t>(g.cbblang->ItemIndex())].Value;
+  TProxyInfo& proxy = Config.ProxyInfo;
+  const std::string server = Trimmed(p.edtserver->Text()), port = Trimmed(p.edtport->Text());
+  if (p.chkproxy->Checked() && !server.empty() && !port.empty()) {
+    proxy.ProxyMode = p.cbbkind->ItemIndex() == 1 ? 2 : 1;
+    proxy.Host = server;
+    proxy.Port = port;
+  } else {
+    proxy.ProxyMode = 0;
+  }
+  const std::string user = Trimmed(p.edtusername->Text()),
+                    password = Trimmed(p.edtpassword->Text());
+  if (p.chkauth->Checked() && !user.empty() && !password.empty()) {
+    // NTLM stays NTLM for an HTTP proxy; anything else signs on with name and password.
+    proxy.AuthMode = loadedAuthMode_ == 2 && proxy.ProxyMode == 1 ? 2 : 1;
+    proxy.User = user;
+    proxy.Password = password;
+  } else {
+    proxy.AuthMode = 0;
+  }
+}
+
+void TFrmSettings::OkClick() {
+  const std::string path = General().edtPath->Text();
+  if (!path.empty() && !DirectoryExists(path)) CreateFolders(path);
+  if (!path.empty() && DirectoryExists(path)) {
+    SaveConfig();
+    SetModalResult(fw::mrOk);
+    Close();
+    return;
+  }
+  main_.ShowMessageBox(
+      ReadLanguageText("Message", "ErrorSaveDir", "Please set a correct folder to save videos."),
+      ReadLanguageText("Translation", "Information", "Information"), kButtonsOk, kKindInformation);
+}
+
+void TFrmSettings::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  ZelkForm1->SetCaption(t.Text(Name + ".caption", ZelkForm1->Caption()));
+  CopyFontBasics(Font, ZelkForm1->CaptionFont);
+  for (skin::TZelkButton* b : {BtnGeneral, btnProxy, btnabout, Btnok, btnCancel}) t.Button(*b);
+  if (FrmGeneral) FrmGeneral->TranslateForm();
+  if (Frmproxy) Frmproxy->TranslateForm();
+  if (FrmAbout) FrmAbout->TranslateForm();
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,235 @@
+#include "ui/settings_pages.h"
+
+#include "shell/language.h"
+#include "skin/skin_pictures.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/main_window.h"
+#include "ui/ui_pictures.h"
+
+namespace qlm::ui {
+namespace {
+
+skin::TZelkCheckBox& AddCheck(fw::Control& parent, std::string name, std::string caption,
+                              const Rect& r) {
+  auto& c = parent.Add<skin::TZelkCheckBox>();
+  c.Name = std::move(name);
+  c.Font = FormFont();
+  c.Caption = std::move(caption);
+  c.SetBounds(r);
+  skin::ApplyProductSkin(c);
+  return c;
+}
+
+skin::TZelkRadioButton& AddRadio(fw::Control& parent, std::string name, std::string caption,
+                                 const Rect& r) {
+  auto& c = parent.Add<skin::TZelkRadioButton>();
+  c.Name = std::move(name);
+  c.Font = FormFont();
+  c.Caption = std::move(caption);
+  c.SetBounds(r);
+  skin::ApplyProductSkin(c);
+  return c;
+}
+
+void AddSeparator(fw::Control& parent, const Rect& r) {
+  auto& line = parent.Add<skin::TZelkImage>();
+  line.SetBounds(r);
+  gfx::Bitmap32 picture(r.Width(), 1);
+  picture.FillRect({0, 0, r.Width(), 1}, gfx::Opaque(0xE1E6EB));
+  line.SetPicture(picture);
+}
+
+void PageLook(skin::TZelkFrameControl& page, std::string name) {
+  page.Name = std::move(name);
+  page.Font = FormFont();
+  page.Color = gfx::Opaque(0xFFFFFF);
+  page.SetBounds(At(0, 0, 528, 320));
+}
+
+}  // namespace
+
+// ---- General
+
+TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
+  PageLook(*this, "FrmGeneral");
+  chknewver = &AddCheck(*this, "chknewver", "Checks for new version", At(32, 20, 193, 20));
+  AddSeparator(*this, At(17, 70, 500, 1));
+  lblvideoqt = &AddLabel(*this, "lblvideoqt", "Video Download Settings", At(32, 77, 193, 20));
+  lblvideoqt->Fonts[skin::TZelkLabel::kNormal].bold = true;
+  cbquality = &AddRadio(*this, "cbquality", "Best Quality", At(32, 115, 193, 16));
+  cbsize = &AddRadio(*this, "cbsize", "Small Size", At(280, 115, 193, 16));
+  AddSeparator(*this, At(17, 141, 500, 1));
+  lblDir = &AddLabel(*this, "lblDir", "Path:", At(32, 158, 359, 20));
+  const gfx::ImageList icons = Strip("EDIT_ICONS", 16, 16);
+  edtPath = &AddEdit(*this, "edtPath", At(32, 186, 359, 26), icons.Get(2));
+  edtPath->ReadOnly = true;
+  btnbrowse = &AddButton(*this, "btnbrowse", "...", At(390, 186, 50, 26));
+  btnbrowse->Hint = "Select folder";
+  btnbrowse->OnClick = [this](fw::Control&) {
+    std::string chosen;
+    const std::string title =
+        ReadLanguageText("Message", "SelectSaveDir", "Please select a folder to save videos.");
+    if (BrowseForFolder(main_.Window() ? main_.Window()->Id() : 0, title, "desktop", chosen))
+      edtPath->SetText(chosen);
+  };
+  lbllang = &AddLabel(*this, "lbllang", "Language:", At(32, 230, 257, 20));
+  cbblang = &Add<skin::TZelkComboBox>();
+  cbblang->Name = "cbblang";
+  cbblang->Font = FormFont();
+  cbblang->DropDownCount = 8;
+  cbblang->SetBounds(At(32, 256, 257, 25));
+  OnShow = [this](fw::Form&) { TranslateForm(); };
+}
+
+void TFrmGeneral::FillLanguages(const std::vector<std::string>& languages,
+                                const std::string& appPath) {
+  cbblang->Entries.clear();
+  for (const std::string& base : languages)
+    cbblang->Entries.push_back({NativeLanguageName(appPath, base), base});
+  if (!cbblang->Entries.empty()) cbblang->SetItemIndex(0);
+}
+
+void TFrmGeneral::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang}) t.Label(*l);
+  for (skin::TZelkCheckBox* c :
+       std::initializer_list<skin::TZelkCheckBox*>{chknewver, cbquality, cbsize})
+    t.CheckBox(*c);
+  t.Button(*btnbrowse);
+  t.Fonts(edtPath->Font);
+  t.Fonts(cbblang->Font);
+}
+
+// ---- Proxy
+
+TFrmproxy::TFrmproxy() {
+  PageLook(*this, "Frmproxy");
+  chkproxy = &AddCheck(*this, "chkproxy", "Use Proxy", At(40, 32, 193, 20));
+  cbbkind = &Add<skin::TZelkComboBox>();
+  cbbkind->Name = "cbbkind";
+  cbbkind->Font = FormFont();
+  cbbkind->Entries = {{"HTTP", "1"}, {"SOCKS 5", "2"}};
+  cbbkind->SetItemIndex(0);
+  cbbkind->SetBounds(At(304, 29, 193, 25));
+  lblserver = &AddLabel(*this, "lblserver", "Http Proxy Server", At(40, 72, 137, 17));
+  lblport = &AddLabel(*this, "lblport", "Port", At(304, 72, 137, 17));
+  edtserver = &AddEdit(*this, "edtserver", At(40, 109, 193, 26));
+  edtport = &AddEdit(*this, "edtport", At(304, 109, 193, 26));
+  AddSeparator(*this, At(13, 155, 500, 1));
+  chkauth = &AddCheck(*this, "chkauth", "Authorization Required", At(40, 166, 193, 20));
+  chkauth->SetEnabled(false);
+  lbluname = &AddLabel(*this, "lbluname", "User Name", At(40, 208, 137, 17));
+  lblpassword = &AddLabel(*this, "lblpassword", "Password", At(304, 208, 137, 17));
+  edtusername = &AddEdit(*this, "edtusername", At(40, 245, 193, 26));
+  edtpassword = &AddEdit(*this, "edtpassword", At(304, 245, 193, 26));
+  edtpassword->PasswordChar = U'*';
+  chkproxy->OnClick = [this](fw::Control&) { UpdateProxyControls(); };
+  chkauth->OnClick = [this](fw::Control&) { UpdateProxyControls(); };
+  OnShow = [this](fw::Form&) {
+    TranslateForm();
+    UpdateProxyControls();
+  };
+}
+
+void TFrmproxy::UpdateProxyControls() {
+  const bool proxy = chkproxy->Checked();
+  for (fw::Control* c : std::initializer_list<fw::Control*>{edtserver, edtport, chkauth, cbbkind})
+    c->SetEnabled(proxy);
+  if (!proxy) chkauth->SetChecked(false);
+  const bool auth = proxy && chkauth->Checked();
+  edtusername->SetEnabled(auth);
+  edtpassword->SetEnabled(auth);
+  Invalidate();
+}
+
+void TFrmproxy::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  for (skin::TZelkLabel* l : {lblserver, lblport, lbluname, lblpassword}) t.Label(*l);
+  t.CheckBox(*chkproxy);
+  t.CheckBox(*chkauth);
+  for (skin::TZelkEdit* e : {edtserver, edtport, edtusername, edtpassword}) t.Fonts(e->Font);
+  t.Fonts(cbbkind->Font);
+}
+
+// ---- About
+
+TFrmAbout::TFrmAbout(const TFixedFileInfo& version, ProductLinks links)
+    : VersionInfo(version), links_(std::move(links)) {
+  PageLook(*this, "FrmAbout");
+  auto& art = Add<skin::TZelkImage>();
+  art.SetBounds(At(340, 15, 153, 169));
+  const gfx::ImageList home = Strip("HOME_ART", 120, 120);
+  if (const gfx::Bitmap32* picture = home.Get(0)) art.SetPicture(*picture);
+  art.Placement = skin::TZelkImage::Fit::Center;
+  lblTitle = &AddLabel(*this, "lblTitle", "Quillmar", At(28, 15, 265, 25));
+  for (gfx::Font& f : lblTitle->Fonts) {
+    f.bold = true;
+    f.sizePt = 12;
+  }
+  AddLabel(*this, "lblver", "Version:", At(28, 55, 100, 20));
+  lblversion = &AddLabel(*this, "lblversion", "", At(132, 55, 202, 20));
+  lblversion->Fonts.fill([] {
+    gfx::Font f = FormFont();
+    f.color = 0x316D1E;
+    return f;
+  }());
+  AddLabel(*this, "lblSupport", "Support:", At(28, 86, 100, 20));
+  const auto link = [this](std::string name, const std::string& text, const Rect& r) {
+    skin::TZelkLabel& l = AddLabel(*this, std::move(name), text, r);
+    l.Fonts[skin::TZelkLabel::kNormal].color = 0x1A66A2;
+    l.Fonts[skin::TZelkLabel::kHover].color = 0x0DA2E7;
+    l.Fonts[skin::TZelkLabel::kHover].underline = true;
+    l.SetLinkMode(true);
+    return &l;
+  };
+  lblemil = link("lblemil", links_.supportMail, At(132, 86, 202, 20));
+  lblemil->OnClick = [this](fw::Control&) { OpenInShell(0, "mailto: " + links_.supportMail); };
+  AddLabel(*this, "lblsite", "Offical Site:", At(28, 112, 100, 20));
+  std::string host = links_.makerSite;
+  if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  if (const auto slash = host.find('/'); slash != std::string::npos) host.erase(slash);
+  lblweb = link("lblweb", host, At(132, 113, 202, 20));
+  lblweb->OnClick = [this](fw::Control&) {
+    if (IsWebAddress(links_.makerSite)) OpenInShell(0, links_.makerSite);
+  };
+  btnlike = &AddButton(*this, "btnlike", "Like Us", At(28, 143, 100, 25));
+  btnlike->OnClick = [this](fw::Control&) {
+    if (IsWebAddress(links_.socialLike)) OpenInShell(0, links_.socialLike);
+  };
+  btnFollow = &AddButton(*this, "btnFollow", "Follow Us", At(156, 143, 100, 25));
+  btnFollow->OnClick = [this](fw::Control&) {
+    if (IsWebAddress(links_.socialFollow)) OpenInShell(0, links_.socialFollow);
+  };
+  AddSeparator(*this, At(17, 193, 500, 1));
+  AddLabel(*this, "lblthanks", "Thanks for the following their controbutions",
+           At(17, 200, 464, 25));
+  mmo1 = &Add<skin::TZelkMemo>();
+  mmo1->Name = "mmo1";
+  mmo1->Font = FormFont();
+  mmo1->Font.italic = true;
+  mmo1->SetBounds(At(17, 231, 476, 80));
+  mmo1->SetText(
+      "The translators of the language files, the testers of the early builds, and everyone "
+      "who sent a report or an idea.");
+  OnShow = [this](fw::Form&) { TranslateForm(); };
+}
+
+std::string TFrmAbout::VersionText(const TFixedFileInfo& v) {
+  return std::to_string(v.dwFileVersionMS >> 16) + "." +
+         std::to_string(v.dwFileVersionMS & 0xFFFF) + "." +
+         std::to_string(v.dwFileVersionLS >> 16) + "." + std::to_string(v.dwFileVersionLS & 0xFFFF);
+}
+
+void TFrmAbout::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  Caption = t.Text("FrmAbout.Caption", Caption);
+  for (fw::Control* c : Children())
+    if (auto* l = dynamic_cast<skin::TZelkLabel*>(c); l && l != lblemil && l != lblweb) t.Label(*l);
+  t.Button(*btnlike);
+  t.Button(*btnFollow);
+  t.Fonts(mmo1->Font);
+  lblversion->SetCaption(VersionText(VersionInfo));
+}
+
+}  // namespace qlm::ui

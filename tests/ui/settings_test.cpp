@@ -1,0 +1,130 @@
+// The settings dialog on the real main window: the copy in and out, the folder check, the
+// proxy kinds and their credentials, the language switch and the About page.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "ui/settings_dialog.h"
+#include "main_window_fixture.h"
+
+namespace qlm::ui::test {
+namespace {
+
+class SettingsTest : public MainWindowTest {
+ protected:
+  // Opens the dialog (the About page when asked) and runs `act` on it once it shows.
+  void WithDialog(bool about, std::function<void(TFrmSettings&)> act) {
+    bool ran = false;
+    When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+         [this, act, &ran] {
+           ran = true;
+           act(*main->FrmSettings);
+         });
+    main->OpenSettings(about);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(main->FrmSettings);  // freed after use
+  }
+  void SaveDialog(TFrmSettings& d, const std::string& name) {
+    hl::RunUntilIdle();
+    ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+    EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/" + name)));
+  }
+};
+
+TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
+  Start();
+  const TDownloadConfig before = main->Config;
+  WithDialog(false, [&](TFrmSettings& d) {
+    d.FrmGeneral->cbsize->Click();
+    d.FrmGeneral->edtPath->SetText(dir.File("new") + PathSeparator() + "deeper");
+    d.btnProxy->Select();
+    d.Frmproxy->chkproxy->Click();
+    d.btnCancel->Click();
+  });
+  EXPECT_EQ(main->Config, before);
+
+  WithDialog(false, [&](TFrmSettings& d) {
+    SaveDialog(d, "settings_general.png");
+    d.FrmGeneral->cbsize->Click();
+    d.FrmGeneral->edtPath->SetText(dir.File("new") + PathSeparator() + "deeper");
+    for (int i = 0; i < static_cast<int>(d.FrmGeneral->cbblang->Entries.size()); ++i)
+      if (d.FrmGeneral->cbblang->Entries[static_cast<std::size_t>(i)].Value == "German")
+        d.FrmGeneral->cbblang->SetItemIndex(i);
+    d.Btnok->Click();
+  });
+  EXPECT_EQ(main->Config.Quality, 1);
+  EXPECT_EQ(main->Config.SavePath, dir.File("new") + PathSeparator() + "deeper" + PathSeparator());
+  EXPECT_TRUE(DirectoryExists(dir.File("new") + PathSeparator() + "deeper"));
+  EXPECT_EQ(main->Config.Language, "German");
+  EXPECT_EQ(main->btnaddrul->Caption, "URL hinzufügen");  // the window switched at once
+}
+
+TEST_F(SettingsTest, AnEmptyFolderIsRefusedAndTheDialogStays) {
+  Start();
+  WithDialog(false, [&](TFrmSettings& d) {
+    d.FrmGeneral->edtPath->SetText("");
+    d.Btnok->Click();
+    EXPECT_TRUE(d.IsShowing());
+    d.btnCancel->Click();
+  });
+  EXPECT_EQ(boxes, std::vector<int>{kKindInformation});
+}
+
+TEST_F(SettingsTest, ProxyKindsAndCredentials) {
+  struct Case {
+    const char* name;
+    bool useProxy;
+    int kind;  // 0 HTTP, 1 SOCKS 5
+    std::string server, port;
+    bool auth;
+    std::string user, password;
+    int mode, authMode;
+  };
+  const std::vector<Case> cases{
+      {"http with a login", true, 0, " 127.0.0.1 ", " 3128 ", true, " ann ", " s3cret ", 1, 1},
+      {"socks 5", true, 1, "10.0.0.2", "1080", false, "", "", 2, 0},
+      {"no port: off", true, 0, "10.0.0.2", "  ", true, "ann", "x", 0, 1},
+      {"proxy off clears the login", false, 0, "10.0.0.2", "8080", true, "ann", "x", 0, 0},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithDialog(false, [&](TFrmSettings& d) {
+      d.btnProxy->Select();
+      TFrmproxy& p = *d.Frmproxy;
+      p.chkproxy->SetChecked(c.useProxy);
+      p.cbbkind->SetItemIndex(c.kind);
+      p.edtserver->SetText(c.server);
+      p.edtport->SetText(c.port);
+      p.chkauth->SetChecked(c.auth);
+      p.edtusername->SetText(c.user);
+      p.edtpassword->SetText(c.password);
+      p.UpdateProxyControls();
+      if (std::string(c.name) == "http with a login") SaveDialog(d, "settings_proxy.png");
+      d.Btnok->Click();
+    });
+    EXPECT_EQ(main->Config.ProxyInfo.ProxyMode, c.mode);
+    EXPECT_EQ(main->Config.ProxyInfo.AuthMode, c.authMode);
+    if (c.mode != 0) {
+      EXPECT_EQ(main->Config.ProxyInfo.Host, c.mode == 1 ? "127.0.0.1" : "10.0.0.2");
+    }
+  }
+  EXPECT_EQ(main->Config.ProxyInfo.User, "ann");
+  EXPECT_EQ(main->Config.ProxyInfo.Password, "x");  // kept from the third case
+}
+
+TEST_F(SettingsTest, TheAboutEntryOpensTheAboutPage) {
+  Start();
+  main->VersionInfo.dwFileVersionMS = (1u << 16) | 1u;
+  main->VersionInfo.dwFileVersionLS = (1u << 16) | 49u;
+  WithDialog(true, [&](TFrmSettings& d) {
+    ASSERT_TRUE(d.FrmAbout);
+    EXPECT_TRUE(d.FrmAbout->Showing());
+    EXPECT_EQ(d.FrmAbout->lblversion->Caption(), "1.1.1.49");
+    EXPECT_EQ(d.FrmAbout->lblweb->Caption(), "quillmar.example");
+    SaveDialog(d, "settings_about.png");
+    d.btnCancel->Click();
+  });
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
