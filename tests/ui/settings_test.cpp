@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "ui/settings_dialog.h"
+#include "ui/watch_url_request.h"
 #include "main_window_fixture.h"
 
 namespace qlm::ui::test {
@@ -58,6 +59,22 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
   EXPECT_EQ(main->btnaddrul->Caption, "URL hinzufügen");  // the window switched at once
 }
 
+TEST_F(SettingsTest, TheBrowsedFolderIsStoredWithOneTrailingSeparator) {
+  Start();
+  const std::string chosen = dir.File("picked");
+  ASSERT_TRUE(CreateFolders(chosen));
+  for (const std::string& answer : {chosen, chosen + PathSeparator()}) {
+    hl::SetBrowseAnswer(answer);
+    WithDialog(false, [&](TFrmSettings& d) {
+      d.FrmGeneral->btnbrowse->Click();
+      EXPECT_EQ(d.FrmGeneral->edtPath->Text(), answer);
+      d.Btnok->Click();
+    });
+    EXPECT_EQ(main->Config.SavePath, chosen + PathSeparator());
+  }
+  hl::SetBrowseAnswer(std::nullopt);
+}
+
 TEST_F(SettingsTest, AnEmptyFolderIsRefusedAndTheDialogStays) {
   Start();
   WithDialog(false, [&](TFrmSettings& d) {
@@ -110,6 +127,47 @@ TEST_F(SettingsTest, ProxyKindsAndCredentials) {
   }
   EXPECT_EQ(main->Config.ProxyInfo.User, "ann");
   EXPECT_EQ(main->Config.ProxyInfo.Password, "x");  // kept from the third case
+}
+
+TEST_F(SettingsTest, DownloadsGoThroughTheChosenProxy) {
+  struct Case {
+    const char* name;
+    int kind;  // 0 HTTP, 1 SOCKS 5
+    bool login;
+  };
+  Start();
+  for (const Case c : {Case{"http", 0, false}, Case{"http with a login", 0, true},
+                       Case{"socks 5 with a login", 1, true}}) {
+    SCOPED_TRACE(c.name);
+    service->RequireProxyCredentials(c.login ? "alice" : "", c.login ? "s3cret" : "");
+    WithDialog(false, [&](TFrmSettings& d) {
+      d.btnProxy->Select();
+      TFrmproxy& p = *d.Frmproxy;
+      p.chkproxy->SetChecked(true);
+      p.cbbkind->SetItemIndex(c.kind);
+      p.edtserver->SetText("127.0.0.1");
+      p.edtport->SetText(std::to_string(service->Port()));
+      p.chkauth->SetChecked(c.login);
+      p.edtusername->SetText("alice");
+      p.edtpassword->SetText("s3cret");
+      p.UpdateProxyControls();
+      d.Btnok->Click();
+    });
+    service->ClearLog();
+    const std::size_t finished = main->DownloadedFiles.size();
+    main->AddDownload(DownloadRequest(Watch("sigfirst1")), true);
+    ASSERT_TRUE(WaitFor([&] { return main->DownloadedFiles.size() == finished + 1; }));
+    const auto log = service->Log();
+    ASSERT_FALSE(log.empty());
+    for (const auto& request : log) {
+      EXPECT_EQ(request.viaHttpProxy, c.kind == 0) << request.path;
+      EXPECT_EQ(request.viaSocks, c.kind == 1) << request.path;
+      EXPECT_EQ(request.headers.count("authorization"), 0u);  // the site never sees them
+      if (c.kind == 1) {
+        EXPECT_EQ(request.socksUser, c.login ? "alice" : "");
+      }
+    }
+  }
 }
 
 TEST_F(SettingsTest, TheAboutEntryOpensTheAboutPage) {
