@@ -172,8 +172,9 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
   german->OnClick(*german);
   hl::RunUntilIdle();
   EXPECT_EQ(main->Config.Language, "German");
-  EXPECT_EQ(main->btnaddrul->Caption, "URL hinzufügen");
-  EXPECT_EQ(main->FrmHome->btndownload->Caption, "Herunterladen");
+  EXPECT_EQ(main->btnaddrul->Caption, "URL einfügen");
+  EXPECT_EQ(main->FrmHome->btndownload->Caption, "Download");
+  EXPECT_EQ(main->FrmHome->btnSearch->Caption, "Suchen");
   EXPECT_EQ(main->ZelkToolBar1->Items()[3].Text, "Heruntergeladen");
   EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->Caption, "Über..");
   Save("main_window_german.png");

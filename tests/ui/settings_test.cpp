@@ -56,7 +56,7 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
   EXPECT_EQ(main->Config.SavePath, dir.File("new") + PathSeparator() + "deeper" + PathSeparator());
   EXPECT_TRUE(DirectoryExists(dir.File("new") + PathSeparator() + "deeper"));
   EXPECT_EQ(main->Config.Language, "German");
-  EXPECT_EQ(main->btnaddrul->Caption, "URL hinzufügen");  // the window switched at once
+  EXPECT_EQ(main->btnaddrul->Caption, "URL einfügen");  // the window switched at once
 }
 
 TEST_F(SettingsTest, TheBrowsedFolderIsStoredWithOneTrailingSeparator) {
