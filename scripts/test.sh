@@ -94,6 +94,16 @@ else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
 fi
 
+# The installer and the portable zip, in a fresh Wine prefix.
+step "installer and portable zip under Wine"
+out="$(timeout 600 tests/e2e/install_test.sh 2>&1)"; rc=$?
+printf '%s\n' "$out" | grep -aE '^(ok|FAIL|install:|package:)' || true
+p=$(printf '%s\n' "$out" | sed -nE 's/^install: ([0-9]+) passed, ([0-9]+) failed$/\1/p')
+f=$(printf '%s\n' "$out" | sed -nE 's/^install: ([0-9]+) passed, ([0-9]+) failed$/\2/p')
+if [ -z "$p" ]; then p=0; f=1; printf '%s\n' "$out" | tail -20; fi
+passed=$((passed + p)); failed=$((failed + f))
+[ "$rc" = 0 ] || problems+=("installer")
+
 echo
 if [ ${#problems[@]} -gt 0 ]; then echo "problems: ${problems[*]}"; fi
 echo "$passed passed, $failed failed"

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The installer and the portable zip under Wine, in a fresh prefix: silent install (files,
+# shortcuts named "Quillmar", the Apps & features entry), the installed program opens against
+# the local video service, an install over it keeps the user's data, silent uninstall removes
+# what it put there and keeps the data unless /REMOVEDATA; the portable copy keeps its settings
+# beside the exe and writes nothing to the profile. Prints "install: N passed, N failed".
+set -uo pipefail
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$REPO"
+source scripts/env.sh
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
+
+version="$(sed -nE 's/^project\(Quillmar VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
+setup="$REPO/build/dist/Quillmar-Setup-$version.exe"
+portable="$REPO/build/dist/Quillmar-$version-portable.zip"
+[[ -f "$setup" && -f "$portable" ]] || scripts/package.sh >/dev/null || { echo "install: 0 passed, 1 failed"; exit 1; }
+
+work="$(mktemp -d)"
+export WINEPREFIX="$work/prefix"
+trap 'wineserver -k 2>/dev/null; kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+check() { # $1 name, rest the command
+  local name="$1"; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+wait_for() { # $1 seconds, rest the command
+  local until=$((SECONDS + $1)); shift
+  while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done
+}
+wineboot -i >/dev/null 2>&1; wineserver -w
+
+C="$WINEPREFIX/drive_c"
+app="$C/Program Files/Quillmar"
+desktop="$C/users/Public/Desktop/Quillmar.lnk"
+menu="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillmar/Quillmar.lnk"
+data="$C/users/${USER:-$(id -un)}/AppData/Roaming/Quillmar"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar'
+installed() { [[ -f "$app/VelmoDownloader.exe" && -f "$app/Glimtip.exe" && -f "$app/Languages/English.ini" && -f "$app/Languages/German.ini" && -f "$app/Uninstall.exe" ]]; }
+points_at_exe() { grep -aq "VelmoDownloader.exe" "$1"; }
+reg_value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -nE "s/.*$1 +REG_[A-Z_]+ +(.*)/\1/p"; }
+
+wine "$setup" /S; wineserver -w
+check "silent install puts every file in place" installed
+check "the desktop shortcut Quillmar.lnk points at the program" points_at_exe "$desktop"
+check "the Start-menu entry points at the program" points_at_exe "$menu"
+check "Apps & features: name" test "$(reg_value DisplayName)" = "Quillmar"
+check "Apps & features: version" test "$(reg_value DisplayVersion)" = "$version"
+check "Apps & features: publisher and uninstaller" bash -c "[[ -n '$(reg_value Publisher)' && '$(reg_value UninstallString)' == *Uninstall.exe* ]]"
+
+# The installed program against the local video service (its settings in the profile).
+port=$((20000 + RANDOM % 20000))
+build/native/tools/videoservice/videoservice --port "$port" > "$work/service.log" 2>&1 &
+mkdir -p "$data"
+printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n' "$port" "$port" > "$data/config.ini"
+printf '[0]\r\nUrl=http://127.0.0.1:%s/watch?v=qlmDemo0004\r\nWorking=0\r\n' "$port" > "$data/DownloadList.ini"
+wine "$app/VelmoDownloader.exe" > /dev/null 2>&1 &
+program=$!
+has_window() { [[ -n "$(xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1)" ]]; }
+check "the installed program opens its window" wait_for 60 has_window
+sleep 2
+# While it runs, a silent uninstall refuses (the program's mutex) and leaves everything.
+wine "$app/Uninstall.exe" /S > /dev/null 2>&1
+sleep 5
+check "an uninstall while the program runs leaves it installed" installed
+win="$(xdotool search --name "Quillmar Beta" | head -n1)"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+check "it ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+wineserver -w
+check "its settings went to the profile" grep -q FormWidth "$data/config.ini"
+
+wine "$setup" /S; wineserver -w
+check "an install over it keeps the settings and the download list" \
+  bash -c "grep -q FormWidth '$data/config.ini' && iconv -f UTF-16 -t UTF-8 '$data/DownloadList.ini' | grep -q qlmDemo0004"
+
+wine "$app/Uninstall.exe" /S; wineserver -w
+gone() { [[ ! -e "$app" && ! -e "$desktop" && ! -e "$menu" && -z "$(reg_value DisplayName)" ]]; }
+check "silent uninstall removes files, shortcuts and the registry entry" gone
+check "the user's data folder is kept" test -f "$data/config.ini"
+wine "$setup" /S; wineserver -w
+wine "$app/Uninstall.exe" /S /REMOVEDATA; wineserver -w
+check "/REMOVEDATA removes the data folder too" bash -c "! test -e '$data' && ! test -e '$app'"
+
+# The portable copy: settings beside the exe, nothing in the profile.
+python3 -c "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])" "$portable" "$work/portable"
+p="$work/portable/Quillmar"
+check "the portable zip holds the program, Glimtip, languages and config.ini" \
+  bash -c "[[ -f '$p/VelmoDownloader.exe' && -f '$p/Glimtip.exe' && -f '$p/Languages/English.ini' && -f '$p/config.ini' ]]"
+printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n' "$port" "$port" > "$p/config.ini"
+wine "$p/VelmoDownloader.exe" > /dev/null 2>&1 &
+program=$!
+check "the portable program opens its window" wait_for 60 has_window
+sleep 2
+win="$(xdotool search --name "Quillmar Beta" | head -n1)"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+wait_for 20 bash -c "! kill -0 $program 2>/dev/null"; wineserver -w
+check "its settings are written beside the exe" grep -q FormWidth "$p/config.ini"
+check "nothing is written to the profile" test ! -e "$data"
+
+echo "install: $passed passed, $failed failed"
+[[ $failed == 0 ]]
