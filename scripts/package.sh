@@ -22,7 +22,8 @@ cp build/windows/downloader/VelmoDownloader.exe build/windows/glimtip/Glimtip.ex
 cp build/windows/downloader/Languages/*.ini "$stage/Languages/"
 
 setup="$dist/Quillmar-Setup-$version.exe"
-makensis -V2 -DVERSION="$version" -DSTAGE="$(pwd)/$stage" -DOUTFILE="$(pwd)/$setup" packaging/quillmar.nsi
+makensis -V2 -DVERSION="$version" -DSTAGE="$(pwd)/$stage" -DOUTFILE="$(pwd)/$setup" \
+  -DICON="$(pwd)/build/windows/downloader/quillmar.ico" packaging/quillmar.nsi
 
 portable="$dist/Quillmar-$version-portable.zip"
 rm -f "$portable"
