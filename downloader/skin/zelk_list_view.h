@@ -184,8 +184,10 @@ class TZelkListView : public TZelkParentControl {
   void PaintWork();
   void LayoutAndDrawRows();
   void LayoutAndDrawTiles();
-  void DrawRow(int index, TZelkLvItem& item);
-  void DrawTile(int index, TZelkLvItem& item);
+  // An item with its drawing events around the built-in look of a row or a tile.
+  void DrawItem(int index, TZelkLvItem& item);
+  void DrawRowLook(TZelkLvItem& item);
+  void DrawTileLook(TZelkLvItem& item);
   void DrawCells(TZelkLvItem& item);
   void DrawHeader();
   void FillBackground(const Rect& rect);

@@ -241,11 +241,7 @@ void TZelkListView::RepaintItem(TZelkLvItem* item, bool flush) {
   {
     const gfx::ScopedClip clip(work_, area);
     FillBackground(area);
-    const int index = IndexOf(item);
-    if (ViewStyle == TZelkListViewStyle::WvsIcon)
-      DrawTile(index, *item);
-    else
-      DrawRow(index, *item);
+    DrawItem(IndexOf(item), *item);
     if (Alpha() < 255) gfx::FadeRect(work_, area, Alpha());
   }
   Bitmap32& surface = root->Surface();
@@ -299,12 +295,12 @@ void TZelkListView::LayoutAndDrawRows() {
     y = item.ItemRect.bottom + MarginItem;
     if (item.ItemRect.bottom > 0 && item.ItemRect.top < Height()) {
       if (firstDrawn_ < 0) firstDrawn_ = i;
-      DrawRow(i, item);
+      DrawItem(i, item);
     }
   }
 }
 
-void TZelkListView::DrawRow(int index, TZelkLvItem& item) {
+void TZelkListView::DrawItem(int index, TZelkLvItem& item) {
   bool resetAlpha = false;
   if (OnBeforeItemDraw) OnBeforeItemDraw(*this, work_, index, item, resetAlpha);
   if (!Contains(&item)) return;
@@ -315,32 +311,36 @@ void TZelkListView::DrawRow(int index, TZelkLvItem& item) {
   if (!defaultDraw) {
     gfx::SetAlphaRect(work_, item.ItemRect, 255);
   } else {
-    const Rect& r = item.ItemRect;
-    int x = r.left;
-    if (ImageList) {
-      if (ImageList->Get(item.ImageIndex()))
-        ImageList->Draw(work_, item.ImageIndex(),
-                        {x + MarginImageList, r.top + (r.Height() - ImageList->Height()) / 2});
-      x += ImageList->Width();
-    }
-    item.TextRect = kNoRect;
-    if (!item.Caption().empty()) {
-      int right = r.right - 2;
-      if (ViewStyle == TZelkListViewStyle::WvsReport)
-        if (const TZelkLvHeadItem* first = FirstVisibleColumn()) right = first->ColumnRect.right;
-      const int textHeight = gfx::LineHeight(Font);
-      const int top = r.top + (r.Height() - textHeight) / 2;
-      item.TextRect = {x + MarginText, top, right, top + textHeight + 4};
-      gfx::Font font = Font;
-      font.color = TextColor(item);
-      gfx::DrawAlphaText(work_, font, {item.TextRect.left, top, right, top + textHeight},
-                         {.singleLine = true, .endEllipsis = true}, item.Caption());
-    }
-    if (ViewStyle == TZelkListViewStyle::WvsReport) DrawCells(item);
+    if (ViewStyle == TZelkListViewStyle::WvsIcon)
+      DrawTileLook(item);
+    else
+      DrawRowLook(item);
   }
-  resetAlpha = false;
-  if (OnAfterItemDraw) OnAfterItemDraw(*this, work_, index, item, resetAlpha);
-  if (resetAlpha && Contains(&item)) gfx::SetAlphaRect(work_, item.ItemRect, 255);
+}
+
+void TZelkListView::DrawRowLook(TZelkLvItem& item) {
+  const Rect& r = item.ItemRect;
+  int x = r.left;
+  if (ImageList) {
+    if (ImageList->Get(item.ImageIndex()))
+      ImageList->Draw(work_, item.ImageIndex(),
+                      {x + MarginImageList, r.top + (r.Height() - ImageList->Height()) / 2});
+    x += ImageList->Width();
+  }
+  item.TextRect = kNoRect;
+  if (!item.Caption().empty()) {
+    int right = r.right - 2;
+    if (ViewStyle == TZelkListViewStyle::WvsReport)
+      if (const TZelkLvHeadItem* first = FirstVisibleColumn()) right = first->ColumnRect.right;
+    const int textHeight = gfx::LineHeight(Font);
+    const int top = r.top + (r.Height() - textHeight) / 2;
+    item.TextRect = {x + MarginText, top, right, top + textHeight + 4};
+    gfx::Font font = Font;
+    font.color = TextColor(item);
+    gfx::DrawAlphaText(work_, font, {item.TextRect.left, top, right, top + textHeight},
+                       {.singleLine = true, .endEllipsis = true}, item.Caption());
+  }
+  if (ViewStyle == TZelkListViewStyle::WvsReport) DrawCells(item);
 }
 
 void TZelkListView::DrawCells(TZelkLvItem& item) {
@@ -484,44 +484,30 @@ void TZelkListView::LayoutAndDrawTiles() {
     item.ItemRect = {x, y, x + ItemWidth, y + ItemHeight};
     if (item.ItemRect.bottom > 0) {
       if (firstDrawn_ < 0) firstDrawn_ = i;
-      DrawTile(i, item);
+      DrawItem(i, item);
     }
   }
 }
 
-void TZelkListView::DrawTile(int index, TZelkLvItem& item) {
-  bool resetAlpha = false;
-  if (OnBeforeItemDraw) OnBeforeItemDraw(*this, work_, index, item, resetAlpha);
-  if (!Contains(&item)) return;
-  if (resetAlpha) gfx::SetAlphaRect(work_, item.ItemRect, 255);
-  bool defaultDraw = true;
-  if (OnItemOwnerDraw) OnItemOwnerDraw(*this, work_, index, item, defaultDraw);
-  if (!Contains(&item)) return;
-  if (!defaultDraw) {
-    gfx::SetAlphaRect(work_, item.ItemRect, 255);
-  } else {
-    const Rect& r = item.ItemRect;
-    int imageBottom = r.top + MarginImageList;
-    if (ImageList) {
-      const Point at{r.left + (r.Width() - ImageList->Width()) / 2, r.top + MarginImageList};
-      item.ImageRect = {at.x, at.y, at.x + ImageList->Width(), at.y + ImageList->Height()};
-      ImageList->Draw(work_, item.ImageIndex(), at);
-      imageBottom = item.ImageRect.bottom;
-    }
-    const int textHeight = gfx::LineHeight(Font);
-    item.TextRect = {r.left + 2, imageBottom + MarginText, r.right - 2,
-                     imageBottom + MarginText + textHeight};
-    if (!item.Caption().empty()) {
-      gfx::Font font = Font;
-      font.color = &item == hot_ || item.Selected() ? FontColorOver : TextColor(item);
-      gfx::DrawAlphaText(work_, font, item.TextRect,
-                         {.align = gfx::HAlign::Center, .singleLine = true, .endEllipsis = true},
-                         item.Caption());
-    }
+void TZelkListView::DrawTileLook(TZelkLvItem& item) {
+  const Rect& r = item.ItemRect;
+  int imageBottom = r.top + MarginImageList;
+  if (ImageList) {
+    const Point at{r.left + (r.Width() - ImageList->Width()) / 2, r.top + MarginImageList};
+    item.ImageRect = {at.x, at.y, at.x + ImageList->Width(), at.y + ImageList->Height()};
+    ImageList->Draw(work_, item.ImageIndex(), at);
+    imageBottom = item.ImageRect.bottom;
   }
-  resetAlpha = false;
-  if (OnAfterItemDraw) OnAfterItemDraw(*this, work_, index, item, resetAlpha);
-  if (resetAlpha && Contains(&item)) gfx::SetAlphaRect(work_, item.ItemRect, 255);
+  const int textHeight = gfx::LineHeight(Font);
+  item.TextRect = {r.left + 2, imageBottom + MarginText, r.right - 2,
+                   imageBottom + MarginText + textHeight};
+  if (!item.Caption().empty()) {
+    gfx::Font font = Font;
+    font.color = &item == hot_ || item.Selected() ? FontColorOver : TextColor(item);
+    gfx::DrawAlphaText(work_, font, item.TextRect,
+                       {.align = gfx::HAlign::Center, .singleLine = true, .endEllipsis = true},
+                       item.Caption());
+  }
 }
 
 }  // namespace qlm::skin

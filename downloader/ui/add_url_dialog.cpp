@@ -15,19 +15,7 @@ namespace qlm::ui {
 TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
   Name = "FrmAddUrl";
   Caption = "Add URL";
-  Font = FormFont();
-  Owner = &main;
-  Position = fw::FormPosition::ScreenCenter;
-  SetBounds(At(0, 0, 485, 176));
-  ZelkForm1 = &Add<skin::TZelkForm>();
-  ZelkForm1->AttachTo(*this);
-  skin::ApplyProductSkin(*ZelkForm1);
-  ZelkForm1->FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
-  ZelkForm1->CanMoveAny = true;
-  ZelkForm1->SupportReSize = false;
-  ZelkForm1->CaptionFont.bold = true;
-  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
-  ZelkForm1->SetCaption("Paste URL");
+  ZelkForm1 = &MakeDialogFrame(*this, &main, 485, 176, "Paste URL");
 
   lblUrl = &AddLabel(*ZelkForm1, "lblUrl", "URL:", At(32, 56, 100, 20));
   const gfx::ImageList icons = Strip("EDIT_ICONS", 16, 16);
@@ -60,9 +48,7 @@ void TFrmAddUrl::TakeClipboardUrl() {
 void TFrmAddUrl::DownloadClick() {
   const std::string text = edtUrl->Text();
   if (!IsAcceptableWatchUrl(text)) {
-    main_.ShowMessageBox(
-        ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
-        ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+    main_.ShowBadUrlBox();
     return;
   }
   main_.AddDownload(DownloadRequest(text), true);

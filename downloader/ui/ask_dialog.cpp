@@ -9,19 +9,7 @@ namespace qlm::ui {
 TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
     : confirmed_(confirmed), deleteFiles_(deleteFiles) {
   Name = "FrmAsk";
-  Font = FormFont();
-  Owner = owner;
-  Position = fw::FormPosition::ScreenCenter;
-  SetBounds(At(0, 0, 485, 176));
-  ZelkForm1 = &Add<skin::TZelkForm>();
-  ZelkForm1->AttachTo(*this);
-  skin::ApplyProductSkin(*ZelkForm1);
-  ZelkForm1->FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
-  ZelkForm1->CanMove = true;
-  ZelkForm1->CanMoveAny = false;
-  ZelkForm1->SupportReSize = false;
-  ZelkForm1->CaptionFont.bold = true;
-  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
+  ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, "", false);  // dragged by its caption
 
   ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
   ZelkImage1->SetBounds(At(32, 48, 35, 35));

@@ -34,6 +34,25 @@ skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string ca
   return l;
 }
 
+skin::TZelkForm& MakeDialogFrame(fw::Form& dialog, fw::Form* owner, int width, int height,
+                                 const std::string& caption, bool dragAnywhere) {
+  dialog.Font = FormFont();
+  dialog.Owner = owner;
+  dialog.Position = fw::FormPosition::ScreenCenter;
+  dialog.SetBounds(At(0, 0, width, height));
+  auto& frame = dialog.Add<skin::TZelkForm>();
+  frame.AttachTo(dialog);
+  skin::ApplyProductSkin(frame);
+  frame.FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
+  frame.CanMove = true;
+  frame.CanMoveAny = dragAnywhere;
+  frame.SupportReSize = false;
+  frame.CaptionFont.bold = true;
+  frame.CaptionFont.color = 0xFFFFFF;  // on the blue caption band
+  frame.SetCaption(caption);
+  return frame;
+}
+
 void UseDialogKeys(fw::Form& dialog, fw::Control& parent) {
   dialog.OnKeyDown = [&parent](fw::Control&, int& key, fw::KeyModifiers mods) {
     if (mods.alt || mods.ctrl) return;

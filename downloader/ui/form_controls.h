@@ -7,6 +7,7 @@
 #include "gfx/bitmap32.h"
 #include "skin/zelk_button.h"
 #include "skin/zelk_edit.h"
+#include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
 
 namespace qlm::ui {
@@ -26,6 +27,11 @@ skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string 
                              const Rect& bounds);
 skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
                            const Rect& bounds);
+// A modal dialog of `width` x `height` centred on the screen above `owner`, with the product's
+// frame: bold white caption, only the close button, not resizable; dragged by any free point
+// unless `dragAnywhere` is false (then by its caption). Returns the frame.
+skin::TZelkForm& MakeDialogFrame(fw::Form& dialog, fw::Form* owner, int width, int height,
+                                 const std::string& caption, bool dragAnywhere = true);
 // Enter clicks the dialog's default button and Esc its cancel button (buttons of `parent`),
 // when the control with the focus did not take the key.
 void UseDialogKeys(fw::Form& dialog, fw::Control& parent);

@@ -89,9 +89,7 @@ void TFrmHome::Resized() {
 void TFrmHome::DownloadClick() {
   const std::string& text = edturl->Text();
   if (!IsAcceptableWatchUrl(text)) {
-    main_.ShowMessageBox(
-        ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
-        ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+    main_.ShowBadUrlBox();
     return;
   }
   main_.AddDownload(DownloadRequest(text), true);

@@ -349,6 +349,12 @@ int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& capt
   return msgbx1.ShowBox(caption, text, this, true, this, buttons, kind);
 }
 
+void TFrmQLMMain::ShowBadUrlBox() {
+  ShowMessageBox(
+      ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
+      ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+}
+
 void TFrmQLMMain::AddUrlAction() {
   if (!FrmAddUrl) FrmAddUrl = std::make_unique<TFrmAddUrl>(*this);
   if (FrmAddUrl->IsShowing()) {

@@ -102,7 +102,8 @@ class TFrmQLMMain : public fw::Form {
   int ShowMessageBox(const std::string& text, const std::string& caption, int buttons, int kind);
   void ShowPage(int n);  // 0 home, 1 search, 2 downloading, 3 downloaded, 4 none
   void UpdateSearchButtons();
-  void TranslateAll();  // the translation pass over every form that exists
+  void ShowBadUrlBox();  // "ErrorUrl": the text is no watch URL
+  void TranslateAll();   // the translation pass over every form that exists
   void SwitchLanguage(const std::string& baseName);
 
   // ---- actions a user (or another instance) starts

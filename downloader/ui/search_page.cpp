@@ -371,8 +371,7 @@ void TFrmSearch::Download(const TCoreItem& item) {
   if (item.Kind != 0) return;
   // An address from the feed becomes a job only when it is a watch URL.
   if (!IsAcceptableWatchUrl(item.Result.Url)) {
-    main_.ShowMessageBox(Message("ErrorUrl", "Please input correct play URL of YouTube."),
-                         ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+    main_.ShowBadUrlBox();
     return;
   }
   TJobInfo info = DownloadRequest(item.Result.Url);

@@ -23,19 +23,7 @@ std::string Trimmed(std::string text) {
 TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   Name = "FrmSettings";
   Caption = "Settings";
-  Font = FormFont();
-  Owner = &main;
-  Position = fw::FormPosition::ScreenCenter;
-  SetBounds(At(0, 0, 556, 439));
-  ZelkForm1 = &Add<skin::TZelkForm>();
-  ZelkForm1->AttachTo(*this);
-  skin::ApplyProductSkin(*ZelkForm1);
-  ZelkForm1->FormBtns = {.Menu = false, .Minimize = false, .Maximize = false, .Skin = false};
-  ZelkForm1->CanMoveAny = true;
-  ZelkForm1->SupportReSize = false;
-  ZelkForm1->CaptionFont.bold = true;
-  ZelkForm1->CaptionFont.color = 0xFFFFFF;  // on the blue caption band
-  ZelkForm1->SetCaption("Settings");
+  ZelkForm1 = &MakeDialogFrame(*this, &main, 556, 439, "Settings");
 
   const auto tab = [this](const char* name, const char* caption, int left, int page) {
     skin::TZelkButton& b = AddButton(*ZelkForm1, name, caption, At(left, 44, 93, 30));

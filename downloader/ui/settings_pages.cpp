@@ -10,9 +10,10 @@
 namespace qlm::ui {
 namespace {
 
-skin::TZelkCheckBox& AddCheck(fw::Control& parent, std::string name, std::string caption,
-                              const Rect& r) {
-  auto& c = parent.Add<skin::TZelkCheckBox>();
+// A check box or radio item in the product's look.
+template <typename Box>
+Box& AddBox(fw::Control& parent, std::string name, std::string caption, const Rect& r) {
+  auto& c = parent.Add<Box>();
   c.Name = std::move(name);
   c.Font = FormFont();
   c.Caption = std::move(caption);
@@ -20,17 +21,8 @@ skin::TZelkCheckBox& AddCheck(fw::Control& parent, std::string name, std::string
   skin::ApplyProductSkin(c);
   return c;
 }
-
-skin::TZelkRadioButton& AddRadio(fw::Control& parent, std::string name, std::string caption,
-                                 const Rect& r) {
-  auto& c = parent.Add<skin::TZelkRadioButton>();
-  c.Name = std::move(name);
-  c.Font = FormFont();
-  c.Caption = std::move(caption);
-  c.SetBounds(r);
-  skin::ApplyProductSkin(c);
-  return c;
-}
+constexpr auto AddCheck = AddBox<skin::TZelkCheckBox>;
+constexpr auto AddRadio = AddBox<skin::TZelkRadioButton>;
 
 void AddSeparator(fw::Control& parent, const Rect& r) {
   auto& line = parent.Add<skin::TZelkImage>();

@@ -31,6 +31,9 @@ TEST_F(BoxTest, SizeAndButtonPlaces) {
     EXPECT_EQ(no.bottom, 176 - 26);
     EXPECT_EQ(yes.Width(), 98);
     EXPECT_EQ(box.CloseRect(), (Rect{485 - 16 - 4 - 40, 16, 485 - 16 - 4, 36}));
+    // The task may run before the box's first paint (under Wine it does): paint it now.
+    box.Window()->InvalidateSurface(box.Window()->Surface().Bounds());
+    box.Window()->Update();
     Save(box.Window()->Surface(), "message_box_question.png");  // with its buttons
     // A second box while one shows: 0 at once.
     EXPECT_EQ(Show(4), 0);
@@ -46,6 +49,8 @@ TEST_F(BoxTest, SizeAndButtonPlaces) {
     EXPECT_EQ(box.BoxPicture().Width(), 140 + tw / 3 + 32 + 10);
     EXPECT_EQ(box.BoxPicture().Height(), 176);
     EXPECT_EQ(box.FirstButtonRect().left, (box.BoxPicture().Width() - 98) / 2);
+    box.Window()->InvalidateSurface({0, 0, box.BoxPicture().Width(), box.BoxPicture().Height()});
+    box.Window()->Update();
     Save(box.Window()->Surface(), "message_box_wide.png");
     box.Window()->Close();
   });
