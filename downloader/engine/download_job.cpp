@@ -32,6 +32,7 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
   info_.ThumbnailFile = info.ThumbnailFile;
   info_.Title = info.Title;
   info_.FileName = info.FileName;
+  info_.Duration = info.Duration;  // shown until the resolution brings its own
   info_.VideoId = !info.VideoId.empty() ? info.VideoId
                   : !info.Url.empty()   ? ExtractVideoId(info.Url)
                                         : std::string();
@@ -202,7 +203,8 @@ void TDownJob::Probe() {
   ApplyProxy(request, proxyInfo_);
   probeClient_.StartAsync(
       request, {[this](const std::string& line) {
-                  if (!destroying_) ApplyProbeHeader(line, info_);
+                  if (!destroying_ && Current())
+                    ApplyProbeHeader(line, info_, Current()->Extension);
                 },
                 [this](const std::string& url) {
                   if (!destroying_ && currentStream_ && *currentStream_ < streams_.size())
@@ -321,8 +323,7 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
     info_.PercentDone = s.percentDone;
     if (FileExists(info_.FileName)) {  // appeared meanwhile: never replace another file
       std::string fileName = info_.FileName;
-      for (int n = 1; FileExists(fileName); ++n)
-        fileName = info_.FileName + "(" + std::to_string(n) + ")";
+      for (int n = 1; FileExists(fileName); ++n) fileName = NumberedName(info_.FileName, n);
       info_.FileName = fileName;
     }
     if (!RenameFile(info_.TempFile, info_.FileName)) {

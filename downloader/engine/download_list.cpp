@@ -15,7 +15,6 @@ std::string DownloadListPath(std::string_view dataFolder) {
 
 bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs) {
   const std::string path = DownloadListPath(dataFolder);
-  if (FileExists(path)) RemoveFile(path);
   IniFile ini(TextEncoding::Utf16LE);
   bool any = false;
   for (const TDownJob* j : jobs) {
@@ -34,13 +33,17 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     ini.WriteString(s, "Working", j->Status() == jsDownloading ? "1" : "0");
     any = true;
   }
-  return !any || ini.Save(path);
+  if (!any) return !FileExists(path) || RemoveFile(path);
+  return ini.Save(path);
 }
 
-std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder) {
+std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* readable) {
   std::vector<SavedDownload> out;
   IniFile ini;
-  if (!ini.Load(DownloadListPath(dataFolder))) return out;
+  const std::string path = DownloadListPath(dataFolder);
+  const bool loaded = ini.Load(path);
+  if (readable) *readable = loaded || !FileExists(path);
+  if (!loaded) return out;
   for (const std::string& section : ini.SectionNames()) {
     SavedDownload d;
     d.url = ini.ReadString(section, "URL", "");

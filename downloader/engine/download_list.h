@@ -12,7 +12,8 @@ namespace qlm {
 class TDownJob;
 
 // Writes every job with an identifier, no removal request and a status other than 3 (and
-// deletes its data file); with none, no file is left. False when it could not be written.
+// deletes its data file); with none, no file is left. The file is replaced atomically: a
+// write that fails leaves the old list as it was. False when it could not be written.
 bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs);
 
 struct SavedDownload {
@@ -23,7 +24,9 @@ struct SavedDownload {
   bool working = true;  // start at once
 };
 // The sections whose URL is a watch address of the current web host, in file order.
-std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder);
+// `readable` (when given) is false when a list exists that could not be read.
+std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder,
+                                            bool* readable = nullptr);
 std::string DownloadListPath(std::string_view dataFolder);
 
 }  // namespace qlm

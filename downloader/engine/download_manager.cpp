@@ -139,7 +139,15 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
   StartNext();
 }
 
+std::vector<SavedDownload> TDownloadManager::LoadSavedList() {
+  bool readable = false;
+  std::vector<SavedDownload> saved = ReadDownloadList(DataFolder, &readable);
+  listRead_ = listRead_ || readable;
+  return saved;
+}
+
 void TDownloadManager::SaveDownloadList() {
+  if (!listRead_) return;
   std::vector<const TDownJob*> jobs;
   for (const auto& j : jobs_) jobs.push_back(j.get());
   qlm::SaveDownloadList(DataFolder, jobs);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/download_job.h"
+#include "engine/download_list.h"
 #include "platform/message_window.h"
 #include "shell/download_config.h"
 
@@ -22,7 +23,7 @@ class TDownloadManager {
  public:
   // Throws std::runtime_error("Error creating window class") when its window cannot be made.
   TDownloadManager();
-  ~TDownloadManager();  // saves the download list, frees the jobs last to first
+  ~TDownloadManager();  // saves the download list (once it was read), frees the jobs last to first
   TDownloadManager(const TDownloadManager&) = delete;
   TDownloadManager& operator=(const TDownloadManager&) = delete;
 
@@ -47,7 +48,12 @@ class TDownloadManager {
   void StartOrQueue(TDownJob& job);
   void StartNext();
   void RemoveJob(TDownJob& job);
-  // "DownloadList.ini" in DataFolder (see download_list.h).
+  // Reads "DownloadList.ini" in DataFolder (see download_list.h). Until it has been read (or
+  // found missing) the list is never written, so an early end cannot erase it; a list that
+  // exists but cannot be read is never overwritten.
+  std::vector<SavedDownload> LoadSavedList();
+  bool SavedListRead() const { return listRead_; }
+  // Writes "DownloadList.ini" in DataFolder, once it has been read.
   void SaveDownloadList();
 
  private:
@@ -55,6 +61,7 @@ class TDownloadManager {
 
   std::vector<std::unique_ptr<TDownJob>> jobs_;
   std::unique_ptr<platform::MessageWindow> window_;
+  bool listRead_ = false;
 };
 
 }  // namespace qlm

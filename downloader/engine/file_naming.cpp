@@ -56,10 +56,33 @@ std::string WindowsSafeName(std::string_view name) {
   while (!out.empty() && (out.back() == u'.' || out.back() == u' ')) out.pop_back();
   while (!out.empty() && out.front() == u' ') out.erase(0, 1);
   std::string result = Utf16ToUtf8(out);
-  const auto dot = result.find('.');
-  if (IsDeviceName(std::string_view(result).substr(0, dot)))
-    result.insert(dot == std::string::npos ? result.size() : dot, "_");
+  // The system ignores blanks and dots after a device name: "CON .mp4" is CON.
+  std::string_view stem = std::string_view(result).substr(0, result.find('.'));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.remove_suffix(1);
+  if (IsDeviceName(stem)) result.insert(stem.size(), "_");
   return result;
+}
+
+std::string ExtensionOf(std::string_view path) {
+  const std::string name = FileNameOf(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsVideoExtension(std::string_view extension) {
+  static constexpr std::array<std::string_view, 8> kVideo = {".mp4", ".flv", ".webm", ".3gp",
+                                                             ".mkv", ".m4v", ".mov",  ".avi"};
+  const std::string lower = ToLowerText(extension);
+  for (std::string_view v : kVideo)
+    if (lower == v) return true;
+  return false;
+}
+
+std::string NumberedName(std::string_view path, int n) {
+  const std::size_t extension = ExtensionOf(path).size();
+  const std::size_t at = path.size() - extension;
+  return std::string(path.substr(0, at)) + "(" + std::to_string(n) + ")" +
+         std::string(path.substr(at));
 }
 
 std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
@@ -69,10 +92,14 @@ std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
     return FileExists(path) || FileExists(path + ".bkd");
   };
   if (!taken(std::string(fileName))) return std::string(fileName);
-  const std::string base = !safeTitle.empty() ? std::string(safeTitle) : FileNameOf(fileName);
-  const std::string ext = !safeTitle.empty() ? std::string(extension) : std::string();
+  // The number goes before the extension, so the shell still knows the file as a video.
+  const std::string name = !safeTitle.empty() ? std::string(safeTitle) + std::string(extension)
+                                              : FileNameOf(fileName);
+  const std::size_t stem = !safeTitle.empty() ? safeTitle.size()
+                                              : name.size() - ExtensionOf(name).size();
   for (int n = 1;; ++n) {
-    std::string candidate = std::string(folder) + base + "(" + std::to_string(n) + ")" + ext;
+    std::string candidate = std::string(folder) + name.substr(0, stem) + "(" +
+                            std::to_string(n) + ")" + name.substr(stem);
     if (!taken(candidate)) return candidate;
   }
 }

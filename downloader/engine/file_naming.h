@@ -9,13 +9,23 @@ namespace qlm {
 // The part of a name after its last "/" or "\" (no folder or drive of a server's text).
 std::string LastPathComponent(std::string_view name);
 // A file name Windows accepts: no control characters or reserved punctuation, no trailing
-// dots or blanks, not a device name (CON, NUL, COM1, COM¹, CONIN$ ... get "_" appended), at
-// most 120 UTF-16 units, cut between characters. "" stays "".
+// dots or blanks, not a device name (CON, NUL, COM1, COM¹, CONIN$ ... get "_" appended, also
+// when blanks or dots follow them, as in "CON .mp4"), at most 120 UTF-16 units, cut between
+// characters. "" stays "".
 std::string WindowsSafeName(std::string_view name);
+
+// The extension of a path's file name from its last dot (".mp4"), or "".
+std::string ExtensionOf(std::string_view path);
+// True for the video extensions a player opens (.mp4, .flv, .webm, .3gp, .mkv, .m4v, .mov,
+// .avi), in any case. Everything else may be a program and is never handed to the shell.
+bool IsVideoExtension(std::string_view extension);
+
+// `path` with "(n)" put before the extension of its file name: "clip.mp4" -> "clip(1).mp4".
+std::string NumberedName(std::string_view path, int n);
 
 // The target to download into: `fileName` unless a finished file or another transfer's data
 // file (name + ".bkd") holds it; then `safeTitle` + "(n)" + `extension` in `folder` (or, without
-// a safe title, the file's name + "(n)"), the first n that is free.
+// a safe title, the file's name with "(n)" before its extension), the first n that is free.
 std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
                              std::string_view safeTitle, std::string_view extension);
 

@@ -6,7 +6,7 @@
 
 namespace qlm {
 
-void ApplyProbeHeader(std::string_view line, TDownloadInfo& info) {
+void ApplyProbeHeader(std::string_view line, TDownloadInfo& info, std::string_view streamExtension) {
   const std::string lower = ToLowerText(line);
   if (lower.find("video/x-flv") != std::string::npos ||
       lower.find("video/webm") != std::string::npos)
@@ -21,8 +21,13 @@ void ApplyProbeHeader(std::string_view line, TDownloadInfo& info) {
   if (!name.empty() && name.back() == '"') name.pop_back();
   // No folder or drive of the server's text reaches the target path.
   name = WindowsSafeName(LastPathComponent(name));
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && name.size() - dot == 4)
-    info.Extension = name.substr(dot);
+  const std::string extension = ExtensionOf(name);
+  if (!IsVideoExtension(extension)) {
+    name.resize(name.size() - extension.size());
+    if (!name.empty()) name = WindowsSafeName(name + std::string(streamExtension));
+  } else if (extension.size() == 4) {
+    info.Extension = extension;
+  }
   if (!name.empty() && (info.FileName.empty() || ToLowerText(info.Title) == "unknow"))
     info.FileName = info.Folder + name;
 }

@@ -395,9 +395,12 @@ void Form::HandleMouseUp(MouseButton button, Point p, KeyModifiers mods) {
   capture_ = nullptr;
   if (window_) window_->ReleaseMouse();
   if (!target) return;
+  const unsigned leavesBefore = leaves_;
   target->MouseUp(button, mods, target->FromSurface(p));
-  // The pointer may have left the pressed control meanwhile.
-  SetHot(HitTest(p));
+  // The pointer may have left the pressed control meanwhile; and when the click ran a loop
+  // of its own (a message box) that the pointer left the window for, `p` is stale: nothing is
+  // hot until the pointer moves here again.
+  SetHot(leaves_ == leavesBefore ? HitTest(p) : nullptr);
 }
 
 void Form::HandleDoubleClick(MouseButton button, Point p, KeyModifiers) {
@@ -410,6 +413,7 @@ void Form::HandleDoubleClick(MouseButton button, Point p, KeyModifiers) {
 }
 
 void Form::HandleMouseLeave() {
+  ++leaves_;
   if (!capture_) SetHot(nullptr);
   hintTimer_.Stop();
   HideHint();

@@ -140,6 +140,7 @@ class Form : public Control {
   Control* active_ = nullptr;
   Control* hot_ = nullptr;
   Control* capture_ = nullptr;
+  unsigned leaves_ = 0;  // mouse-leave reports so far (a click may run a loop meanwhile)
   Control* hintFor_ = nullptr;
   Point lastMouse_;
   platform::Timer hintTimer_;

@@ -31,9 +31,30 @@ bool DataCanHold(std::uint64_t width, std::uint64_t height, std::size_t bytes,
   return width * height <= static_cast<std::uint64_t>(bytes) * pixelsPerByte;
 }
 
-bool SizeAllowed(std::uint64_t width, std::uint64_t height) {
+bool SizeAllowed(std::uint64_t width, std::uint64_t height, std::int64_t maxPixels) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-         width * height <= static_cast<std::uint64_t>(kMaxPicturePixels);
+         width * height <= static_cast<std::uint64_t>(maxPixels);
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+// Every chunk's declared length fits in the bytes that follow it. libpng's simplified reader
+// allocates (and clears) a text chunk's claimed length before it finds the data missing, and
+// only warns: a 53-byte file could cost gigabytes and seconds.
+bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const std::uint32_t length = BigEndian32(bytes.data() + at);
+    if (length > 0x7FFFFFFFu || length > bytes.size() - at - 12) return false;
+    const bool end = std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND");
+    at += 12 + std::size_t{length};
+    if (end) return true;
+  }
+  return false;  // no end chunk: a truncated file
 }
 
 // libpng's simplified reader owns its own structures; this frees them on every path.
@@ -89,11 +110,11 @@ PictureFormat SniffPictureFormat(std::span<const std::uint8_t> b) {
   return PictureFormat::Unknown;
 }
 
-std::optional<Bitmap32> DecodePng(std::span<const std::uint8_t> bytes) {
-  if (SniffPictureFormat(bytes) != PictureFormat::Png) return std::nullopt;
+std::optional<Bitmap32> DecodePng(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
+  if (SniffPictureFormat(bytes) != PictureFormat::Png || !PngChunksFit(bytes)) return std::nullopt;
   PngReader reader;
   if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()) ||
-      !SizeAllowed(reader.image.width, reader.image.height) ||
+      !SizeAllowed(reader.image.width, reader.image.height, maxPixels) ||
       !DataCanHold(reader.image.width, reader.image.height, bytes.size(), kPngPixelsPerByte))
     return std::nullopt;
   reader.image.format = PNG_FORMAT_BGRA;  // the bytes of a little-endian 0xAARRGGBB word
@@ -104,7 +125,7 @@ std::optional<Bitmap32> DecodePng(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes) {
+std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
   if (SniffPictureFormat(bytes) != PictureFormat::Jpeg) return std::nullopt;
   auto job = std::make_unique<JpegJob>();
   job->cinfo.err = jpeg_std_error(&job->error.mgr);
@@ -118,7 +139,8 @@ std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes) {
   job->cinfo.progress = &job->progress;
   jpeg_mem_src(&job->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (!SizeAllowed(job->cinfo.image_width, job->cinfo.image_height)) return std::nullopt;
+  if (!SizeAllowed(job->cinfo.image_width, job->cinfo.image_height, maxPixels))
+    return std::nullopt;
   // (Arithmetic coding can spend less than a bit on a block; the scan limit still holds.)
   if (!job->cinfo.arith_code && !DataCanHold(job->cinfo.image_width, job->cinfo.image_height,
                                              bytes.size(), kJpegPixelsPerByte))
@@ -142,22 +164,27 @@ std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes) {
   return std::move(job->out);
 }
 
-std::optional<Bitmap32> DecodePicture(std::span<const std::uint8_t> bytes) {
+std::optional<Bitmap32> DecodePicture(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
   switch (SniffPictureFormat(bytes)) {
     case PictureFormat::Png:
-      return DecodePng(bytes);
+      return DecodePng(bytes, maxPixels);
     case PictureFormat::Jpeg:
-      return DecodeJpeg(bytes);
+      return DecodeJpeg(bytes, maxPixels);
     case PictureFormat::Unknown:
       break;
   }
   return std::nullopt;
 }
 
-std::optional<Bitmap32> LoadPicture(std::string_view path) {
+std::optional<Bitmap32> LoadPicture(std::string_view path, std::int64_t maxPixels) {
   const auto bytes = ReadFileBytes(path, 64 << 20);
   if (!bytes) return std::nullopt;
-  return DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  return DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
+                       maxPixels);
+}
+
+std::optional<Bitmap32> LoadThumbnail(std::string_view path) {
+  return LoadPicture(path, kMaxThumbnailPixels);
 }
 
 }  // namespace qlm::gfx

@@ -15,14 +15,23 @@ namespace qlm::gfx {
 
 // Decoding refuses pictures with more pixels than this (or a side over 16384).
 inline constexpr std::int64_t kMaxPicturePixels = 16 * 1024 * 1024;
+// A thumbnail from the network is drawn at 145 x 80: a bigger claim is refused unread.
+inline constexpr std::int64_t kMaxThumbnailPixels = 2048 * 2048;
 
 enum class PictureFormat : std::uint8_t { Unknown, Png, Jpeg };
 PictureFormat SniffPictureFormat(std::span<const std::uint8_t> bytes);
 
-std::optional<Bitmap32> DecodePng(std::span<const std::uint8_t> bytes);
-std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes);
+// A PNG whose chunks claim more bytes than the file holds is refused before libpng sees it.
+std::optional<Bitmap32> DecodePng(std::span<const std::uint8_t> bytes,
+                                  std::int64_t maxPixels = kMaxPicturePixels);
+std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes,
+                                   std::int64_t maxPixels = kMaxPicturePixels);
 // By the bytes' signature, whatever the file name says.
-std::optional<Bitmap32> DecodePicture(std::span<const std::uint8_t> bytes);
-std::optional<Bitmap32> LoadPicture(std::string_view path);
+std::optional<Bitmap32> DecodePicture(std::span<const std::uint8_t> bytes,
+                                      std::int64_t maxPixels = kMaxPicturePixels);
+std::optional<Bitmap32> LoadPicture(std::string_view path,
+                                    std::int64_t maxPixels = kMaxPicturePixels);
+// A picture from the network, at most kMaxThumbnailPixels.
+std::optional<Bitmap32> LoadThumbnail(std::string_view path);
 
 }  // namespace qlm::gfx

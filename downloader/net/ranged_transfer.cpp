@@ -211,7 +211,9 @@ std::unique_ptr<Request> MakeRequest(Shared& s, std::size_t index) {
 }
 
 std::string Progress(const Shared& s) {
-  return std::to_string(s.setup.received->load()) + " of " + std::to_string(s.total) + " bytes.";
+  const std::string received = std::to_string(s.setup.received->load());
+  if (s.total < 0) return received + " bytes.";  // the server never told the length
+  return received + " of " + std::to_string(s.total) + " bytes.";
 }
 
 struct Outcome {

@@ -14,6 +14,10 @@ namespace qlm::platform {
 // optional parameters, shown normally. The result is not reported.
 void ShellOpen(WindowId owner, std::string_view target, std::string_view parameters = {});
 
+// Opens the folder that holds `path` with the file selected in it (falls back to opening the
+// folder). Nothing is run: the file is only shown.
+void RevealInFolder(WindowId owner, std::string_view path);
+
 // The shell's folder browser rooted at `root` (a shell name such as "desktop"); the chosen
 // folder's file-system path without trailing separator, or nullopt.
 std::optional<std::string> BrowseForFolder(WindowId owner, std::string_view title,

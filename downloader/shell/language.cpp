@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "platform/process.h"
 #include "platform/system_files.h"
+#include "shell/message_template.h"
 #include "shell/public_funs.h"
 
 namespace qlm {
@@ -54,6 +55,41 @@ struct ErrorEntry {
   std::string_view key;
   std::string_view defaultText;
 };
+
+// The downloader's and the job's own texts, "%1".."%9" standing for what varies (numbers, a
+// file name, a system message). The default is the engine's text itself.
+constexpr std::array<ErrorEntry, 27> kEngineTexts = {{
+    {"The connection closed after %1 of %2 bytes.", "ConnectionClosedOf", ""},
+    {"The connection closed after %1 bytes.", "ConnectionClosed", ""},
+    {"The stream ended after %1 of %2 bytes.", "StreamEndedOf", ""},
+    {"The stream ended after %1 bytes.", "StreamEnded", ""},
+    {"The server's data changed.", "ServerDataChanged", ""},
+    {"Cannot write the data file: %1", "CannotWriteData", ""},
+    {"The HTTP client could not be created.", "NoHttpClient", ""},
+    {"The HTTP client failed.", "HttpClientFailed", ""},
+    {"The request was cancelled.", "RequestCancelled", ""},
+    {"HTTP error", "HttpError", ""},
+    {"The answer of the video service could not be read.", "BadServiceAnswer", ""},
+    {"The address does not name a video (its identifier has characters no video has).",
+     "BadVideoId", ""},
+    {"The finished download could not be moved to \"%1\"; its data stays in \"%2\".",
+     "CannotMoveFile", ""},
+    // Reason phrases of the HTTP statuses a video service answers with.
+    {"Bad Request", "Http400", ""},
+    {"Unauthorized", "Http401", ""},
+    {"Forbidden", "Http403", ""},
+    {"Not Found", "Http404", ""},
+    {"Proxy Authentication Required", "Http407", ""},
+    {"Request Timeout", "Http408", ""},
+    {"Gone", "Http410", ""},
+    {"Range Not Satisfiable", "Http416", ""},
+    {"Requested Range Not Satisfiable", "Http416", ""},
+    {"Too Many Requests", "Http429", ""},
+    {"Internal Server Error", "Http500", ""},
+    {"Bad Gateway", "Http502", ""},
+    {"Service Unavailable", "Http503", ""},
+    {"Gateway Timeout", "Http504", ""},
+}};
 
 constexpr std::array<ErrorEntry, 6> kErrorTable = {{
     {"Fail to login.", "FailLogin", "Fail to login."},
@@ -123,6 +159,9 @@ std::optional<std::uint8_t> CharsetFromName(std::string_view name) {
 std::string ErrorMessageText(std::string_view text) {
   for (const ErrorEntry& e : kErrorTable)
     if (text == e.engineText) return ReadLanguageText("Message", e.key, e.defaultText);
+  for (const ErrorEntry& e : kEngineTexts)
+    if (const auto values = MatchTemplate(e.engineText, text))
+      return FillTemplate(ReadLanguageText("Message", e.key, e.engineText), *values);
   return std::string(text);
 }
 

@@ -24,6 +24,11 @@ bool HasExtension(std::string_view path) {
   return sep == std::string_view::npos || dot > sep;
 }
 
+bool HasWebScheme(std::string_view text) {
+  const std::string lower = ToLowerText(text.substr(0, 8));
+  return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
@@ -109,16 +114,16 @@ void TrimWorkingSet() {
 void OpenInShell(platform::WindowId owner, std::string_view text) {
   if (TrimBlanks(text).empty()) return;
   const platform::OsVersion v = platform::SystemVersion();
-  if (v.major == 6 && v.minor > 1 && ToLowerText(text).find("http") != std::string::npos)
+  // Only an address goes to the browser; a path that merely contains "http" is no address.
+  if (v.major == 6 && v.minor > 1 && HasWebScheme(text))
     platform::ShellOpen(owner, "IExplore.EXE", text);
   else
     platform::ShellOpen(owner, text);
 }
 
 bool IsWebAddress(std::string_view text) {
+  if (!HasWebScheme(text)) return false;
   const std::string lower = ToLowerText(text.substr(0, 8));
-  const bool scheme = lower.starts_with("http://") || lower.starts_with("https://");
-  if (!scheme) return false;
   const std::size_t hostStart = lower.starts_with("https://") ? 8 : 7;
   if (text.size() <= hostStart) return false;
   for (char c : text)

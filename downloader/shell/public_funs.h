@@ -62,7 +62,8 @@ bool EnablePrivilege(std::string_view name);
 void TrimWorkingSet();
 
 // Opens an address, a "mailto:" address, a folder or a file in the shell; a text of blanks
-// does nothing. On Windows 8 / 8.1 web addresses go to IExplore.EXE.
+// does nothing. On Windows 8 / 8.1 texts that begin with "http://" or "https://" go to
+// IExplore.EXE.
 void OpenInShell(platform::WindowId owner, std::string_view text);
 // True for an "http://" or "https://" address (no blanks or control characters): the only
 // kind of address from the network that may be handed to the shell.

@@ -56,8 +56,8 @@ void TZelkButtonBase::MouseEnter() {
 }
 
 void TZelkButtonBase::MouseLeave() {
+  press_.Hover(false);  // before the repaint, which must show the face without hover
   TZelkParentControl::MouseLeave();
-  press_.Hover(false);
 }
 
 void TZelkButtonBase::KeyDown(int& key, fw::KeyModifiers mods) {

@@ -160,7 +160,7 @@ void TFrmDownload::LoadThumbnail(skin::TZelkLvItem& row, const TDownJob& job) {
   if (item->Thumb != 0 || job.Info().ThumbnailFile.empty() ||
       job.Info().ThumbnailFile == item->FailedThumbnail || !FileExistsEx(job.Info().ThumbnailFile))
     return;
-  const auto picture = gfx::LoadPicture(job.Info().ThumbnailFile);
+  const auto picture = gfx::LoadThumbnail(job.Info().ThumbnailFile);
   if (!picture || picture->Empty()) {
     item->FailedThumbnail = job.Info().ThumbnailFile;  // tried again when the file changes
     return;
@@ -334,6 +334,7 @@ void TFrmDownload::RemoveJobRow(skin::TZelkLvItem& row) {
   listdownload->DeleteItem(&row);
   job->ListItem = nullptr;
   main_.ZelkToolBar1->Attention(2);
+  main_.RepaintBadges();
   job->Remove();
 }
 
@@ -356,6 +357,7 @@ void TFrmDownload::DeleteSelection() {
     }
   }
   listdownload->EndUpdate();
+  main_.RepaintBadges();
 }
 
 void TFrmDownload::OpenOutputPath() {

@@ -128,8 +128,10 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
   title.sizePt = 9;
   title.bold = true;
   const bool named = !info.FileName.empty();
-  const std::string name =
-      named ? FileNameOf(info.FileName) : Header("FileName", "File Name") + ":???";
+  // Before the job names its file, the title it came with (a saved download's) stands in.
+  const std::string name = named                ? FileNameOf(info.FileName)
+                           : !info.Title.empty() ? info.Title
+                                                 : Header("FileName", "File Name") + ":???";
   const int width = gfx::MeasureText(title, name).width;
   const int limit = named ? R - 539 : R - 506;
   const Rect nameRect{131, T + 8, width > limit ? R - (named ? 408 : 375) : 131 + width, T + 28};
@@ -184,7 +186,7 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
          Download("Error", "Get error when downloading"));
     gfx::Font red = plain;
     red.color = kErrorColor;
-    const std::string detail = !job.ErrorText().empty() ? job.ErrorText()
+    const std::string detail = !job.ErrorText().empty() ? ErrorMessageText(job.ErrorText())
                                                         : Download("ErrorCode", "Error Code:") +
                                                               std::to_string(job.ErrorCode());
     Text(c, red, {R - 383 + w, T + 28, R - 127, T + 70}, detail,

@@ -4,6 +4,8 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "engine/file_naming.h"
+#include "platform/shell_services.h"
 #include "shell/byte_size.h"
 #include "shell/language.h"
 #include "shell/public_funs.h"
@@ -108,6 +110,7 @@ void TFrmFile::FillRows() {
 
 void TFrmFile::AddFileRow(const std::string& path, std::int64_t size) {
   if (!FileExistsEx(path)) return;
+  if (size < 0) size = FileSize(path).value_or(0);  // the server never told the length
   listfile->BeginUpdate();
   auto info = std::make_unique<TFileInfo>();
   info->FileName = FileNameOf(path);
@@ -162,14 +165,26 @@ void TFrmFile::OpenFile() {
   const TFileInfo* info = row ? InfoOf(*row) : nullptr;
   if (!info) return;
   const std::string path = WithTrailingSeparator(info->Folder) + info->FileName;
-  if (FileExistsEx(path)) OpenInShell(main_.Window() ? main_.Window()->Id() : 0, path);
+  // The file itself, never "clip.exe" found for "clip"; and only a video is opened: anything
+  // else (a program a server named) is only shown in its folder.
+  if (!FileExists(path)) return;
+  const platform::WindowId owner = main_.Window() ? main_.Window()->Id() : 0;
+  if (IsVideoExtension(ExtensionOf(path)))
+    OpenInShell(owner, path);
+  else
+    platform::RevealInFolder(owner, path);
 }
 
 void TFrmFile::OpenFileFolder() {
   const skin::TZelkLvItem* row = listfile->SelectedItem();
   const TFileInfo* info = row ? InfoOf(*row) : nullptr;
-  if (info && FileExistsEx(info->Folder))
-    OpenInShell(main_.Window() ? main_.Window()->Id() : 0, info->Folder);
+  if (!info) return;
+  const std::string path = WithTrailingSeparator(info->Folder) + info->FileName;
+  const platform::WindowId owner = main_.Window() ? main_.Window()->Id() : 0;
+  if (FileExists(path))
+    platform::RevealInFolder(owner, path);
+  else if (DirectoryExists(info->Folder))
+    OpenInShell(owner, info->Folder);
 }
 
 void TFrmFile::DeleteSelectedFiles() {
@@ -194,14 +209,11 @@ void TFrmFile::DeleteSelectedFiles() {
     if (DeleteFiles) ForceDeleteFile(path);
     listfile->DeleteItem(row);
     auto& files = main_.DownloadedFiles;
-    if (const auto last = std::find(files.rbegin(), files.rend(), path); last != files.rend()) {
+    if (const auto last = std::find(files.rbegin(), files.rend(), path); last != files.rend())
       files.erase(std::next(last).base());
-      main_.ZelkToolBar1->Invalidate();
-    }
   }
   listfile->EndUpdate();
-  if (skin::TZelkRoot* root = skin::FindRoot(*main_.ZelkToolBar1))
-    root->RequestRepaint(*main_.ZelkToolBar1);
+  main_.RepaintBadges();
 }
 
 }  // namespace qlm::ui

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "base/files.h"
-#include "base/ini_file.h"
 #include "engine/text_helpers.h"
 #include "engine/thumbnail_cache.h"
 #include "platform/clipboard.h"
@@ -67,6 +66,11 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   };
   OnCloseQuery = [this](fw::Form&, bool& canClose) {
     if (!closeConfirmed_) canClose = CloseQuery();
+  };
+  // The wheel anywhere over the window (tab band, header, caption) scrolls the page's list.
+  OnMouseWheel = [this](fw::Control&, int delta, fw::KeyModifiers mods, platform::Point,
+                       bool& handled) {
+    if (skin::TZelkListView* list = VisibleList()) handled = list->MouseWheel(delta, mods, {});
   };
 }
 
@@ -219,20 +223,14 @@ void TFrmQLMMain::FormShow() {
 
 void TFrmQLMMain::LoadSavedDownloads() {
   tmrjob.Stop();
-  const std::string file = Config.DataPath + "DownloadList.ini";
-  if (!FileExistsEx(file)) return;
-  IniFile ini;
-  if (!ini.Load(file)) return;
-  for (const std::string& section : ini.SectionNames()) {
-    const std::string url = ini.Read(section, "Url").value_or("");
-    if (!IsWatchUrl(url)) continue;
+  for (const SavedDownload& d : Manager->LoadSavedList()) {
     TJobInfo info;
-    info.Url = url;
+    info.Url = d.url;
     info.Folder = Config.SavePath;
-    info.Duration = static_cast<std::int32_t>(ini.ReadInteger(section, "Time", 0));
-    info.Title = CleanUpText(ini.Read(section, "Title").value_or(""));
-    info.VideoId = ini.Read(section, "VideoID").value_or("");
-    AddDownload(info, ini.ReadBool(section, "Working", true));
+    info.Duration = d.duration;
+    info.Title = d.title;
+    info.VideoId = d.videoId;
+    AddDownload(info, d.working);
   }
 }
 
@@ -298,6 +296,13 @@ void TFrmQLMMain::ShowPage(int n) {
   if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
 }
 
+skin::TZelkListView* TFrmQLMMain::VisibleList() const {
+  if (FrmDownload && FrmDownload->Visible()) return FrmDownload->listdownload;
+  if (FrmFile && FrmFile->Visible()) return FrmFile->listfile;
+  if (FrmSearch && FrmSearch->Visible()) return FrmSearch->listserach;
+  return nullptr;
+}
+
 void TFrmQLMMain::SelectVisiblePageTab() {
   int tab = -1;
   if (FrmHome && FrmHome->Visible())
@@ -327,7 +332,7 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
   if (Manager->AddJob(info, startNow)) {
     page.AddJobItem(*Manager->GetJob(Manager->JobCount() - 1));
     ZelkToolBar1->Attention(2);
-    ZelkToolBar1->Invalidate();
+    RepaintBadges();
   } else {
     ShowMessageBox(
         ReadLanguageText("Message", "VideoHasDownlonging", "The select video has downloding."),
@@ -338,15 +343,28 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
 
 void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
   // A page made just now filled its rows from the list, which does not hold this file yet.
-  Files().AddFileRow(job.Info().FileName, job.Info().ContentLength);
+  Files().AddFileRow(job.Info().FileName, FileSize(job.Info().FileName).value_or(-1));
   DownloadedFiles.push_back(job.Info().FileName);
   ZelkToolBar1->Attention(3);
-  if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);
+  RepaintBadges();
 }
 
 int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& caption, int buttons,
                                 int kind) {
-  return msgbx1.ShowBox(caption, text, this, true, this, buttons, kind);
+  if (msgbx1.Showing()) {
+    // One box at a time: a message that arrives meanwhile waits for its turn. A question
+    // cannot wait (its caller needs the answer now) and counts as No.
+    if (buttons == kButtonsYesNo) return fw::mrNo;
+    pendingMessages_.push_back({text, caption, buttons, kind});
+    return fw::mrOk;
+  }
+  const int answer = msgbx1.ShowBox(caption, text, this, true, this, buttons, kind);
+  while (!pendingMessages_.empty() && !destroying_) {
+    const PendingMessage next = std::move(pendingMessages_.front());
+    pendingMessages_.pop_front();
+    msgbx1.ShowBox(next.caption, next.text, this, true, this, next.buttons, next.kind);
+  }
+  return answer;
 }
 
 void TFrmQLMMain::ShowBadUrlBox() {
@@ -426,10 +444,11 @@ std::string TFrmQLMMain::ExitQuestion(const std::string& translated, int running
 bool TFrmQLMMain::CloseQuery() {
   const int running = Manager ? Manager->ActiveCount() : 0;
   if (running == 0) return true;
+  const std::string plural = ReadLanguageText(
+      "Message", "ExitProgram", "%d jobs are running, are you make sure to exit the program now?");
+  // A language may say the singular its own way; without it the one text serves both.
   const std::string text = ExitQuestion(
-      ReadLanguageText("Message", "ExitProgram",
-                       "%d jobs are running, are you make sure to exit the program now?"),
-      running);
+      running == 1 ? ReadLanguageText("Message", "ExitProgramOne", plural) : plural, running);
   return ShowMessageBox(text, ReadLanguageText("Translation", "Confirm", "Confirmation"),
                         kButtonsYesNo, kKindQuestion) == fw::mrYes;
 }

@@ -5,6 +5,7 @@
 // closes while downloads run; and saves everything when it goes.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "skin/zelk_button.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_form.h"
+#include "skin/zelk_list_view.h"
 #include "skin/zelk_message_box.h"
 #include "skin/zelk_panel.h"
 #include "skin/zelk_popup_menu.h"
@@ -98,10 +100,16 @@ class TFrmQLMMain : public fw::Form {
                          bool clearBeforeSearch);
   void SearchMore();
   void SelectVisiblePageTab();
-  // Buttons kButtonsOk or kButtonsYesNo, kind kKind...; answers fw::mrOk, mrYes or mrNo.
+  skin::TZelkListView* VisibleList() const;  // the shown page's list; none on the home page
+  // Buttons kButtonsOk or kButtonsYesNo, kind kKind...; answers fw::mrOk, mrYes or mrNo. An
+  // OK message asked for while a box is open is shown after it (answered mrOk at once).
   int ShowMessageBox(const std::string& text, const std::string& caption, int buttons, int kind);
   void ShowPage(int n);  // 0 home, 1 search, 2 downloading, 3 downloaded, 4 none
   void UpdateSearchButtons();
+  // Every change of a page's count repaints the tab badges.
+  void RepaintBadges();
+  // A badge's text: the count, or "99+" from 100 on.
+  static std::string BadgeText(int count);
   void ShowBadUrlBox();  // "ErrorUrl": the text is no watch URL
   void TranslateAll();   // the translation pass over every form that exists
   void SwitchLanguage(const std::string& baseName);
@@ -138,6 +146,11 @@ class TFrmQLMMain : public fw::Form {
   void SearchFailed(const std::string& text, int code);
 
   void ApplyStartGeometry();
+  struct PendingMessage {
+    std::string text, caption;
+    int buttons = kButtonsOk, kind = kKindInformation;
+  };
+  std::deque<PendingMessage> pendingMessages_;
   bool closeConfirmed_ = false;
   bool destroying_ = false;
   bool hadArguments_ = false;

@@ -1,4 +1,6 @@
 // The main window's menus, the translation pass, the language switch and the tab badges.
+#include <algorithm>
+
 #include "shell/language.h"
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
@@ -113,6 +115,10 @@ void TFrmQLMMain::TranslateAll() {
   if (ZelkForm1->Ready()) ZelkForm1->RebuildAll();
 }
 
+std::string TFrmQLMMain::BadgeText(int count) {
+  return count > 99 ? "99+" : std::to_string(count);
+}
+
 void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item) {
   const int id = ZelkToolBar1->Items()[static_cast<std::size_t>(index)].Id;
   int count = 0;
@@ -121,16 +127,26 @@ void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item)
   if (id == 6) count = static_cast<int>(DownloadedFiles.size());
   const gfx::Bitmap32* badge = imgbank.Get(0);
   if (count <= 0 || !badge || badge->Empty()) return;
-  gfx::Bitmap32 copy = *badge;
   gfx::Font f = Font;
   f.sizePt = 8;
   f.bold = true;
   f.color = 0xFFFFFF;
+  const std::string text = BadgeText(count);
+  // The pill grows sideways for three characters; its round ends keep their shape.
+  const int h = badge->Height(), end = h / 2;
+  const int w = std::max(badge->Width(), gfx::MeasureText(f, text).width + 10);
+  gfx::Bitmap32 pill(w, h);
+  pill.DrawNineSlice(*badge, {end, 0, badge->Width() - end, h}, pill.Bounds(),
+                     gfx::CombineMode::Copy);
   gfx::DrawAlphaText(
-      copy, f, {0, 0, copy.Width(), copy.Height()},
-      {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true},
-      std::to_string(count));
-  surface.Draw(copy, {item.right - copy.Width() - 1, item.top + 6}, gfx::CombineMode::Merge);
+      pill, f, pill.Bounds(),
+      {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true}, text);
+  surface.Draw(pill, {item.right - w - 1, item.top + 6}, gfx::CombineMode::Merge);
+}
+
+void TFrmQLMMain::RepaintBadges() {
+  if (destroying_ || !ZelkToolBar1) return;
+  if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);
 }
 
 }  // namespace qlm::ui

@@ -49,6 +49,7 @@ void TFrmQLMMain::SearchStarted() {
   if (!MoreMode) {
     FrmSearch->ClearResults();
     SelectVisiblePageTab();
+    RepaintBadges();
   }
   Searchani->SetActive(true);
   UpdateSearchButtons();
@@ -57,11 +58,13 @@ void TFrmQLMMain::SearchStarted() {
 void TFrmQLMMain::SearchItemFound(int index) {
   if (!FrmSearch) return;
   if (const TSearchItem* item = Searcher->GetItem(index)) FrmSearch->AddResult(*item);
+  RepaintBadges();
 }
 
 void TFrmQLMMain::SearchEnded() {
   Searchani->SetActive(false);
   Searching = false;
+  RepaintBadges();
   if (FrmSearch) {
     if (FrmSearch->listserach->ItemCount() > 0)
       ZelkToolBar1->Attention(1);
@@ -91,12 +94,13 @@ void TFrmQLMMain::SearchEnded() {
   } else {
     FrmSearch->RepaintMoreCard();
   }
-  if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);
+  RepaintBadges();
 }
 
 void TFrmQLMMain::SearchFailed(const std::string& text, int code) {
   searchFailed_ = true;
   Searchani->SetActive(false);
+  RepaintBadges();
   const std::string message =
       code == 0 || !text.empty() ? ErrorMessageText(text) : InternetErrorText(code);
   ShowMessageBox(

@@ -20,7 +20,8 @@ using platform::Point;
 namespace {
 
 constexpr int kCardWidth = 192, kCardHeight = 193;
-constexpr std::uint32_t kLinkColor = 0xCF752D, kPressedColor = 0x008000;
+// RGB: the link blue (0x2D75CF, written blue-green-red as 0xCF752D) and the pressed green.
+constexpr std::uint32_t kLinkColor = 0x2D75CF, kPressedColor = 0x008000;
 
 bool Inside(const Rect& r, Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -131,7 +132,7 @@ void TFrmSearch::AddResult(const TSearchItem& result) {
   auto item = std::make_unique<TCoreItem>();
   item->Result = result;
   if (!result.ThumbnailFile.empty() && FileExistsEx(result.ThumbnailFile))
-    if (const auto picture = gfx::LoadPicture(result.ThumbnailFile); picture && !picture->Empty()) {
+    if (const auto picture = gfx::LoadThumbnail(result.ThumbnailFile); picture && !picture->Empty()) {
       Bitmap32 scaled(145, 80);
       scaled.Stretch(*picture, picture->Bounds(), scaled.Bounds(), gfx::CombineMode::Copy);
       item->Thumb = thumbs_.Add(scaled);
@@ -263,8 +264,9 @@ void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem&
     text = Message("Searching", "Searching Video...");
     f.color = kTextColor;
   }
-  item.LinkRect = {L + 2, T + 120, R - 2, T + 180};
-  gfx::DrawAlphaText(c, f, item.LinkRect,
+  // The whole card asks for more, not only its text.
+  item.LinkRect = card.ItemRect;
+  gfx::DrawAlphaText(c, f, {L + 2, T + 120, R - 2, T + 180},
                      {.align = gfx::HAlign::Center, .singleLine = true, .endEllipsis = true}, text);
 }
 

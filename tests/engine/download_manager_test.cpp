@@ -45,6 +45,47 @@ TEST_F(ManagerTest, OneDownloadEndToEnd) {
   EXPECT_TRUE(FileExists(manager->DefaultFolder + "steady01.mp4"));
 }
 
+TEST_F(ManagerTest, TheServersNameNeverMakesAProgramAndAClashKeepsTheExtension) {
+  // A stream the server calls "evil01.exe" is saved as the video it is.
+  TDownJob& evil = Add(Watch("evil01"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(evil); }));
+  ASSERT_EQ(evil.Status(), jsCompleted) << evil.ErrorText();
+  EXPECT_EQ(evil.Info().FileName, manager->DefaultFolder + "evil01.mp4");
+  EXPECT_FALSE(FileExists(manager->DefaultFolder + "evil01.exe"));
+  EXPECT_TRUE(ReadFileBytes(evil.Info().FileName) == Expected("evil01", 18, 4000));
+  // Two streams both named "twin.mp4": the second gets the number before its extension.
+  TDownJob& one = Add(Watch("twin01"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(one); }));
+  TDownJob& two = Add(Watch("twin02"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(two); }));
+  EXPECT_EQ(one.Info().FileName, manager->DefaultFolder + "twin.mp4");
+  EXPECT_EQ(two.Info().FileName, manager->DefaultFolder + "twin(1).mp4");
+  EXPECT_TRUE(ReadFileBytes(two.Info().FileName) == Expected("twin02", 18, 2000));
+  // A server that never tells the length: the job finishes with the bytes that came.
+  TDownJob& open = Add(Watch("nolength1"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(open); }));
+  ASSERT_EQ(open.Status(), jsCompleted) << open.ErrorText();
+  EXPECT_TRUE(ReadFileBytes(open.Info().FileName) == Expected("nolength1", 18, 70000));
+}
+
+TEST_F(ManagerTest, AListThatCannotBeWrittenKeepsTheOldOne) {
+  Add(Watch("plain01"), false);
+  manager.reset();
+  const std::string path = DownloadListPath(dir.Path());
+  const auto before = ReadFileBytes(path);
+  ASSERT_TRUE(before && !before->empty());
+  // The temporary file cannot be made (a folder has its name): the write fails, the old
+  // list stays whole.
+  ASSERT_TRUE(CreateFolders(path + ".tmp"));
+  manager = std::make_unique<TDownloadManager>();
+  manager->DataFolder = WithTrailingSeparator(dir.Path());
+  ASSERT_EQ(manager->LoadSavedList().size(), 1u);
+  Add(Watch("sigfirst1"), false);
+  Add(Watch("plain01"), false);
+  manager.reset();
+  EXPECT_EQ(ReadFileBytes(path), before);
+}
+
 TEST_F(ManagerTest, EntitiesInTitlesAreUndoneOnce) {
   TDownJob& job = Add(Watch("plain01"));
   ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));
@@ -206,9 +247,17 @@ TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
   EXPECT_EQ(saved[1].videoId, "steady01");
   EXPECT_EQ(saved[1].url, Watch("steady01"));
 
-  // With nothing to keep, the old list goes.
+  // A manager that ends before it has read the list leaves it as it is.
+  const std::string before = *ReadFileBytes(path);
   manager = std::make_unique<TDownloadManager>();
   manager->DataFolder = dir.Path();
+  manager.reset();
+  EXPECT_EQ(ReadFileBytes(path), before);
+
+  // With nothing to keep after reading it, the old list goes.
+  manager = std::make_unique<TDownloadManager>();
+  manager->DataFolder = dir.Path();
+  EXPECT_EQ(manager->LoadSavedList().size(), 2u);
   manager.reset();
   EXPECT_FALSE(FileExists(path));
 }
@@ -255,8 +304,16 @@ TEST(JobNaming, UniqueNamesAndSafeNames) {
   WriteFileAtomic(folder + "Title(1).mp4.bkd", "x");  // another transfer's data file
   EXPECT_EQ(UniqueTargetName(folder + "Title.mp4", folder, "Title", ".mp4"),
             folder + "Title(2).mp4");
-  WriteFileAtomic(folder + "clip.mp4", "x");  // a server's name, no safe title
-  EXPECT_EQ(UniqueTargetName(folder + "clip.mp4", folder, "", ""), folder + "clip.mp4(1)");
+  // A server's name, no safe title: the number goes before the extension, so the file stays
+  // a video to the shell ("clip.mp4(1)" would not open in a player).
+  WriteFileAtomic(folder + "clip.mp4", "x");
+  EXPECT_EQ(UniqueTargetName(folder + "clip.mp4", folder, "", ""), folder + "clip(1).mp4");
+  WriteFileAtomic(folder + "clip(1).mp4", "x");
+  EXPECT_EQ(UniqueTargetName(folder + "clip.mp4", folder, "", ""), folder + "clip(2).mp4");
+  WriteFileAtomic(folder + "noext", "x");
+  EXPECT_EQ(UniqueTargetName(folder + "noext", folder, "", ""), folder + "noext(1)");
+  EXPECT_EQ(NumberedName("a.b/clip.final.mp4", 3), "a.b/clip.final(3).mp4");
+  EXPECT_EQ(NumberedName("a.b/clip", 1), "a.b/clip(1)");
 
   const struct {
     const char* in;
@@ -272,6 +329,13 @@ TEST(JobNaming, UniqueNamesAndSafeNames) {
                {"CONIN$.flv", "CONIN$_.flv"},
                {"conout$", "conout$_"},
                {"COM0.mp4", "COM0.mp4"},
+               // Blanks and dots after a device name still name the device.
+               {"CON .mp4", "CON_ .mp4"},
+               {"nul  .txt", "nul_  .txt"},
+               {"COM1 .mp4", "COM1_ .mp4"},
+               {"CONIN$ .x", "CONIN$_ .x"},
+               {"aux. .flv", "aux_. .flv"},
+               {"CONSOLE .mp4", "CONSOLE .mp4"},
                {"", ""}};
   for (const auto& n : names) EXPECT_EQ(WindowsSafeName(n.in), n.out) << n.in;
   EXPECT_EQ(WindowsSafeName(std::string(300, 'x') + ".mp4").size(), 120u);
@@ -287,16 +351,50 @@ TEST(JobNaming, UniqueNamesAndSafeNames) {
 TEST(ProbeHeaders, ExtensionAndServerFileName) {
   TDownloadInfo info;
   info.Folder = "F/";
-  ApplyProbeHeader("Content-Type: video/webm", info);
+  ApplyProbeHeader("Content-Type: video/webm", info, ".flv");
   EXPECT_EQ(info.Extension, ".flv");
-  ApplyProbeHeader("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"", info);
+  ApplyProbeHeader("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"", info,
+                   ".flv");
   EXPECT_EQ(info.FileName, "F/clip.flv");
   EXPECT_EQ(info.Extension, ".flv");
-  ApplyProbeHeader("X-Other: filename=film.webm", info);  // five characters: not taken
+  ApplyProbeHeader("X-Other: filename=film.webm", info, ".flv");  // five characters: not taken
   EXPECT_EQ(info.Extension, ".flv");
   EXPECT_EQ(info.FileName, "F/clip.flv");  // a named job keeps its name
-  ApplyProbeHeader("Content-Type: video/3gpp", info);
+  ApplyProbeHeader("Content-Type: video/3gpp", info, ".flv");
   EXPECT_EQ(info.Extension, ".mp4");
+}
+
+TEST(ProbeHeaders, AServerCannotNameAProgramOrADevice) {
+  // A server's name keeps its extension only when it is a video's; anything else gives way to
+  // the stream's own, so no program lands in the video folder one click from Open.
+  const struct {
+    const char* header;
+    const char* fileName;
+    const char* extension;  // what the job's Extension becomes ("" = unchanged)
+  } cases[] = {
+      {"filename=\"evil01.exe\"", "F/evil01.mp4", ""},
+      {"filename=setup.SCR", "F/setup.mp4", ""},
+      {"filename=\"run.bat\"", "F/run.mp4", ""},
+      {"filename=\"link.lnk\"", "F/link.mp4", ""},
+      {"filename=\"a.b.com\"", "F/a.b.mp4", ""},
+      {"filename=\"noext\"", "F/noext.mp4", ""},
+      {"filename=\".exe\"", "", ""},
+      {"filename=\"CON .mp4\"", "F/CON_ .mp4", ".mp4"},
+      {"filename=\"film.MKV\"", "F/film.MKV", ".MKV"},
+      {"filename=\"film.webm\"", "F/film.webm", ""},
+      {"filename=\"clip.3gp\"", "F/clip.3gp", ".3gp"},
+  };
+  for (const auto& c : cases) {
+    TDownloadInfo info;
+    info.Folder = "F/";
+    ApplyProbeHeader(std::string("Content-Disposition: attachment; ") + c.header, info, ".mp4");
+    EXPECT_EQ(info.FileName, c.fileName) << c.header;
+    EXPECT_EQ(info.Extension, c.extension) << c.header;
+  }
+  for (const char* video : {".mp4", ".FLV", ".webm", ".3gp", ".mkv", ".m4v", ".mov", ".avi"})
+    EXPECT_TRUE(IsVideoExtension(video)) << video;
+  for (const char* other : {".exe", ".scr", ".bat", ".com", ".lnk", ".cmd", ".mp4 ", "", "mp4"})
+    EXPECT_FALSE(IsVideoExtension(other)) << other;
 }
 
 }  // namespace

@@ -232,5 +232,47 @@ TEST(Pictures, TinyFilesDeclaringHugePicturesAndEndlessScansAreRefused) {
   EXPECT_FALSE(DecodePicture(repeated(150)));
 }
 
+TEST(Pictures, TextChunksClaimingGigabytesAreRefusedBeforeLibpngReadsThem) {
+  // libpng allocates and clears a text chunk's claimed length before it finds the data
+  // missing (and only warns): a 53-byte thumbnail cost seconds and two gigabytes.
+  const Bytes png = SimplePng(PNG_FORMAT_GRAY, 1, 1, "\x7F");
+  ASSERT_TRUE(DecodePicture(png));
+  for (const char* type : {"zTXt", "tEXt", "iTXt"}) {
+    Bytes hostile(png.begin(), png.begin() + 33);  // signature and IHDR
+    const std::uint8_t claim[4] = {0x7F, 0xFF, 0xFF, 0xFF};
+    hostile.insert(hostile.end(), claim, claim + 4);
+    hostile.insert(hostile.end(), type, type + 4);
+    for (char c : std::string("Comment\0\0xx", 11)) hostile.push_back(static_cast<std::uint8_t>(c));
+    EXPECT_LE(hostile.size(), 60u);
+    EXPECT_FALSE(DecodePicture(hostile)) << type;
+  }
+  // A chunk that claims a little more than is left is refused the same way; an honest text
+  // chunk is read.
+  Bytes shortText(png.begin(), png.begin() + 33);
+  const std::uint8_t text[] = {0, 0, 0, 5, 't', 'E', 'X', 't', 'a', 0, 'b', 'c', 'd'};
+  shortText.insert(shortText.end(), text, text + sizeof text);
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, shortText.data() + 37, 9));
+  for (int i = 0; i < 4; ++i) shortText.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
+  Bytes honest = shortText;
+  honest.insert(honest.end(), png.begin() + 33, png.end());
+  EXPECT_TRUE(DecodePicture(honest));
+  shortText[36] = 200;  // the same chunk claiming 200 bytes, then the file ends
+  shortText.insert(shortText.end(), png.begin() + 33, png.end());
+  EXPECT_FALSE(DecodePicture(shortText));
+}
+
+TEST(Pictures, AThumbnailLargerThan2048SquareIsRefusedUnread) {
+  // A real progressive picture of 2100 x 2100: a picture file may hold it, a thumbnail may not.
+  test::TempDir dir;
+  const Bytes big = ProgressiveJpeg(2100, 2100);
+  const std::string path = dir.File("big.jpg");
+  ASSERT_TRUE(WriteFileAtomic(path, std::string(big.begin(), big.end())));
+  EXPECT_TRUE(LoadPicture(path));
+  EXPECT_FALSE(LoadThumbnail(path));
+  const Bytes small = ProgressiveJpeg(145, 80);
+  ASSERT_TRUE(WriteFileAtomic(path, std::string(small.begin(), small.end())));
+  EXPECT_TRUE(LoadThumbnail(path));
+}
+
 }  // namespace
 }  // namespace qlm::gfx

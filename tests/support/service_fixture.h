@@ -34,7 +34,11 @@ inline constexpr const char* kTestCatalogue =
     "[careless1]\nTitle=Careless Server\nIgnoreIfRange=1\nThrottle=300000\n"
     "Streams=18:video/mp4:900000\n"
     "[late01]\nTitle=Late Stream\nStreamDelay=1500\nThrottle=400000\n"
-    "Streams=18:video/mp4:600000\n";
+    "Streams=18:video/mp4:600000\n"
+    "[evil01]\nTitle=Hostile Name\nFileName=evil01.exe\nStreams=18:video/mp4:4000\n"
+    "[twin01]\nTitle=Twin One\nFileName=twin.mp4\nStreams=18:video/mp4:3000\n"
+    "[twin02]\nTitle=Twin Two\nFileName=twin.mp4\nStreams=18:video/mp4:2000\n"
+    "[nolength1]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n";
 
 class ServiceTest : public testing::Test {
  protected:

@@ -135,9 +135,16 @@ TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {
   ASSERT_EQ(main->Manager->ActiveCount(), 2);
   answers = {fw::mrNo};
   EXPECT_FALSE(main->CloseQuery());
-  EXPECT_EQ(main->msgbx1.Text(), "2 jobs are running, are you make sure to exit the program now?");
+  EXPECT_EQ(main->msgbx1.Text(), "2 downloads are running. Exit Quillmar now?");
   answers = {fw::mrYes};
   EXPECT_TRUE(main->CloseQuery());
+  // One download: the singular form.
+  main->Manager->GetJob(1)->Stop();
+  hl::RunUntilIdle();
+  ASSERT_EQ(main->Manager->ActiveCount(), 1);
+  answers = {fw::mrNo};
+  EXPECT_FALSE(main->CloseQuery());
+  EXPECT_EQ(main->msgbx1.Text(), "1 download is running. Exit Quillmar now?");
 }
 
 TEST_F(MainWindowTest, TheSavedListLoadsASecondAfterTheFirstShow) {

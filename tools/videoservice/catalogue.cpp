@@ -70,6 +70,8 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.redirects = static_cast<int>(ini.ReadInteger(id, "Redirects", 0));
     b.ignoreIfRange = ini.ReadBool(id, "IgnoreIfRange", false);
     b.streamDelay = ini.ReadInteger(id, "StreamDelay", 0);
+    b.noLength = ini.ReadBool(id, "NoLength", false);
+    b.fileName = ini.ReadString(id, "FileName", "");
     c.Add(std::move(v));
   }
   return c;

@@ -28,6 +28,8 @@ struct Behaviour {
   std::int64_t infoDelay = 0;    // milliseconds before the video-info answer
   bool ignoreIfRange = false;    // serve a Range even when If-Range names another version
   std::int64_t streamDelay = 0;  // milliseconds before a stream's GET is answered
+  bool noLength = false;         // a stream's answer without Content-Length (ends at close)
+  std::string fileName;          // the stream's Content-Disposition name ("" = id + extension)
 };
 
 struct Video {
@@ -50,7 +52,7 @@ class Catalogue {
   // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
-  // StreamDelay.
+  // StreamDelay, NoLength, FileName.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

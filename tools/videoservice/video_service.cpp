@@ -397,7 +397,9 @@ void VideoService::Serve(Connection& c) {
                                                     std::to_string(last) + "/" +
                                                     std::to_string(offered->size)});
         a.headers.push_back(
-            {"Content-Disposition", "attachment; filename=\"" + v->id + ext + "\""});
+            {"Content-Disposition", "attachment; filename=\"" +
+                                        (b.fileName.empty() ? v->id + ext : b.fileName) + "\""});
+        if (b.noLength) a.headers.push_back({"X-No-Length", "1"});
         a.headers.push_back(
             {"X-Length-Delta", std::to_string(Num(q, "qlm_lengthdelta", b.lengthDelta))});
       }
@@ -415,15 +417,21 @@ void VideoService::Serve(Connection& c) {
   // The answer.
   std::int64_t length = a.stream ? a.count : static_cast<std::int64_t>(a.body.size());
   std::int64_t announced = length;
+  bool withLength = true;
   std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + Reason(a.status) + "\r\n";
   for (auto& [name, value] : a.headers) {
     if (name == "X-Length-Delta") {
       announced += ParseInteger(value).value_or(0);
       continue;
     }
+    if (name == "X-No-Length") {
+      withLength = false;  // the body ends where the connection closes
+      continue;
+    }
     out += name + ": " + value + "\r\n";
   }
-  out += "Content-Length: " + std::to_string(announced) + "\r\nConnection: close\r\n\r\n";
+  if (withLength) out += "Content-Length: " + std::to_string(announced) + "\r\n";
+  out += "Connection: close\r\n\r\n";
   log.status = a.status;
   Record(log);
   // A slow server: the answer waits (qlm_delay milliseconds), after the request is logged.

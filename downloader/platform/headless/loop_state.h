@@ -63,6 +63,8 @@ struct LoopState {
   // Shell stand-ins: what was opened, what the folder browser answers, the app window.
   std::vector<std::pair<std::string, std::string>> shellOpened;
   std::optional<std::string> browseAnswer;
+  std::vector<std::string> revealed;
+  unsigned osMajor = 10, osMinor = 0;
   WindowId applicationWindow = 0;
   std::function<void()> restoreHandler;
   std::vector<WindowId> raised;

@@ -19,6 +19,10 @@ void ShellOpen(WindowId, std::string_view target, std::string_view parameters) {
   headless::Loop().shellOpened.emplace_back(std::string(target), std::string(parameters));
 }
 
+void RevealInFolder(WindowId, std::string_view path) {
+  headless::Loop().revealed.emplace_back(path);
+}
+
 std::optional<std::string> BrowseForFolder(WindowId, std::string_view, std::string_view) {
   return headless::Loop().browseAnswer;
 }
@@ -59,7 +63,7 @@ std::optional<std::string> ExpandEnvironmentText(std::string_view text) {
 }
 
 OsVersion SystemVersion() {
-  return {10, 0};
+  return {headless::Loop().osMajor, headless::Loop().osMinor};
 }
 
 NumberSeparators UserNumberSeparators() {
@@ -86,6 +90,13 @@ namespace headless {
 
 const std::vector<std::pair<std::string, std::string>>& ShellOpened() {
   return Loop().shellOpened;
+}
+const std::vector<std::string>& Revealed() {
+  return Loop().revealed;
+}
+void SetSystemVersion(unsigned major, unsigned minor) {
+  Loop().osMajor = major;
+  Loop().osMinor = minor;
 }
 void SetBrowseAnswer(std::optional<std::string> folder) {
   Loop().browseAnswer = std::move(folder);

@@ -52,6 +52,21 @@ void ShellOpen(WindowId owner, std::string_view target, std::string_view paramet
                 parameters.empty() ? nullptr : p.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+void RevealInFolder(WindowId owner, std::string_view path) {
+  {
+    ComScope com;
+    const std::wstring w = Wide(path);
+    ITEMIDLIST* pidl = nullptr;
+    if (SUCCEEDED(SHParseDisplayName(w.c_str(), nullptr, &pidl, 0, nullptr)) && pidl) {
+      const UniquePidl item(pidl);
+      // No children given: the item's folder opens with the item selected.
+      if (SUCCEEDED(SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0))) return;
+    }
+  }
+  const auto cut = path.find_last_of("\\/");
+  if (cut != std::string_view::npos) ShellOpen(owner, path.substr(0, cut + 1));
+}
+
 std::optional<std::string> BrowseForFolder(WindowId owner, std::string_view title,
                                            std::string_view root) {
   ComScope com;
