@@ -8,6 +8,7 @@
 #include "shell/config_store.h"
 #include "ui/ask_dialog.h"
 #include "ui/file_page.h"
+#include "ui/watch_url_request.h"
 #include "main_window_fixture.h"
 
 namespace qlm::ui::test {
@@ -84,6 +85,64 @@ TEST_F(FilePageTest, RowsPromptAndRemoval) {
   EXPECT_FALSE(FileExistsEx(b));
   hl::RunUntilIdle();
   Save("downloaded_files_empty.png");
+}
+
+TEST_F(FilePageTest, OpenRunsOnlyVideosAndEverythingElseIsShownInItsFolder) {
+  // A server could have put any file in the video folder: Open hands only a video to the
+  // shell; a program (or a file without extension) is only revealed, selected in its folder.
+  const struct {
+    const char* name;
+    bool opened;
+  } cases[] = {{"clip.mp4", true},  {"lake.FLV", true},   {"film.webm", true},
+               {"clip.exe", false}, {"clip.bat", false},  {"clip.lnk", false},
+               {"setup", false},    {"movie.scr", false}, {"trick.mp4.exe", false}};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(Video(c.name, 10));
+  ASSERT_TRUE(CreateFolders(DataFolder()));
+  ASSERT_TRUE(SaveDownloadedFiles(DataFolder() + "FileListConfig.ini", paths));
+  Start();
+  main->ZelkToolBar1->Select(3);
+  hl::RunUntilIdle();
+  ASSERT_EQ(Page().listfile->ItemCount(), static_cast<int>(std::size(cases)));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    SelectRows({static_cast<int>(i)});
+    const std::size_t opened = hl::ShellOpened().size(), revealed = hl::Revealed().size();
+    Page().OpenFile();
+    EXPECT_EQ(hl::ShellOpened().size(), opened + (cases[i].opened ? 1 : 0));
+    EXPECT_EQ(hl::Revealed().size(), revealed + (cases[i].opened ? 0 : 1));
+    if (cases[i].opened) {
+      EXPECT_EQ(hl::ShellOpened().back().first, paths[i]);
+    } else {
+      EXPECT_EQ(hl::Revealed().back(), paths[i]);
+    }
+    // Open File Path shows the file itself in its folder, whatever it is.
+    Page().OpenFileFolder();
+    ASSERT_EQ(hl::Revealed().size(), revealed + (cases[i].opened ? 1 : 2));
+    EXPECT_EQ(hl::Revealed().back(), paths[i]);
+  }
+  // A file gone meanwhile is neither opened nor revealed; and a gone "setup" is not found as
+  // the "setup.exe" beside it (the shell would run that).
+  ASSERT_TRUE(RemoveFile(paths[0]));
+  ASSERT_TRUE(RemoveFile(paths[6]));
+  Video("setup.exe", 10);
+  for (int row : {0, 6}) {
+    SelectRows({row});
+    const std::size_t opened = hl::ShellOpened().size(), revealed = hl::Revealed().size();
+    Page().OpenFile();
+    EXPECT_EQ(hl::ShellOpened().size(), opened);
+    EXPECT_EQ(hl::Revealed().size(), revealed);
+  }
+}
+
+TEST_F(FilePageTest, ADownloadWithoutALengthIsListedWithItsRealSize) {
+  Start();
+  main->AddDownload(DownloadRequest(Watch("nolength1")), true);
+  ASSERT_TRUE(WaitFor([&] { return main->DownloadedFiles.size() == 1; }));
+  main->ZelkToolBar1->Select(3);
+  hl::RunUntilIdle();
+  ASSERT_EQ(Page().listfile->ItemCount(), 1);
+  EXPECT_EQ(Page().listfile->ItemAt(0)->SubItemAt(1)->Text(), FormatByteSize(70000));
 }
 
 }  // namespace

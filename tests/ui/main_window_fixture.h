@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -110,6 +111,25 @@ class MainWindowTest : public qlm::test::ServiceTest {
   }
   void Type(const std::string& text) {
     for (char c : text) hl::InjectChar(*w, static_cast<unsigned char>(c));
+  }
+  // Pixels of the window's last presented picture inside `r` that `match`.
+  int CountPixels(const Rect& r, const std::function<bool(int red, int green, int blue)>& match) {
+    const hl::PresentedPicture& pic = hl::Picture(*w);
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(pic.height, r.bottom); ++y)
+      for (int x = std::max(0, r.left); x < std::min(pic.width, r.right); ++x) {
+        const std::uint32_t p = pic.At(x, y);
+        n += match((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) ? 1 : 0;
+      }
+    return n;
+  }
+  // The badge's red on a tab of the tab band.
+  int BadgePixels(int tab) {
+    const Rect bar = main->ZelkToolBar1->SurfaceRect();
+    const Rect item = main->ZelkToolBar1->Items()[static_cast<std::size_t>(tab)].Bounds;
+    return CountPixels({bar.left + item.left, bar.top + item.top, bar.left + item.right,
+                        bar.top + item.bottom},
+                       [](int r, int g, int b) { return r > 0xC0 && g < 0x40 && b < 0x60; });
   }
   void Save(const std::string& name) {
     ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/ini_file.h"
+#include "engine/download_list.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "shell/run_once.h"
@@ -140,8 +141,7 @@ TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {
   EXPECT_TRUE(main->CloseQuery());
   // One download: the singular form.
   main->Manager->GetJob(1)->Stop();
-  hl::RunUntilIdle();
-  ASSERT_EQ(main->Manager->ActiveCount(), 1);
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->ActiveCount() == 1; }));
   answers = {fw::mrNo};
   EXPECT_FALSE(main->CloseQuery());
   EXPECT_EQ(main->msgbx1.Text(), "1 download is running. Exit Quillmar now?");
@@ -209,6 +209,127 @@ TEST_F(MainWindowTest, StartsMaximisedAndRestoresTheSavedPlace) {
   // The page and the tab band follow the window's size.
   EXPECT_EQ(main->PnlTabs->Bounds().right, 900 - 11);
   EXPECT_EQ(main->FrmHome->Width(), main->Pnlwork->Width());
+}
+
+// A saved list of two downloads that are not to start at once.
+void WriteSavedList(const std::string& path, const std::string& first, const std::string& second) {
+  IniFile list(TextEncoding::Utf16LE);
+  list.WriteString("plain01", "URL", first);
+  list.WriteString("plain01", "Title", "Tom &amp; Jerry");
+  list.WriteInteger("plain01", "Time", 212);
+  list.WriteString("plain01", "VideoID", "plain01");
+  list.WriteString("plain01", "Working", "0");
+  list.WriteString("sigfirst1", "URL", second);
+  list.WriteString("sigfirst1", "Title", "Signature First");
+  list.WriteInteger("sigfirst1", "Time", 30);
+  list.WriteString("sigfirst1", "VideoID", "sigfirst1");
+  list.WriteString("sigfirst1", "Working", "0");
+  ASSERT_TRUE(list.Save(path));
+}
+
+TEST_F(MainWindowTest, ClosingBeforeTheSavedListIsReadKeepsItWhole) {
+  ASSERT_TRUE(CreateFolders(DataFolder()));
+  const std::string path = DataFolder() + "DownloadList.ini";
+  WriteSavedList(path, Watch("plain01"), Watch("sigfirst1"));
+  const auto before = ReadFileBytes(path);
+  Start();
+  hl::AdvanceClock(500);  // the list is read a second after the first show
+  fw::SetMainForm(nullptr);
+  main.reset();
+  EXPECT_EQ(ReadFileBytes(path), before);
+  // Read and closed again: the same two downloads are written back.
+  Start();
+  hl::AdvanceClock(1100);
+  ASSERT_EQ(main->Manager->JobCount(), 2);
+  fw::SetMainForm(nullptr);
+  main.reset();
+  EXPECT_EQ(ReadDownloadList(DataFolder()).size(), 2u);
+}
+
+TEST_F(MainWindowTest, SavedDownloadsShowTheirTitleAndDurationAtOnce) {
+  ASSERT_TRUE(CreateFolders(DataFolder()));
+  WriteSavedList(DataFolder() + "DownloadList.ini", Watch("plain01"), Watch("sigfirst1"));
+  Start();
+  hl::AdvanceClock(1100);
+  ASSERT_EQ(main->Manager->JobCount(), 2);
+  const TDownloadInfo& info = main->Manager->GetJob(0)->Info();
+  EXPECT_EQ(main->Manager->GetJob(0)->Status(), jsWaiting);
+  EXPECT_EQ(info.Title, "Tom & Jerry");
+  EXPECT_EQ(info.Duration, 212);
+  main->ZelkToolBar1->Select(2);
+  hl::RunUntilIdle();
+  Save("main_window_saved_rows.png");
+}
+
+TEST_F(MainWindowTest, BadgesFollowEveryCountAndShow99Plus) {
+  for (const auto& [count, text] : std::vector<std::pair<int, std::string>>{
+           {1, "1"}, {99, "99"}, {100, "99+"}, {1000, "99+"}})
+    EXPECT_EQ(TFrmQLMMain::BadgeText(count), text) << count;
+  Start();
+  main->AddDownload(DownloadRequest(Watch("plain01")), false);
+  main->AddDownload(DownloadRequest(Watch("sigfirst1")), false);
+  hl::AdvanceClock(3000);  // the tab's bounce ends
+  EXPECT_GT(BadgePixels(2), 0);
+  main->ZelkToolBar1->Select(2);
+  hl::RunUntilIdle();
+  for (int i = 0; i < 2; ++i) main->FrmDownload->listdownload->ItemAt(i)->SetSelected(true);
+  answers = {fw::mrYes};
+  main->FrmDownload->DeleteSelection();
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 0);
+  EXPECT_EQ(BadgePixels(2), 0);
+  Save("main_window_badge_after_delete.png");
+}
+
+TEST_F(MainWindowTest, AMessageThatArrivesWhileABoxIsOpenIsShownAfterIt) {
+  Start();
+  main->AddDownload(DownloadRequest(Watch("plain01")), false);
+  std::vector<std::string> texts;
+  main->msgbx1.OnBoxShown = [&](skin::TZelkMessageBox& box, int) {
+    texts.push_back(box.Text());
+    // "Already in the list" while the first box is open.
+    if (texts.size() == 1) main->AddDownload(DownloadRequest(Watch("plain01")), true);
+    platform::PostTask([&box] { box.Answer(fw::mrOk); });
+  };
+  main->ShowBadUrlBox();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1], ReadLanguageText("Message", "VideoHasDownlonging", ""));
+  EXPECT_FALSE(main->msgbx1.Showing());
+}
+
+TEST_F(MainWindowTest, TheWheelAnywhereOverTheWindowScrollsThePagesList) {
+  Start();
+  for (int i = 0; i < 12; ++i)
+    main->AddDownload(DownloadRequest(Watch("plain01") + "&n=" + std::to_string(i)), false);
+  main->ZelkToolBar1->Select(2);
+  hl::RunUntilIdle();
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  ASSERT_EQ(list.VerticalOffset(), 0);
+  const Point band = Centre(*main->ZelkToolBar1);
+  const Point header{main->ZelkImage1->SurfaceRect().right + 150, Centre(*main->btnaddrul).y};
+  int last = 0;
+  for (const Point p : {band, header, Centre(*main->btnaddrul)}) {
+    hl::InjectMouseMove(*w, p);
+    hl::InjectWheel(*w, -120, p);
+    hl::RunUntilIdle();
+    EXPECT_LT(list.VerticalOffset(), last) << p.x << "," << p.y;
+    last = list.VerticalOffset();
+  }
+}
+
+TEST_F(MainWindowTest, ACaptionButtonLosesItsHoverWhenThePointerMovesOn) {
+  Start();
+  skin::TDFButton& close = *main->ZelkForm1->BtnClose();
+  hl::InjectMouseMove(*w, Centre(close));
+  hl::RunUntilIdle();
+  EXPECT_EQ(close.State(), skin::FaceState::Hot);
+  const auto red = [](int r, int g, int b) { return r > 0xB0 && g < 0x50 && b < 0x50; };
+  EXPECT_GT(CountPixels(close.SurfaceRect(), red), 0);
+  hl::InjectMouseMove(*w, Centre(*main->FrmHome->edturl));  // into the page
+  hl::RunUntilIdle();
+  EXPECT_NE(close.State(), skin::FaceState::Hot);
+  EXPECT_EQ(CountPixels(close.SurfaceRect(), red), 0);
+  Save("main_window_close_unhovered.png");
 }
 
 }  // namespace

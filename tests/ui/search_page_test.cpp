@@ -123,5 +123,52 @@ TEST_F(SearchPageTest, TheDownloadAndTitleLinksOfACard) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SearchPageTest, LinksAreBlueAndTheWholeMoreCardIsItsTarget) {
+  AddClips(21);
+  Start();
+  main->StartOrStopSearch("clip", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  ASSERT_EQ(Rows(), 21);
+  Page().listserach->RefreshView();
+  hl::RunUntilIdle();
+  // The title link is the blue RGB 2D75CF, not its byte-swapped orange.
+  const TCoreItem& first = *TFrmSearch::ItemOf(Card(0));
+  const Rect r = first.LinkRect;
+  const Point a = Page().listserach->ToSurface({r.left, r.top});
+  const Point b = Page().listserach->ToSurface({r.right, r.bottom});
+  const Rect title{a.x, a.y, b.x, b.y};
+  EXPECT_GT(CountPixels(title, [](int red, int, int blue) { return blue > red + 100; }), 20);
+  EXPECT_EQ(CountPixels(title, [](int red, int, int blue) { return red > blue + 100; }), 0);
+  // A click on the more card's big sign (its middle, far from its text) asks for more, with
+  // the hand pointer over it.
+  skin::TZelkLvItem& more = Card(Rows() - 1);
+  Page().listserach->ScrollIntoView(more);
+  hl::RunUntilIdle();
+  const Rect card = more.ItemRect;
+  const Point sign = Page().listserach->ToSurface({(card.left + card.right) / 2, card.top + 86});
+  hl::InjectMouseMove(*w, sign);
+  hl::InjectMouseMove(*w, {sign.x + 1, sign.y});
+  EXPECT_EQ(hl::CursorOf(*w), platform::CursorShape::Hand);
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, {sign.x + 1, sign.y});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {sign.x + 1, sign.y});
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_EQ(main->SearchQuery.StartIndex, 21);
+  EXPECT_EQ(Rows(), 22);  // the 21st clip came
+}
+
+TEST_F(SearchPageTest, AnEmptyNewSearchClearsTheBadge) {
+  AddClips(3);
+  Start();
+  main->StartOrStopSearch("clip", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  hl::AdvanceClock(3000);  // the tab's bounce ends
+  EXPECT_GT(BadgePixels(1), 0);
+  EXPECT_TRUE(Page().Showing());
+  main->StartOrStopSearch("nothing matches this", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Rows() == 0; }));
+  hl::RunUntilIdle();
+  EXPECT_EQ(BadgePixels(1), 0);
+}
+
 }  // namespace
 }  // namespace qlm::ui::test
