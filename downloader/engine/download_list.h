@@ -25,8 +25,7 @@ struct SavedDownload {
 };
 // The sections whose URL is a watch address of the current web host, in file order.
 // `readable` (when given) is false when a list exists that could not be read.
-std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder,
-                                            bool* readable = nullptr);
+std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* readable = nullptr);
 std::string DownloadListPath(std::string_view dataFolder);
 
 }  // namespace qlm

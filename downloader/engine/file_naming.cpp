@@ -93,13 +93,13 @@ std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
   };
   if (!taken(std::string(fileName))) return std::string(fileName);
   // The number goes before the extension, so the shell still knows the file as a video.
-  const std::string name = !safeTitle.empty() ? std::string(safeTitle) + std::string(extension)
-                                              : FileNameOf(fileName);
-  const std::size_t stem = !safeTitle.empty() ? safeTitle.size()
-                                              : name.size() - ExtensionOf(name).size();
+  const std::string name =
+      !safeTitle.empty() ? std::string(safeTitle) + std::string(extension) : FileNameOf(fileName);
+  const std::size_t stem =
+      !safeTitle.empty() ? safeTitle.size() : name.size() - ExtensionOf(name).size();
   for (int n = 1;; ++n) {
-    std::string candidate = std::string(folder) + name.substr(0, stem) + "(" +
-                            std::to_string(n) + ")" + name.substr(stem);
+    std::string candidate = std::string(folder) + name.substr(0, stem) + "(" + std::to_string(n) +
+                            ")" + name.substr(stem);
     if (!taken(candidate)) return candidate;
   }
 }

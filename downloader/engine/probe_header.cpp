@@ -6,7 +6,8 @@
 
 namespace qlm {
 
-void ApplyProbeHeader(std::string_view line, TDownloadInfo& info, std::string_view streamExtension) {
+void ApplyProbeHeader(std::string_view line, TDownloadInfo& info,
+                      std::string_view streamExtension) {
   const std::string lower = ToLowerText(line);
   if (lower.find("video/x-flv") != std::string::npos ||
       lower.find("video/webm") != std::string::npos)

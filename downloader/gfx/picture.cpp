@@ -139,8 +139,7 @@ std::optional<Bitmap32> DecodeJpeg(std::span<const std::uint8_t> bytes, std::int
   job->cinfo.progress = &job->progress;
   jpeg_mem_src(&job->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (!SizeAllowed(job->cinfo.image_width, job->cinfo.image_height, maxPixels))
-    return std::nullopt;
+  if (!SizeAllowed(job->cinfo.image_width, job->cinfo.image_height, maxPixels)) return std::nullopt;
   // (Arithmetic coding can spend less than a bit on a block; the scan limit still holds.)
   if (!job->cinfo.arith_code && !DataCanHold(job->cinfo.image_width, job->cinfo.image_height,
                                              bytes.size(), kJpegPixelsPerByte))

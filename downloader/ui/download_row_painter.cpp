@@ -129,7 +129,7 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
   title.bold = true;
   const bool named = !info.FileName.empty();
   // Before the job names its file, the title it came with (a saved download's) stands in.
-  const std::string name = named                ? FileNameOf(info.FileName)
+  const std::string name = named                 ? FileNameOf(info.FileName)
                            : !info.Title.empty() ? info.Title
                                                  : Header("FileName", "File Name") + ":???";
   const int width = gfx::MeasureText(title, name).width;

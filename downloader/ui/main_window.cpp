@@ -69,7 +69,7 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   };
   // The wheel anywhere over the window (tab band, header, caption) scrolls the page's list.
   OnMouseWheel = [this](fw::Control&, int delta, fw::KeyModifiers mods, platform::Point,
-                       bool& handled) {
+                        bool& handled) {
     if (skin::TZelkListView* list = VisibleList()) handled = list->MouseWheel(delta, mods, {});
   };
 }

@@ -132,7 +132,8 @@ void TFrmSearch::AddResult(const TSearchItem& result) {
   auto item = std::make_unique<TCoreItem>();
   item->Result = result;
   if (!result.ThumbnailFile.empty() && FileExistsEx(result.ThumbnailFile))
-    if (const auto picture = gfx::LoadThumbnail(result.ThumbnailFile); picture && !picture->Empty()) {
+    if (const auto picture = gfx::LoadThumbnail(result.ThumbnailFile);
+        picture && !picture->Empty()) {
       Bitmap32 scaled(145, 80);
       scaled.Stretch(*picture, picture->Bounds(), scaled.Bounds(), gfx::CombineMode::Copy);
       item->Thumb = thumbs_.Add(scaled);

@@ -19,6 +19,30 @@ check() { # $1 name, rest the command
   if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
+# Strong red pixels on the screen inside x0 y0 x1 y1 (the close button's hot face is red).
+red_pixels() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[at:end]); at = end
+at += 1
+w = int(fields[1]); x0, y0, x1, y1 = map(int, sys.argv[1:5])
+n = 0
+for y in range(y0, y1):
+    row = at + (y * w) * 3
+    for x in range(x0, x1):
+        r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
+        n += r > 0xB0 and g < 0x50 and b < 0x50
+print(n)' "$@"
+}
 wait_for() { # $1 seconds, rest the command
   local until=$((SECONDS + $1)); shift
   while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done
@@ -90,5 +114,40 @@ xdotool key Return
 check "the program ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 check "its settings are saved beside the exe" grep -q "FormWidth" "$app/config.ini"
 check "the finished file is in its list" test -s "$app/FileListConfig.ini"
+saved_list() { iconv -f UTF-16 -t UTF-8 < "$app/DownloadList.ini" 2>/dev/null; }
+check "the running download is in the saved list" bash -c "$(declare -f saved_list); app='$app'; saved_list | grep -q qlmDemo0004"
+
+# Started again and closed at once, before the saved list is read (a second after the first
+# show): the list stays as it was.
+cp "$app/DownloadList.ini" "$work/list.before"
+wine "$app/VelmoDownloader.exe" > "$work/program2.log" 2>&1 &
+program=$!
+until_window=$((SECONDS + 60))
+while [[ -z "$(window)" && $SECONDS -lt $until_window ]]; do sleep 0.05; done
+eval "$(xdotool getwindowgeometry --shell "$(window)")"
+xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+check "a start closed at once ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+check "a start closed at once keeps the saved list whole" cmp -s "$work/list.before" "$app/DownloadList.ini"
+
+# Started again: the pointer rests on the close button, then moves into the page; the button
+# must not stay red.
+wine "$app/VelmoDownloader.exe" > "$work/program3.log" 2>&1 &
+program=$!
+check "the window opens again" wait_for 60 has_window
+win="$(window)"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + WIDTH - 22)) $((Y + 20))
+sleep 0.6
+shot close_hovered
+check "the close button shows its hover" test "$(red_pixels $((X + WIDTH - 34)) $((Y + 10)) $((X + WIDTH - 10)) $((Y + 32)))" -gt 20
+xdotool mousemove $((X + WIDTH / 2)) $((Y + 250))
+sleep 0.6
+shot close_left
+check "the close button loses its hover" test "$(red_pixels $((X + WIDTH - 34)) $((Y + 10)) $((X + WIDTH - 10)) $((Y + 32)))" -eq 0
+click $((WIDTH - 22)) 20
+# The downloads read back from the list may run: then the question comes, and Yes.
+wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
+check "the program ends again" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 echo "e2e: $passed passed, $failed failed"
 [[ $failed == 0 ]]

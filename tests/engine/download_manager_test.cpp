@@ -353,8 +353,7 @@ TEST(ProbeHeaders, ExtensionAndServerFileName) {
   info.Folder = "F/";
   ApplyProbeHeader("Content-Type: video/webm", info, ".flv");
   EXPECT_EQ(info.Extension, ".flv");
-  ApplyProbeHeader("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"", info,
-                   ".flv");
+  ApplyProbeHeader("Content-Disposition: attachment; filename=\"..\\..\\clip.flv\"", info, ".flv");
   EXPECT_EQ(info.FileName, "F/clip.flv");
   EXPECT_EQ(info.Extension, ".flv");
   ApplyProbeHeader("X-Other: filename=film.webm", info, ".flv");  // five characters: not taken

@@ -120,6 +120,30 @@ TEST_F(LanguageTest, ErrorTableIsExactAndTranslated) {
   EXPECT_EQ(ErrorMessageText("Download time out."), "Zeit abgelaufen");
 }
 
+TEST_F(LanguageTest, EngineTextsAreTranslatedWithTheirNumbersFilledInLiterally) {
+  // Without a language file the engine's own English comes back unchanged.
+  for (const char* text : {"The connection closed after 1048581 of 3145745 bytes.",
+                           "The connection closed after 2796208 bytes.", "Service Unavailable",
+                           "Cannot write the data file: disk full"})
+    EXPECT_EQ(ErrorMessageText(text), text);
+  // The shipped German file.
+  SetCurrentLanguageFile(
+      LanguageFilePath(WithTrailingSeparator(test::SourcePath("downloader")), "German"));
+  ReloadLanguageFile();
+  EXPECT_EQ(ErrorMessageText("The connection closed after 1048581 of 3145745 bytes."),
+            "Die Verbindung brach nach 1048581 von 3145745 Bytes ab.");
+  EXPECT_EQ(ErrorMessageText("The connection closed after 2796208 bytes."),
+            "Die Verbindung brach nach 2796208 Bytes ab.");
+  EXPECT_EQ(ErrorMessageText("Service Unavailable"), "Dienst nicht verfügbar");
+  EXPECT_EQ(ErrorMessageText("Cannot write the data file: disk full"),
+            "Die Datendatei kann nicht geschrieben werden: disk full");
+  EXPECT_EQ(ErrorMessageText("Some reason a server made up"), "Some reason a server made up");
+  // A translation with format directives is filled literally: nothing is read or written.
+  Write("Odd", "[Message]\nConnectionClosedOf=%s%n %2/%1 %d %9\n", TextEncoding::Utf8Bom);
+  Use("Odd");
+  EXPECT_EQ(ErrorMessageText("The connection closed after 5 of 7 bytes."), "%s%n 7/5 %d %9");
+}
+
 TEST_F(LanguageTest, LoadLanguageSwitchesFallsBackAndFailsFatally) {
   int translations = 0, exits = 0;
   std::string shown;

@@ -5,6 +5,10 @@
 #include "base/files.h"
 #include "base/regex.h"
 #include "base/text.h"
+#ifndef _WIN32
+#include "platform/headless/headless.h"
+#include "platform/ui_loop.h"
+#endif
 #include "shell/byte_size.h"
 #include "shell/scrambler.h"
 #include "shell/service_hosts.h"
@@ -181,6 +185,35 @@ TEST(OpenInShell, NothingForBlankTextAndWebAddressCheck) {
                {"", false}};
   for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.text), c.web) << c.text;
 }
+
+#ifndef _WIN32  // the headless shell records what it was asked to open
+TEST(OpenInShell, OnlyAnAddressGoesToTheBrowser) {
+  // On Windows 8 an address is handed to the browser; a file whose path merely contains
+  // "http" is opened as the file it is, and blanks open nothing.
+  platform::Application app;
+  platform::headless::SetSystemVersion(6, 2);
+  const struct {
+    const char* text;
+    bool browser;
+  } cases[] = {{"http://a.example/watch?v=1", true},
+               {"HTTPS://a.example/", true},
+               {"C:\\Videos\\http clip.mp4", false},
+               {"C:\\Videos\\my https video\\", false},
+               {"mailto: support@example.com", false}};
+  for (const auto& c : cases) {
+    const std::size_t before = platform::headless::ShellOpened().size();
+    OpenInShell(0, c.text);
+    ASSERT_EQ(platform::headless::ShellOpened().size(), before + 1) << c.text;
+    const auto& [target, parameters] = platform::headless::ShellOpened().back();
+    EXPECT_EQ(target, c.browser ? "IExplore.EXE" : c.text) << c.text;
+    EXPECT_EQ(parameters, c.browser ? c.text : "") << c.text;
+  }
+  const std::size_t before = platform::headless::ShellOpened().size();
+  OpenInShell(0, "  \t ");
+  EXPECT_EQ(platform::headless::ShellOpened().size(), before);
+  platform::headless::SetSystemVersion(10, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace qlm

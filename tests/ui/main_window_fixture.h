@@ -127,9 +127,9 @@ class MainWindowTest : public qlm::test::ServiceTest {
   int BadgePixels(int tab) {
     const Rect bar = main->ZelkToolBar1->SurfaceRect();
     const Rect item = main->ZelkToolBar1->Items()[static_cast<std::size_t>(tab)].Bounds;
-    return CountPixels({bar.left + item.left, bar.top + item.top, bar.left + item.right,
-                        bar.top + item.bottom},
-                       [](int r, int g, int b) { return r > 0xC0 && g < 0x40 && b < 0x60; });
+    return CountPixels(
+        {bar.left + item.left, bar.top + item.top, bar.left + item.right, bar.top + item.bottom},
+        [](int r, int g, int b) { return r > 0xC0 && g < 0x40 && b < 0x60; });
   }
   void Save(const std::string& name) {
     ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));

@@ -262,8 +262,8 @@ TEST_F(MainWindowTest, SavedDownloadsShowTheirTitleAndDurationAtOnce) {
 }
 
 TEST_F(MainWindowTest, BadgesFollowEveryCountAndShow99Plus) {
-  for (const auto& [count, text] : std::vector<std::pair<int, std::string>>{
-           {1, "1"}, {99, "99"}, {100, "99+"}, {1000, "99+"}})
+  for (const auto& [count, text] :
+       std::vector<std::pair<int, std::string>>{{1, "1"}, {99, "99"}, {100, "99+"}, {1000, "99+"}})
     EXPECT_EQ(TFrmQLMMain::BadgeText(count), text) << count;
   Start();
   main->AddDownload(DownloadRequest(Watch("plain01")), false);

@@ -397,8 +397,8 @@ void VideoService::Serve(Connection& c) {
                                                     std::to_string(last) + "/" +
                                                     std::to_string(offered->size)});
         a.headers.push_back(
-            {"Content-Disposition", "attachment; filename=\"" +
-                                        (b.fileName.empty() ? v->id + ext : b.fileName) + "\""});
+            {"Content-Disposition",
+             "attachment; filename=\"" + (b.fileName.empty() ? v->id + ext : b.fileName) + "\""});
         if (b.noLength) a.headers.push_back({"X-No-Length", "1"});
         a.headers.push_back(
             {"X-Length-Delta", std::to_string(Num(q, "qlm_lengthdelta", b.lengthDelta))});

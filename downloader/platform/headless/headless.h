@@ -54,7 +54,7 @@ void InjectSystemMaximize(TopWindow& w);
 // The shell stand-ins: every ShellOpen (target, parameters), the folder browser's answer
 // (nullopt: cancelled), and the windows RaiseWithoutMoving was asked to raise.
 const std::vector<std::pair<std::string, std::string>>& ShellOpened();
-const std::vector<std::string>& Revealed();  // every RevealInFolder's path
+const std::vector<std::string>& Revealed();             // every RevealInFolder's path
 void SetSystemVersion(unsigned major, unsigned minor);  // what SystemVersion reports (10.0)
 void SetBrowseAnswer(std::optional<std::string> folder);
 const std::vector<WindowId>& RaisedWindows();
