@@ -19,9 +19,11 @@ check() { # $1 name, rest the command
   if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
-# Strong red pixels on the screen inside x0 y0 x1 y1 (the close button's hot face is red).
+# Strong red pixels of capture $1 (a name given to shot) inside x0 y0 x1 y1 (the close
+# button's hot face is red).
 red_pixels() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | python3 -c '
+  local name="$1"; shift
+  pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
 fields, at = [], 0
@@ -125,8 +127,15 @@ program=$!
 until_window=$((SECONDS + 60))
 while [[ -z "$(window)" && $SECONDS -lt $until_window ]]; do sleep 0.05; done
 eval "$(xdotool getwindowgeometry --shell "$(window)")"
-xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+# Clicks on the close button from the moment the window is there (the first may come before
+# the window takes input), for well under the second after which the list is read.
+for _ in 1 2 3 4 5 6; do
+  kill -0 $program 2>/dev/null || break
+  xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+  sleep 0.1
+done
 check "a start closed at once ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+if kill -0 $program 2>/dev/null; then xdotool key Return; wait_for 10 bash -c "! kill -0 $program 2>/dev/null" || wineserver -k; fi
 check "a start closed at once keeps the saved list whole" cmp -s "$work/list.before" "$app/DownloadList.ini"
 
 # Started again: the pointer rests on the close button, then moves into the page; the button
@@ -140,11 +149,14 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + WIDTH - 22)) $((Y + 20))
 sleep 0.6
 shot close_hovered
-check "the close button shows its hover" test "$(red_pixels $((X + WIDTH - 34)) $((Y + 10)) $((X + WIDTH - 10)) $((Y + 32)))" -gt 20
+close_box() { echo $((X + WIDTH - 34)) $((Y + 10)) $((X + WIDTH - 10)) $((Y + 32)); }
+hot="$(red_pixels close_hovered $(close_box))"
+check "the close button shows its hover" test "${hot:-0}" -gt 20
 xdotool mousemove $((X + WIDTH / 2)) $((Y + 250))
 sleep 0.6
 shot close_left
-check "the close button loses its hover" test "$(red_pixels $((X + WIDTH - 34)) $((Y + 10)) $((X + WIDTH - 10)) $((Y + 32)))" -eq 0
+left="$(red_pixels close_left $(close_box))"
+check "the close button loses its hover" test "${left:-1}" -eq 0
 click $((WIDTH - 22)) 20
 # The downloads read back from the list may run: then the question comes, and Yes.
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
