@@ -99,7 +99,10 @@ std::string UnscrambleText(std::string_view text, std::string_view key) {
     const unsigned q = HexValue(pair);
     const unsigned ku = k.empty() ? 0 : k[keyIndex++ % k.size()];
     const unsigned d = q ^ ku;
-    out += static_cast<char16_t>(p < d ? d - p : d - p + 255);
+    const unsigned c = p < d ? d - p : d - p + 255;
+    // A previous value of 255 is 0 modulo 255: a 0 after it can only have been a 255 (a
+    // character code 0 is never scrambled). Random seeds met this about once in 255 runs.
+    out += static_cast<char16_t>(c == 0 ? 255 : c);
     p = q;
     pos += 2;
   } while (s.size() > pos);

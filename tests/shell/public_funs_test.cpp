@@ -102,6 +102,9 @@ TEST(Scrambler, RoundTripsEveryCodeFrom1To255AndOddInput) {
   for (const char* key : {"KorpQZNV", "", "\xC3\xA9"}) {
     EXPECT_EQ(UnscrambleText(ScrambleText(text, key), key), text) << key;
   }
+  // Seed 254 and the code 255 give ((254 + 255) mod 255) XOR 1 = 255; the next 255 gives
+  // (255 + 255) mod 255 = 0, which must read back as 255, not as a 0 no text holds.
+  EXPECT_EQ(UnscrambleText("FEFF7F", "\x01\x7F"), "\xC3\xBF\xC3\xBF");
   // A last single character of odd-length input is not read; junk pairs read as 0.
   EXPECT_EQ(UnscrambleText("103AF3F", "KorpQZNV"), "ab");
   EXPECT_EQ(UnscrambleText("zz", "KorpQZNV").size(), 1u);  // the loop runs at least once
