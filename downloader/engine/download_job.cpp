@@ -1,5 +1,7 @@
 #include "engine/download_job.h"
 
+#include <utility>
+
 #include "base/files.h"
 #include "engine/file_naming.h"
 #include "engine/notifications.h"
@@ -33,6 +35,22 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
   info_.Title = info.Title;
   info_.FileName = info.FileName;
   info_.Duration = info.Duration;  // shown until the resolution brings its own
+  preferredFormat_ = info.Format;
+  if (!info.DataFile.empty() && !info.FileName.empty() && FileExists(info.DataFile)) {
+    info_.TempFile = info.DataFile;
+    info_.Extension = info.Extension;
+    info_.Received = info.Received;
+    info_.ContentLength = info.Size;
+    info_.PercentDone =
+        info.Size > 0 ? static_cast<double>(info.Received) * 100.0 / static_cast<double>(info.Size)
+                      : 0.0;
+    continueData_ = true;
+  }
+  if (info.LeftStatus == jsPaused || info.LeftStatus == jsFailed) {
+    status_ = info.LeftStatus;
+    errorCode_ = info.ErrorCode;
+    errorText_ = info.ErrorText;
+  }
   info_.VideoId = !info.VideoId.empty() ? info.VideoId
                   : !info.Url.empty()   ? ExtractVideoId(info.Url)
                                         : std::string();
@@ -102,6 +120,8 @@ void TDownJob::BeginResolve() {
   work_.Quality = quality_;
   work_.ProxyInfo = proxyInfo_;
   work_.CanResume = !TrimBlanks(info_.TempFile).empty() && !TrimBlanks(info_.FileName).empty();
+  work_.PreferredFormat = preferredFormat_;
+  work_.ContinueData = continueData_;
   cancelWork_ = false;
   work_.Cancel = &cancelWork_;
   SetStatus(jsAnalyzing);
@@ -147,6 +167,9 @@ void TDownJob::ResolutionEnded() {
   if (removeRequested_ || workEnd_ == TResolveEnd::Removed) return FinishRemoval();
   if (workEnd_ == TResolveEnd::Failed) return Fail(work_.ErrorCode, work_.ErrorText);
   if (status_ == jsStopping) return SetStatus(jsPaused);  // stopped while analysing
+  preferredFormat_ = 0;  // chosen: from here on the job's own choices rule
+  if (std::exchange(continueData_, false) && workEnd_ == TResolveEnd::Resume)
+    rangeCapable_ = FileExists(info_.TempFile + ".Status");  // it served ranges last run
   if (workEnd_ == TResolveEnd::Resume)
     ResumeDownload();
   else
@@ -182,7 +205,7 @@ void TDownJob::FinishRemoval() {
 }
 
 void TDownJob::DeleteTempFiles() {
-  if (info_.TempFile.empty()) return;
+  if (info_.TempFile.empty() || keepFiles_) return;
   const std::string files[] = {info_.TempFile + ".Status", info_.TempFile};
   for (const std::string& f : files) {
     if (keepDataFile_ && f == info_.TempFile) continue;
@@ -261,6 +284,7 @@ void TDownJob::StartDownload() {
   info_.PercentDone = 0;
   info_.ContentLength = -1;
   downloader_.URL = Current()->Url;
+  downloader_.StreamIdentity = StreamIdentity();
   downloader_.StateFileName =
       rangeCapable_ ? std::string(TrimBlanks(info_.TempFile)) + ".Status" : std::string();
   if (!OpenDataFile(platform::WritableFile::Mode::Truncate)) return;
@@ -275,6 +299,7 @@ void TDownJob::ResumeDownload() {
   if (downloader_.FileStream) downloader_.Discard();  // an older transfer must not finish this
   downloader_.StateFileName = std::string(TrimBlanks(info_.TempFile)) + ".Status";
   if (Current()) downloader_.URL = Current()->Url;
+  downloader_.StreamIdentity = StreamIdentity();
   if (!OpenDataFile(platform::WritableFile::Mode::Keep)) return;
   const bool resume =
       FileExists(downloader_.StateFileName) && (downloader_.PartCount != 1 || rangeCapable_);
@@ -282,6 +307,30 @@ void TDownJob::ResumeDownload() {
     downloader_.FileStream.reset();
     Fail(0, std::string(kNoDownloadObjectText));
   }
+}
+
+std::int32_t TDownJob::Format() const {
+  return Current() ? Current()->Itag : preferredFormat_;
+}
+
+std::string TDownJob::StreamIdentity() const {
+  const TDownloadURLInfo* stream = Current();
+  return stream && !info_.VideoId.empty()
+             ? info_.VideoId + "/" + std::to_string(stream->Itag)
+             : std::string();
+}
+
+void TDownJob::KeepForNextRun() {
+  if (downloader_.Running()) {
+    downloader_.PauseAndWait();
+    const net::DownloadStats s = downloader_.Stats();
+    info_.Received = s.received;
+    if (s.contentLength >= 0) info_.ContentLength = s.contentLength;
+  }
+  downloader_.ReleaseFileStream();
+  // Only data a state file describes can be continued; anything else starts again anyway.
+  keepFiles_ = !removeRequested_ && status_ != jsCompleted && !info_.TempFile.empty() &&
+               FileExists(info_.TempFile) && FileExists(info_.TempFile + ".Status");
 }
 
 void TDownJob::Stop() {

@@ -33,6 +33,16 @@ struct TJobInfo {
   std::string FileName;
   std::string VideoId;
   std::string ThumbnailFile;
+  // A download read back from the saved list: the data it kept on disk and its stream, so
+  // that it continues where it stopped, and the status the user left it in.
+  std::string DataFile;
+  std::int32_t Format = 0;  // the stream's format number
+  std::string Extension;
+  std::int64_t Received = 0;
+  std::int64_t Size = -1;
+  TJobStatus LeftStatus = jsNew;  // jsPaused or jsFailed keep the job from starting
+  std::int32_t ErrorCode = 0;
+  std::string ErrorText;
 };
 
 struct TDownloadInfo {
@@ -78,6 +88,8 @@ class TDownJob {
   const TDownloadURLInfo* Current() const;  // the stream being tried; null before the choice
   bool RemoveRequested() const { return removeRequested_; }
   bool RangeCapable() const { return rangeCapable_; }
+  // The format number of the stream tried (or, before a choice, the one of an earlier run).
+  std::int32_t Format() const;
 
   // Starts a resolution from a startable status (IsStartable); otherwise does nothing.
   void BeginResolve();
@@ -86,6 +98,9 @@ class TDownJob {
   void Remove();
   // The user stops a running download (status jsStopping, then jsPaused).
   void Stop();
+  // The program ends: a running transfer is paused (its state file written) and the data and
+  // state files stay for the next run when they can be continued; otherwise they go.
+  void KeepForNextRun();
 
  private:
   friend class TDownloadManager;
@@ -108,6 +123,7 @@ class TDownJob {
   void ProbeDone(const net::HttpResponse& response);
   void StartDownload();
   void ResumeDownload();
+  std::string StreamIdentity() const;
   bool OpenDataFile(platform::WritableFile::Mode mode);
   void DownloaderShowStats();
   void DownloaderRequestDone(net::DownloadEnd end, int code, const std::string& text);
@@ -129,6 +145,9 @@ class TDownJob {
   bool destroying_ = false;
   bool rangeCapable_ = false;
   bool keepDataFile_ = false;  // the only copy of a finished download that could not be moved
+  bool keepFiles_ = false;     // data and state stay for the next run
+  bool continueData_ = false;  // restored with data on disk: continue it if the stream fits
+  std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
 
   std::function<void(TDownJob&)> onStatusChange_;

@@ -1,5 +1,7 @@
 #include "engine/download_list.h"
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "engine/download_job.h"
@@ -22,8 +24,6 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     // An identifier with other characters names no video (and could break the file).
     if (!IsValidVideoId(info.VideoId) || j->RemoveRequested() || j->Status() == jsCompleted)
       continue;
-    const std::string data = info.FileName + ".bkd";
-    if (!info.FileName.empty() && FileExists(data)) RemoveFile(data);
     const std::string& s = info.VideoId;
     ini.WriteString(s, "URL", info.Url);
     ini.WriteString(s, "File", info.FileName);
@@ -31,10 +31,61 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     ini.WriteInteger(s, "Time", info.Duration);
     ini.WriteString(s, "VideoID", info.VideoId);
     ini.WriteString(s, "Working", j->Status() == jsDownloading ? "1" : "0");
+    ini.WriteString(s, "Status", SavedStatusName(j->Status()));
+    if (!info.TempFile.empty() && FileExists(info.TempFile)) {
+      ini.WriteString(s, "DataFile", info.TempFile);
+      ini.WriteInteger(s, "Received", info.Received);
+    }
+    if (j->Format() != 0) ini.WriteInteger(s, "Format", j->Format());
+    if (!info.Extension.empty()) ini.WriteString(s, "Extension", info.Extension);
+    if (info.ContentLength >= 0) ini.WriteInteger(s, "Size", info.ContentLength);
+    if (j->Status() == jsFailed || j->Status() == jsShownAsFailed) {
+      ini.WriteInteger(s, "ErrorCode", j->ErrorCode());
+      ini.WriteString(s, "ErrorText", j->ErrorText());
+    }
     any = true;
   }
   if (!any) return !FileExists(path) || RemoveFile(path);
   return ini.Save(path);
+}
+
+std::string SavedStatusName(std::uint8_t status) {
+  switch (status) {
+    case jsNew:
+    case jsWaiting:
+      return "waiting";
+    case jsPaused:
+    case jsShownAsPaused:
+    case jsStopping:
+      return "paused";
+    case jsFailed:
+    case jsShownAsFailed:
+      return "failed";
+    default:
+      return "downloading";
+  }
+}
+
+TJobInfo JobInfoFromSaved(const SavedDownload& d, std::string_view folder, bool& startNow) {
+  TJobInfo info;
+  info.Url = d.url;
+  info.Folder = std::string(folder);
+  info.Duration = d.duration;
+  info.Title = d.title;
+  info.VideoId = d.videoId;
+  if (!d.dataFile.empty()) {
+    info.FileName = d.fileName;
+    info.DataFile = d.dataFile;
+    info.Extension = d.extension;
+    info.Received = d.received;
+  }
+  info.Format = d.format;
+  info.Size = d.size;
+  info.LeftStatus = d.status == "paused" ? jsPaused : d.status == "failed" ? jsFailed : jsNew;
+  info.ErrorCode = d.errorCode;
+  info.ErrorText = d.errorText;
+  startNow = d.status.empty() ? d.working : d.status == "downloading";
+  return info;
 }
 
 std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* readable) {
@@ -52,6 +103,17 @@ std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* r
     d.duration = static_cast<std::int32_t>(ini.ReadInteger(section, "Time", 0));
     d.title = CleanUpText(ini.ReadString(section, "Title", ""));
     d.videoId = ini.ReadString(section, "VideoID", "");
+    d.fileName = ini.ReadString(section, "File", "");
+    d.dataFile = ini.ReadString(section, "DataFile", "");
+    d.format = static_cast<std::int32_t>(ini.ReadInteger(section, "Format", 0));
+    d.extension = ini.ReadString(section, "Extension", "");
+    d.status = ini.ReadString(section, "Status", "");
+    d.received = std::max<std::int64_t>(0, ini.ReadInteger(section, "Received", 0));
+    d.size = ini.ReadInteger(section, "Size", -1);
+    d.errorCode = static_cast<std::int32_t>(ini.ReadInteger(section, "ErrorCode", 0));
+    d.errorText = ini.ReadString(section, "ErrorText", "");
+    // A data file must be the one the target names, so a damaged list cannot aim elsewhere.
+    if (d.fileName.empty() || d.dataFile != d.fileName + ".bkd") d.dataFile.clear();
     out.push_back(std::move(d));
   }
   return out;

@@ -1,5 +1,8 @@
-// "DownloadList.ini": the unfinished downloads written at exit and read back at the next
-// start. UTF-16LE with BOM and CR LF, written atomically.
+// "DownloadList.ini": the unfinished downloads, written whenever the list changes and at exit,
+// and read back at the next start. UTF-16LE with BOM and CR LF, written atomically. Besides
+// the address, title, duration and "Working", each download keeps what lets it continue: its
+// target and data files, its stream (format number and extension), the status the user left
+// it in, the bytes on disk and the size.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +14,8 @@ namespace qlm {
 
 class TDownJob;
 
-// Writes every job with an identifier, no removal request and a status other than 3 (and
-// deletes its data file); with none, no file is left. The file is replaced atomically: a
+// Writes every job with an identifier, no removal request and a status other than 3; with
+// none, no file is left. The file is replaced atomically: a
 // write that fails leaves the old list as it was. False when it could not be written.
 bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs);
 
@@ -22,7 +25,23 @@ struct SavedDownload {
   std::string videoId;
   std::int32_t duration = 0;
   bool working = true;  // start at once
+  // What an earlier run kept on disk (empty or 0 in lists written without it).
+  std::string fileName;
+  std::string dataFile;
+  std::int32_t format = 0;
+  std::string extension;
+  std::string status;  // "downloading", "waiting", "paused" or "failed"
+  std::int64_t received = 0;
+  std::int64_t size = -1;
+  std::int32_t errorCode = 0;
+  std::string errorText;
 };
+// The saved status of a job as the user left it.
+std::string SavedStatusName(std::uint8_t status);
+// The request that adds a saved download again (into `folder`), continuing what an earlier
+// run kept; `startNow` tells whether it was at work (it queues as before).
+struct TJobInfo;
+TJobInfo JobInfoFromSaved(const SavedDownload& d, std::string_view folder, bool& startNow);
 // The sections whose URL is a watch address of the current web host, in file order.
 // `readable` (when given) is false when a list exists that could not be read.
 std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* readable = nullptr);

@@ -15,7 +15,9 @@ TDownloadManager::~TDownloadManager() {
   // Resolution threads write the jobs' data: end them before the list is read. Their last
   // notifications are ignored from here on.
   Destroying = true;
+  saveTimer_.Stop();
   for (const auto& job : jobs_) job->StopResolution();
+  for (const auto& job : jobs_) job->KeepForNextRun();
   SaveDownloadList();
   while (!jobs_.empty()) {
     std::unique_ptr<TDownJob> job = std::move(jobs_.back());
@@ -63,6 +65,7 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   j.proxyInfo_ = ProxyInfo;
   j.onStatusChange_ = [this](TDownJob& x) {
     if (Destroying) return;
+    ListChanged();
     const bool failed = x.Status() == jsFailed;
     if (OnJobStatus) OnJobStatus(x);
     // A failure frees its place for a waiting job (a stop does not: the user may be making
@@ -77,13 +80,15 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   };
   j.onCompleted_ = [this](TDownJob& x) {
     if (Destroying) return;
+    ListChanged();
     if (OnJobCompleted) OnJobCompleted(x);
     StartNext();
   };
   if (startNow)
     StartOrQueue(j);
-  else
+  else if (j.Status() != jsPaused && j.Status() != jsFailed)  // as a restored job was left
     j.SetWaiting();
+  ListChanged();
   return true;
 }
 
@@ -136,7 +141,13 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
     }
   for (std::size_t i = 0; i < jobs_.size(); ++i) jobs_[i]->index_ = static_cast<std::int32_t>(i);
   owned.reset();
+  ListChanged();
   StartNext();
+}
+
+void TDownloadManager::ListChanged() {
+  if (Destroying || !listRead_ || saveTimer_.Active()) return;
+  saveTimer_.Start(250, false, [this] { SaveDownloadList(); });
 }
 
 std::vector<SavedDownload> TDownloadManager::LoadSavedList() {

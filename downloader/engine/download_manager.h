@@ -1,7 +1,10 @@
 // TDownloadManager: owns the jobs, lets at most five work at once, starts waiting ones when a
 // place frees (after a completion, a removal or a failure), and passes the jobs' changes on
 // to its owner as four events. Its hidden window receives what the jobs post: the end of a
-// worker's resolution and the end of a removal. UI thread only.
+// worker's resolution and the end of a removal. It writes the saved list whenever a job is
+// added, removed, completes, fails, stops or starts (at most once a quarter second), so a
+// crash loses no queued download; at its end running transfers are paused and their data kept
+// for the next run. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "engine/download_job.h"
 #include "engine/download_list.h"
 #include "platform/message_window.h"
+#include "platform/timer.h"
 #include "shell/download_config.h"
 
 namespace qlm {
@@ -23,7 +27,9 @@ class TDownloadManager {
  public:
   // Throws std::runtime_error("Error creating window class") when its window cannot be made.
   TDownloadManager();
-  ~TDownloadManager();  // saves the download list (once it was read), frees the jobs last to first
+  // Pauses running transfers (keeping their data), saves the download list (once it was
+  // read), frees the jobs last to first.
+  ~TDownloadManager();
   TDownloadManager(const TDownloadManager&) = delete;
   TDownloadManager& operator=(const TDownloadManager&) = delete;
 
@@ -62,6 +68,8 @@ class TDownloadManager {
   std::vector<std::unique_ptr<TDownJob>> jobs_;
   std::unique_ptr<platform::MessageWindow> window_;
   bool listRead_ = false;
+  platform::Timer saveTimer_;  // a change waits this long for others before the list is written
+  void ListChanged();
 };
 
 }  // namespace qlm

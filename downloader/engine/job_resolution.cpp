@@ -64,8 +64,10 @@ TResolveEnd RunResolution(TResolveWork& work, net::HttpClient& client,
     NextStream(work);
     if (removeRequested) return TResolveEnd::Removed;
   }
-  return work.PreviousStatus == jsPaused && work.CanResume ? TResolveEnd::Resume
-                                                           : TResolveEnd::Probe;
+  // Data of an earlier run continues only in the stream it came from.
+  const bool sameStream = work.Current() && work.Current()->Itag == work.PreferredFormat;
+  const bool resume = work.ContinueData ? sameStream : work.PreviousStatus == jsPaused;
+  return resume && work.CanResume ? TResolveEnd::Resume : TResolveEnd::Probe;
 }
 
 void NextStream(TResolveWork& work) {
@@ -136,7 +138,9 @@ void FetchStreams(TResolveWork& work, net::HttpClient& client) {
   work.CurrentStream.reset();
   ParseStreamMap(text, work.Streams);
   if (work.Streams.empty()) return Fail(work, 0, std::string(kNoVideoInfoText));
-  const TDownloadURLInfo* chosen = ChooseStream(work.Streams, work.Quality);
+  const TDownloadURLInfo* chosen =
+      work.PreferredFormat ? FindStream(work.Streams, work.PreferredFormat) : nullptr;
+  if (!chosen) chosen = ChooseStream(work.Streams, work.Quality);
   work.CurrentStream = static_cast<std::size_t>(chosen - work.Streams.data());
 }
 

@@ -35,6 +35,10 @@ struct TResolveWork {
   std::uint8_t Quality = 0;                  // 0 best quality, else small size
   TProxyInfo ProxyInfo;
   bool CanResume = false;  // a paused job that has named its data and target files
+  // The stream's format number from an earlier run (0: none); taken when still offered.
+  std::int32_t PreferredFormat = 0;
+  // Restored with data on disk: continue it when the same format is chosen again.
+  bool ContinueData = false;
   // Set by the owner to end the work: no request starts after it (one in flight is aborted
   // through the client).
   const std::atomic<bool>* Cancel = nullptr;

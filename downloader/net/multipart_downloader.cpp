@@ -24,6 +24,25 @@ std::uint32_t Checksum(std::string_view text) {
   return h;
 }
 
+// Replaces the state file whole: a crash leaves the old state or the new one.
+bool WriteStateFile(const std::string& path, const DownloadState& s) {
+  const std::string tmp = path + ".tmp";
+  if (platform::WriteWholeFile(tmp, FormatStateFile(s)) && platform::MoveFileReplacing(tmp, path))
+    return true;
+  platform::RemoveFile(tmp);
+  return false;
+}
+
+DownloadState StateOf(const std::string& url, const std::string& identity, std::int64_t total,
+                      const std::string& validator, const std::vector<PartState>& parts) {
+  DownloadState s{url, total, validator, 0, {}, identity};
+  if (parts.size() == 1 && parts[0].first == 0)
+    s.offset = parts[0].next;
+  else
+    s.parts = parts;
+  return s;
+}
+
 // The furthest byte the file must hold for the state to be true.
 std::int64_t HighestOffset(const DownloadState& s) {
   std::int64_t highest = s.offset;
@@ -35,6 +54,7 @@ std::int64_t HighestOffset(const DownloadState& s) {
 
 std::string FormatStateFile(const DownloadState& s) {
   std::string body = std::string(kStateMagic) + "\nurl=" + s.url +
+                     (s.identity.empty() ? "" : "\nidentity=" + s.identity) +
                      "\ntotal=" + std::to_string(s.total) + "\nvalidator=" + s.validator +
                      "\noffset=" + std::to_string(s.offset) + "\n";
   for (const PartState& p : s.parts)
@@ -59,6 +79,7 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
     const auto eq = line.find('=');
     const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "url") s.url = std::string(value);
+    if (key == "identity") s.identity = std::string(value);
     if (key == "total") s.total = ParseDecimal(value).value_or(-1);
     if (key == "validator") s.validator = std::string(value);
     if (key == "offset") s.offset = ParseDecimal(value).value_or(-1);
@@ -100,11 +121,17 @@ bool MultipartHttpDownloader::Resume() {
   DownloadState state;
   if (!StateFileName.empty()) {
     const auto text = platform::ReadWholeFile(StateFileName, 1 << 16);
-    platform::RemoveFile(StateFileName);  // read once
     const auto parsed = text ? ParseStateFile(*text) : std::nullopt;
     const auto size = FileStream && FileStream->IsOpen() ? FileStream->Size() : std::nullopt;
-    // Continue only from a state that describes this address and data this file holds.
-    if (parsed && parsed->url == URL && size && *size >= HighestOffset(*parsed)) state = *parsed;
+    // Continue only from a state that describes this stream and data this file holds. A
+    // stream is known by its identity when both sides have one (its address expires).
+    const bool same = parsed && (!parsed->identity.empty() && !StreamIdentity.empty()
+                                     ? parsed->identity == StreamIdentity
+                                     : parsed->url == URL);
+    if (same && size && *size >= HighestOffset(*parsed))
+      state = *parsed;
+    else
+      platform::RemoveFile(StateFileName);  // it describes nothing that is here
   }
   return Launch(std::move(state));
 }
@@ -147,9 +174,16 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
   lastReceived_ = received_.load();
   stats_ = {};
   const std::string stateFile = StateFileName;
+  if (!stateFile.empty())
+    setup.checkpoint = [stateFile, url = URL, identity = StreamIdentity](
+                           const std::vector<PartState>& parts, const std::string& validator,
+                           std::int64_t total) {
+      WriteStateFile(stateFile, StateOf(url, identity, total, validator, parts));
+    };
   std::shared_ptr<Alive> alive = alive_;
   const unsigned generation = ++generation_;
-  worker_ = std::thread([this, setup = std::move(setup), alive, stateFile, generation]() mutable {
+  worker_ = std::thread([this, setup = std::move(setup), alive, stateFile, generation,
+                         identity = StreamIdentity]() mutable {
     TransferResult r = RunTransfer(setup);
     if (r.code != 200 && r.restart && setup.stop->load() == 0) {
       // The server's answer does not continue our data: fetch the whole stream instead.
@@ -161,14 +195,12 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     }
     const int stop = setup.stop->load();
     DownloadEnd end = r.code == 200 ? DownloadEnd::Completed : DownloadEnd::Failed;
+    if (r.code == 200 && !stateFile.empty()) platform::RemoveFile(stateFile);  // nothing to continue
     if (stop == 1 && r.code != 200) {
-      DownloadState s{setup.url, setup.total->load(), r.validator, 0, {}};
-      if (r.parts.size() == 1 && r.parts[0].first == 0)
-        s.offset = r.parts[0].next;
-      else
-        s.parts = r.parts;
       setup.file->Flush();
-      if (!stateFile.empty()) platform::WriteWholeFile(stateFile, FormatStateFile(s));
+      if (!stateFile.empty())
+        WriteStateFile(stateFile,
+                       StateOf(setup.url, identity, setup.total->load(), r.validator, r.parts));
       end = DownloadEnd::Paused;
       r.code = 0;
       r.text = "Paused";
@@ -222,6 +254,18 @@ void MultipartHttpDownloader::Finish(unsigned generation, DownloadEnd end, int c
 
 void MultipartHttpDownloader::Pause() {
   if (running_) stopRequest_ = 1;
+}
+
+void MultipartHttpDownloader::PauseAndWait() {
+  if (!running_) return;
+  stopRequest_ = 1;
+  if (worker_.joinable()) worker_.join();  // the state file is written when the worker ends
+  statsTimer_.Stop();
+  running_ = false;
+  stats_.received = received_.load();
+  if (const std::int64_t total = total_.load(); total >= 0) stats_.contentLength = total;
+  stats_.speed = 0;
+  ++generation_;  // its end is not reported
 }
 
 void MultipartHttpDownloader::Abort() {

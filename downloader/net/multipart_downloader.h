@@ -10,10 +10,12 @@
 // With PartCount > 1 the stream is fetched as that many byte ranges in parallel when the
 // server serves ranges (see ranged_transfer.h).
 //
-// The state file is self-checking (version, address, total length, the server's validator,
-// the offset or the parts' offsets, a checksum). Resume continues only when the file, the
-// state and the server still agree (If-Range and Content-Range); otherwise it starts again
-// from byte 0.
+// The state file is self-checking (version, address, the stream's identity, total length, the
+// server's validator, the offset or the parts' offsets, a checksum). While bytes arrive it is
+// replaced atomically at least every 1.5 s, after the data it describes was flushed, so a
+// crash at any moment leaves a state that the file's data bears out. Resume continues only
+// when the file, the state and the server still agree (the identity or the address, then
+// If-Range and Content-Range); otherwise it starts again from byte 0.
 #pragma once
 
 #include <atomic>
@@ -49,6 +51,7 @@ struct DownloadState {
   std::string validator;         // ETag (or Last-Modified) of the stream
   std::int64_t offset = 0;       // one request from byte 0: how far it came
   std::vector<PartState> parts;  // several ranges: where each one stands
+  std::string identity;          // what the stream is, whatever its (expiring) address
 };
 std::string FormatStateFile(const DownloadState& s);
 std::optional<DownloadState> ParseStateFile(std::string_view text);  // nullopt when broken
@@ -61,6 +64,8 @@ class MultipartHttpDownloader {
   MultipartHttpDownloader& operator=(const MultipartHttpDownloader&) = delete;
 
   std::string URL;
+  // Names the stream across runs (video and format), when its address changes between them.
+  std::string StreamIdentity;
   // Ranges fetched in parallel when the server serves ranges (the program passes 1).
   int PartCount = 1;
   std::unique_ptr<platform::WritableFile> FileStream;
@@ -78,6 +83,9 @@ class MultipartHttpDownloader {
   // Continues from the state file (deleting it); starts afresh when it does not fit.
   bool Resume();
   void Pause();  // ends Paused, with a state file
+  // Pauses a running transfer and waits until its state file is written; no event follows.
+  // For the program's end, which keeps the data for the next run.
+  void PauseAndWait();
   void Abort();  // ends Aborted
   bool Running() const { return running_; }
   DownloadStats Stats() const { return stats_; }

@@ -1,6 +1,7 @@
 #include "net/ranged_transfer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -312,6 +313,17 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     if (!s.parts[i].Done() && !flight.Add(MakeRequest(s, i)))
       return finish({false, errors::kInternal, "The HTTP client could not be created."});
 
+  using Clock = std::chrono::steady_clock;
+  auto nextCheckpoint = Clock::now() + std::chrono::milliseconds(setup.checkpointMs);
+  std::int64_t checkpointed = have;
+  const auto checkpoint = [&] {
+    nextCheckpoint = Clock::now() + std::chrono::milliseconds(setup.checkpointMs);
+    const std::int64_t now = setup.received->load();
+    if (!setup.checkpoint || now == checkpointed || !setup.file->Flush()) return;
+    checkpointed = now;
+    setup.checkpoint(s.parts, s.validator, s.total);
+  };
+
   std::optional<Outcome> failure;
   while (!failure) {
     for (std::size_t i : std::exchange(s.toStart, {}))
@@ -330,6 +342,7 @@ TransferResult RunTransfer(const TransferSetup& setup) {
       if (!o.ok && !failure) failure = std::move(o);
     }
     if (flight.Empty() && s.toStart.empty()) break;
+    if (!failure && Clock::now() >= nextCheckpoint) checkpoint();
     if (!failure) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
   }
   if (failure) return finish(std::move(*failure));

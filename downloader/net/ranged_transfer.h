@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct TransferSetup {
   std::vector<PartState> parts;
   std::string validator;
   std::int64_t expectTotal = -1;
+  // Called on the worker at least every `checkpointMs` while bytes arrive, after the file was
+  // flushed: every byte the parts claim is on disk (first the data, then what says it is there).
+  std::function<void(const std::vector<PartState>& parts, const std::string& validator,
+                     std::int64_t total)>
+      checkpoint;
+  int checkpointMs = 1500;
 };
 
 struct TransferResult {

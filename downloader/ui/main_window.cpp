@@ -224,13 +224,9 @@ void TFrmQLMMain::FormShow() {
 void TFrmQLMMain::LoadSavedDownloads() {
   tmrjob.Stop();
   for (const SavedDownload& d : Manager->LoadSavedList()) {
-    TJobInfo info;
-    info.Url = d.url;
-    info.Folder = Config.SavePath;
-    info.Duration = d.duration;
-    info.Title = d.title;
-    info.VideoId = d.videoId;
-    AddDownload(info, d.working);
+    bool start = false;
+    const TJobInfo info = JobInfoFromSaved(d, Config.SavePath, start);
+    AddDownload(info, start);
   }
 }
 

@@ -261,7 +261,7 @@ TEST_F(PartsTest, ChangedDataOrNoRangesMeanOneWholeRequest) {
   // the download starts over instead of splicing two files.
   dl.URL = StreamAddress("parts02", 18) + "&qlm_throttle=0";
   Give(platform::WritableFile::Mode::Truncate);
-  DownloadState stale{dl.URL, 2000000, "\"an older copy\"", 0, {}};
+  DownloadState stale{dl.URL, 2000000, "\"an older copy\"", 0, {}, ""};
   for (int i = 0; i < 4; ++i)
     stale.parts.push_back({i * 500000, i * 500000 + 499999, i * 500000 + 1000});
   ASSERT_TRUE(dl.FileStream->Write(std::string(1501000, 'x').data(), 1501000));
@@ -293,7 +293,7 @@ TEST_F(PartsTest, APartCutShortFailsTheDownload) {
 }
 
 TEST(StateFile, RoundTripAndDamage) {
-  const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}};
+  const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}, "vid01/18"};
   const std::string text = FormatStateFile(s);
   const auto back = ParseStateFile(text);
   ASSERT_TRUE(back);
@@ -301,6 +301,7 @@ TEST(StateFile, RoundTripAndDamage) {
   EXPECT_EQ(back->total, s.total);
   EXPECT_EQ(back->validator, s.validator);
   EXPECT_EQ(back->offset, s.offset);
+  EXPECT_EQ(back->identity, s.identity);
   EXPECT_TRUE(back->parts.empty());
   std::string damaged = text;
   damaged[damaged.find("4096")] = '9';
@@ -308,7 +309,7 @@ TEST(StateFile, RoundTripAndDamage) {
   EXPECT_FALSE(ParseStateFile(""));
   EXPECT_FALSE(ParseStateFile(text.substr(0, text.size() / 2)));
 
-  DownloadState multi{"http://h/v", 1000, "", 0, {{0, 499, 120}, {500, 999, 1000}}};
+  DownloadState multi{"http://h/v", 1000, "", 0, {{0, 499, 120}, {500, 999, 1000}}, ""};
   const auto parts = ParseStateFile(FormatStateFile(multi));
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->parts.size(), 2u);

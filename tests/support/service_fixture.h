@@ -38,7 +38,9 @@ inline constexpr const char* kTestCatalogue =
     "[evil01]\nTitle=Hostile Name\nFileName=evil01.exe\nStreams=18:video/mp4:4000\n"
     "[twin01]\nTitle=Twin One\nFileName=twin.mp4\nStreams=18:video/mp4:3000\n"
     "[twin02]\nTitle=Twin Two\nFileName=twin.mp4\nStreams=18:video/mp4:2000\n"
-    "[nolength1]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n";
+    "[nolength1]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n"
+    "[keep01]\nTitle=Keep One\nThrottle=400000\nStreams=18:video/mp4:1200000\n"
+    "[keep02]\nTitle=Keep Two\nThrottle=400000\nStreams=18:video/mp4:1000000\n";
 
 class ServiceTest : public testing::Test {
  protected:
