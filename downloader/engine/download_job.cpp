@@ -315,9 +315,8 @@ std::int32_t TDownJob::Format() const {
 
 std::string TDownJob::StreamIdentity() const {
   const TDownloadURLInfo* stream = Current();
-  return stream && !info_.VideoId.empty()
-             ? info_.VideoId + "/" + std::to_string(stream->Itag)
-             : std::string();
+  return stream && !info_.VideoId.empty() ? info_.VideoId + "/" + std::to_string(stream->Itag)
+                                          : std::string();
 }
 
 void TDownJob::KeepForNextRun() {

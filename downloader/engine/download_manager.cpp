@@ -1,5 +1,7 @@
 #include "engine/download_manager.h"
 
+#include <utility>
+
 #include "engine/download_list.h"
 #include "engine/notifications.h"
 
@@ -146,15 +148,32 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
 }
 
 void TDownloadManager::ListChanged() {
-  if (Destroying || !listRead_ || saveTimer_.Active()) return;
-  saveTimer_.Start(250, false, [this] { SaveDownloadList(); });
+  if (Destroying || !listRead_) return;
+  if (saveTimer_.Active()) {
+    changedMeanwhile_ = true;
+    return;
+  }
+  // The first change is written at once (a crash right after it must not lose it); changes
+  // that follow within a quarter second are written together when it has passed.
+  SaveDownloadList();
+  saveTimer_.Start(250, false, [this] { SaveIfChanged(); });
 }
 
-std::vector<SavedDownload> TDownloadManager::LoadSavedList() {
+void TDownloadManager::SaveIfChanged() {
+  if (!std::exchange(changedMeanwhile_, false)) return;
+  SaveDownloadList();
+  saveTimer_.Start(250, false, [this] { SaveIfChanged(); });
+}
+
+std::size_t TDownloadManager::RestoreSavedList(
+    const std::function<void(const SavedDownload&)>& add) {
   bool readable = false;
-  std::vector<SavedDownload> saved = ReadDownloadList(DataFolder, &readable);
+  const std::vector<SavedDownload> saved = ReadDownloadList(DataFolder, &readable);
+  for (const SavedDownload& d : saved)
+    if (add) add(d);
   listRead_ = listRead_ || readable;
-  return saved;
+  ListChanged();
+  return saved.size();
 }
 
 void TDownloadManager::SaveDownloadList() {

@@ -54,10 +54,12 @@ class TDownloadManager {
   void StartOrQueue(TDownJob& job);
   void StartNext();
   void RemoveJob(TDownJob& job);
-  // Reads "DownloadList.ini" in DataFolder (see download_list.h). Until it has been read (or
-  // found missing) the list is never written, so an early end cannot erase it; a list that
-  // exists but cannot be read is never overwritten.
-  std::vector<SavedDownload> LoadSavedList();
+  // Reads "DownloadList.ini" in DataFolder (see download_list.h) and hands each download to
+  // `add` (which adds it again), then writes the list once. Until it has been read (or found
+  // missing) the list is never written, so an early end cannot erase it, nor can the first of
+  // many downloads added back; a list that exists but cannot be read is never overwritten.
+  // Returns how many downloads were handed on.
+  std::size_t RestoreSavedList(const std::function<void(const SavedDownload&)>& add);
   bool SavedListRead() const { return listRead_; }
   // Writes "DownloadList.ini" in DataFolder, once it has been read.
   void SaveDownloadList();
@@ -68,8 +70,10 @@ class TDownloadManager {
   std::vector<std::unique_ptr<TDownJob>> jobs_;
   std::unique_ptr<platform::MessageWindow> window_;
   bool listRead_ = false;
-  platform::Timer saveTimer_;  // a change waits this long for others before the list is written
+  platform::Timer saveTimer_;  // a quarter second after a write of the list
+  bool changedMeanwhile_ = false;
   void ListChanged();
+  void SaveIfChanged();
 };
 
 }  // namespace qlm

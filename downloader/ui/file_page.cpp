@@ -213,6 +213,7 @@ void TFrmFile::DeleteSelectedFiles() {
       files.erase(std::next(last).base());
   }
   listfile->EndUpdate();
+  main_.DownloadedFilesChanged();
   main_.RepaintBadges();
 }
 

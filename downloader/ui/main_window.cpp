@@ -77,6 +77,7 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
 TFrmQLMMain::~TFrmQLMMain() {
   destroying_ = true;
   tmrjob.Stop();
+  fileListTimer_.Stop();
   const Rect now = ZelkForm1->Host() ? Bounds() : Rect{};
   const auto kept = ZelkForm1->RestoreBounds();
   const Rect normal = ZelkForm1->FormState() == skin::ZelkFormState::Maximized && kept.Width > 0
@@ -223,11 +224,11 @@ void TFrmQLMMain::FormShow() {
 
 void TFrmQLMMain::LoadSavedDownloads() {
   tmrjob.Stop();
-  for (const SavedDownload& d : Manager->LoadSavedList()) {
+  Manager->RestoreSavedList([this](const SavedDownload& d) {
     bool start = false;
     const TJobInfo info = JobInfoFromSaved(d, Config.SavePath, start);
     AddDownload(info, start);
-  }
+  });
 }
 
 // ---- pages
@@ -341,8 +342,15 @@ void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
   // A page made just now filled its rows from the list, which does not hold this file yet.
   Files().AddFileRow(job.Info().FileName, FileSize(job.Info().FileName).value_or(-1));
   DownloadedFiles.push_back(job.Info().FileName);
+  DownloadedFilesChanged();
   ZelkToolBar1->Attention(3);
   RepaintBadges();
+}
+
+void TFrmQLMMain::DownloadedFilesChanged() {
+  if (destroying_ || fileListTimer_.Active()) return;
+  fileListTimer_.Start(250, false,
+                       [this] { SaveDownloadedFiles(Config.FileListFile, DownloadedFiles); });
 }
 
 int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& caption, int buttons,

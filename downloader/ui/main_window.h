@@ -108,6 +108,9 @@ class TFrmQLMMain : public fw::Form {
   void UpdateSearchButtons();
   // Every change of a page's count repaints the tab badges.
   void RepaintBadges();
+  // The list of finished files changed: "FileListConfig.ini" is written (at most once a
+  // quarter second), so a crash does not forget a finished download.
+  void DownloadedFilesChanged();
   // A badge's text: the count, or "99+" from 100 on.
   static std::string BadgeText(int count);
   void ShowBadUrlBox();  // "ErrorUrl": the text is no watch URL
@@ -151,6 +154,7 @@ class TFrmQLMMain : public fw::Form {
     int buttons = kButtonsOk, kind = kKindInformation;
   };
   std::deque<PendingMessage> pendingMessages_;
+  platform::Timer fileListTimer_;
   bool closeConfirmed_ = false;
   bool destroying_ = false;
   bool hadArguments_ = false;

@@ -79,9 +79,12 @@ TEST_F(ManagerTest, AListThatCannotBeWrittenKeepsTheOldOne) {
   ASSERT_TRUE(CreateFolders(path + ".tmp"));
   manager = std::make_unique<TDownloadManager>();
   manager->DataFolder = WithTrailingSeparator(dir.Path());
-  ASSERT_EQ(manager->LoadSavedList().size(), 1u);
-  Add(Watch("sigfirst1"), false);
-  Add(Watch("plain01"), false);
+  ASSERT_EQ(manager->RestoreSavedList([&](const SavedDownload& d) {
+    bool start = false;
+    manager->AddJob(JobInfoFromSaved(d, manager->DefaultFolder, start), false);
+  }),
+            1u);
+  Add(Watch("sigfirst1"), false);  // a change: the write is tried again, and fails again
   manager.reset();
   EXPECT_EQ(ReadFileBytes(path), before);
 }
@@ -257,7 +260,7 @@ TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
   // With nothing to keep after reading it, the old list goes.
   manager = std::make_unique<TDownloadManager>();
   manager->DataFolder = dir.Path();
-  EXPECT_EQ(manager->LoadSavedList().size(), 2u);
+  EXPECT_EQ(manager->RestoreSavedList({}), 2u);
   manager.reset();
   EXPECT_FALSE(FileExists(path));
 }

@@ -35,7 +35,7 @@ class ManagerTest : public ServiceTest {
     manager = std::make_unique<TDownloadManager>();
     manager->DefaultFolder = WithTrailingSeparator(dir.File("videos"));
     manager->DataFolder = WithTrailingSeparator(dir.Path());
-    manager->LoadSavedList();  // none yet; from now on the manager may write it
+    manager->RestoreSavedList({});  // none yet; from now on the manager may write it
     manager->OnJobStatus = [this](TDownJob& j) { statuses.push_back({j.Serial(), j.Status()}); };
     manager->OnJobCompleted = [this](TDownJob& j) { completed.push_back(j.Serial()); };
   }

@@ -36,11 +36,11 @@ class ResumeTest : public ManagerTest {
     manager->DefaultFolder = WithTrailingSeparator(dir.File("videos"));
     manager->DataFolder = WithTrailingSeparator(dir.Path());
     manager->OnJobCompleted = [this](TDownJob& j) { completed.push_back(j.Serial()); };
-    for (const SavedDownload& d : manager->LoadSavedList()) {
+    manager->RestoreSavedList([this](const SavedDownload& d) {
       bool start = false;
       const TJobInfo info = JobInfoFromSaved(d, manager->DefaultFolder, start);
-      ASSERT_TRUE(manager->AddJob(info, start));
-    }
+      EXPECT_TRUE(manager->AddJob(info, start));
+    });
   }
   TDownJob* Job(const std::string& id) {
     for (int i = 0; i < manager->JobCount(); ++i)
