@@ -12,7 +12,7 @@
 //
 // The state file is self-checking (version, address, the stream's identity, total length, the
 // server's validator, the offset or the parts' offsets, a checksum). While bytes arrive it is
-// replaced atomically at least every 1.5 s, after the data it describes was flushed, so a
+// replaced atomically about every second, after the data it describes was flushed, so a
 // crash at any moment leaves a state that the file's data bears out. Resume continues only
 // when the file, the state and the server still agree (the identity or the address, then
 // If-Range and Content-Range); otherwise it starts again from byte 0.

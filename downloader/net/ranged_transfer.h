@@ -47,7 +47,7 @@ struct TransferSetup {
   std::function<void(const std::vector<PartState>& parts, const std::string& validator,
                      std::int64_t total)>
       checkpoint;
-  int checkpointMs = 1500;
+  int checkpointMs = 1000;
 };
 
 struct TransferResult {

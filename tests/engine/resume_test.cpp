@@ -3,8 +3,20 @@
 // stopped (or from byte 0 when anything does not fit), against the local video service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
+#include <random>
+#include <thread>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 #include "base/files.h"
 #include "base/ini_file.h"
@@ -12,6 +24,7 @@
 #include "engine/manager_fixture.h"
 #include "net/multipart_downloader.h"
 #include "platform/timer.h"
+#include "support/test_paths.h"
 
 namespace qlm {
 namespace {
@@ -189,6 +202,128 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
     RemoveFile(file);
   }
 }
+
+#ifndef _WIN32
+// Starts the crash test's child (the engine alone) with its output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  ~Child() {
+    if (out >= 0) ::close(out);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+std::unique_ptr<Child> StartChild(const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return nullptr;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string program = test::BuildPath("tests/engine/crash_child");
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto child = std::make_unique<Child>();
+  const int rc = posix_spawn(&child->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  child->out = fds[0];
+  if (rc != 0) child->pid = -1;
+  return child;
+}
+
+// Reads the child's output until `word` or its end.
+bool ReadUntil(int fd, const std::string& word) {
+  std::string seen;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1) {
+    seen += c;
+    if (seen.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Waits (in real time, for at most `seconds`) for the child to end; its exit code or -1.
+int WaitForExit(Child& child, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (::waitpid(child.pid, &status, WNOHANG) == child.pid) {
+      child.pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+TEST_F(ResumeTest, AKillAtAnyMomentLosesNeitherTheQueueNorTheBytes) {
+  // The real engine in a process of its own, killed with SIGKILL at a random moment of three
+  // transfers, then started again: every file ends byte-exact under its own name, once.
+  const std::vector<std::pair<std::string, int>> videos{
+      {"crash01", 2000000}, {"crash02", 1700000}, {"crash03", 1900000}};
+  std::random_device device;
+  int resumed = 0;
+  std::vector<std::int64_t> refetched;
+  for (int trial = 0; trial < 20; ++trial) {
+    const unsigned seed = device();
+    std::mt19937 random(seed);
+    const int killAfterMs = std::uniform_int_distribution<int>(200, 2000)(random);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", seed " + std::to_string(seed) +
+                 ", killed after " + std::to_string(killAfterMs) + " ms");
+    std::printf("crash trial %d: seed %u, kill after %d ms\n", trial, seed, killAfterMs);
+    const std::string data = dir.File("crash" + std::to_string(trial)) + PathSeparator();
+    const std::string folder = data + "videos" + PathSeparator();
+    ASSERT_TRUE(CreateFolders(folder));
+    {
+      auto first =
+          StartChild({service->Authority(), data, folder, "--add", "crash01,crash02,crash03"});
+      ASSERT_TRUE(first && first->pid > 0);
+      ASSERT_TRUE(ReadUntil(first->out, "queued"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+    }  // killed
+    // The queue survived the kill: every download not finished is in the list.
+    std::size_t unfinished = 0;
+    for (const auto& [id, size] : videos) unfinished += FileExists(folder + id + ".mp4") ? 0 : 1;
+    EXPECT_GE(ReadDownloadList(data).size(), unfinished);
+    std::map<std::string, std::int64_t> onDisk;
+    for (const auto& [id, size] : videos)
+      onDisk[id] = FileSize(folder + id + ".mp4.bkd").value_or(0);
+    service->ClearLog();
+    auto second = StartChild({service->Authority(), data, folder});
+    ASSERT_TRUE(second && second->pid > 0);
+    ASSERT_EQ(WaitForExit(*second, 60), 0);
+    for (const auto& [id, size] : videos) {
+      SCOPED_TRACE(id);
+      EXPECT_TRUE(ReadFileBytes(folder + id + ".mp4") ==
+                  Expected(id, id == "crash03" ? 22 : 18, size));
+      EXPECT_FALSE(FileExists(folder + id + "(1).mp4"));  // nothing fetched twice as a copy
+      EXPECT_FALSE(FileExists(folder + id + ".mp4.bkd"));
+      EXPECT_FALSE(FileExists(folder + id + ".mp4.bkd.Status"));
+      // What the kill cost: the bytes on disk that were fetched again.
+      const auto requests = Requests(id);
+      if (onDisk[id] == 0 || requests.empty()) continue;
+      const std::int64_t from = requests.front().first;
+      resumed += from > 0 ? 1 : 0;
+      refetched.push_back(onDisk[id] - from);
+    }
+    if (HasFailure()) break;
+  }
+  // Some kills came after a state was written: those continued instead of starting again.
+  EXPECT_GT(resumed, 0);
+  std::sort(refetched.begin(), refetched.end());
+  if (!refetched.empty())
+    std::printf(
+        "bytes fetched again after a kill: median %lld, most %lld (%zu transfers, %d "
+        "continued)\n",
+        static_cast<long long>(refetched[refetched.size() / 2]),
+        static_cast<long long>(refetched.back()), refetched.size(), resumed);
+}
+#endif
 
 }  // namespace
 }  // namespace qlm

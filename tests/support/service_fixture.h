@@ -40,7 +40,10 @@ inline constexpr const char* kTestCatalogue =
     "[twin02]\nTitle=Twin Two\nFileName=twin.mp4\nStreams=18:video/mp4:2000\n"
     "[nolength1]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n"
     "[keep01]\nTitle=Keep One\nThrottle=400000\nStreams=18:video/mp4:1200000\n"
-    "[keep02]\nTitle=Keep Two\nThrottle=400000\nStreams=18:video/mp4:1000000\n";
+    "[keep02]\nTitle=Keep Two\nThrottle=400000\nStreams=18:video/mp4:1000000\n"
+    "[crash01]\nTitle=Crash One\nThrottle=1000000\nStreams=18:video/mp4:2000000\n"
+    "[crash02]\nTitle=Crash Two\nThrottle=1000000\nStreams=18:video/mp4:1700000\n"
+    "[crash03]\nTitle=Crash Three\nThrottle=1000000\nStreams=22:video/mp4:1900000\n";
 
 class ServiceTest : public testing::Test {
  protected:
