@@ -8,9 +8,14 @@
 // against five curl and five wget processes), and the job's peak memory at 100 MiB and at the
 // large size (flat memory means the same figure).
 //
+// Last, the cost of the state file a transfer keeps (replaced about every second, after the
+// data is flushed to disk): the same stream through the downloader with and without it,
+// alternating rounds.
+//
 //   download_bench [MiB = 1024] [parallel MiB = 200] [rounds = 5]
 //   download_bench --job FOLDER AUTHORITY ID...   (the child: downloads the videos, exit 0
 //                                                  when every one completed)
+//   download_bench --downloader URL FILE [STATE]  (the child: the stream downloader alone)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,10 +32,12 @@
 #include "base/files.h"
 #include "engine/download_manager.h"
 #include "engine/thumbnail_cache.h"
+#include "net/multipart_downloader.h"
 #include "pages.h"
 #include "platform/file_system.h"
 #include "platform/shell_services.h"
 #include "platform/ui_loop.h"
+#include "platform/writable_file.h"
 #include "shell/service_hosts.h"
 
 namespace {
@@ -115,6 +122,24 @@ int RunJobs(int argc, char** argv) {
   return 0;
 }
 
+// The child: the stream downloader alone, with or without a state file.
+int RunDownloader(int argc, char** argv) {
+  qlm::platform::Application app;
+  qlm::net::MultipartHttpDownloader dl;
+  dl.URL = argv[2];
+  dl.StateFileName = argc > 4 ? argv[4] : "";
+  dl.FileStream = std::make_unique<qlm::platform::WritableFile>();
+  if (!dl.FileStream->Open(argv[3], qlm::platform::WritableFile::Mode::Truncate)) return 1;
+  bool done = false, completed = false;
+  dl.OnRequestDone = [&](qlm::net::DownloadEnd end, int, const std::string&) {
+    done = true;
+    completed = end == qlm::net::DownloadEnd::Completed;
+  };
+  if (!dl.Start()) return 1;
+  qlm::platform::RunModalLoop([&] { return done; });
+  return completed ? 0 : 1;
+}
+
 class Service {
  public:
   Service(const std::string& catalogueFile) {
@@ -147,6 +172,7 @@ class Service {
 
 int main(int argc, char** argv) {
   if (argc > 4 && std::strcmp(argv[1], "--job") == 0) return RunJobs(argc, argv);
+  if (argc > 3 && std::strcmp(argv[1], "--downloader") == 0) return RunDownloader(argc, argv);
   const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
   const long parallelMib = argc > 2 ? std::atol(argv[2]) : 200;
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
@@ -267,6 +293,29 @@ int main(int argc, char** argv) {
   clean();
   std::printf("job peak memory: %ld KiB at 100 MiB, %ld KiB at %ld MiB\n", small.peakKiB,
               one.job.peakKiB, mib);
+
+  // The state file's cost: with it / without it, alternating, ratios within a round.
+  std::vector<double> speedRatio, cpuRatio;
+  const std::string data = folder + "state-test.bin", state = data + ".Status";
+  for (int r = 0; r < rounds; ++r) {
+    const Usage with = RunAll({{argv[0], "--downloader", streamUrl("big01"), data, state}});
+    const bool withWhole = qlm::platform::FileSize(data).value_or(-1) == (std::int64_t{mib} << 20);
+    const Usage without = RunAll({{argv[0], "--downloader", streamUrl("big01"), data}});
+    const bool withoutWhole =
+        qlm::platform::FileSize(data).value_or(-1) == (std::int64_t{mib} << 20);
+    if (!with.ok || !without.ok || !withWhole || !withoutWhole) {
+      std::fprintf(stderr, "a downloader run failed\n");
+      return 2;
+    }
+    speedRatio.push_back(without.wall / with.wall);
+    cpuRatio.push_back(with.cpu / without.cpu);
+  }
+  qlm::RemoveFile(data);
+  qlm::RemoveFile(state);
+  std::printf(
+      "state file every second (%ld MiB, %d rounds): speed with/without %.3f, CPU "
+      "with/without %.3f\n",
+      mib, rounds, Median(speedRatio), Median(cpuRatio));
   qlm::platform::DeleteTreeSilently(folder);
   return 0;
 }

@@ -80,29 +80,30 @@ else
   failed=$((failed + 1))
 fi
 
+# A script that ends with "<word>: N passed, N failed": its checks are counted; without that
+# line it counts as one failure and its last lines are shown.
+run_script() { # $1 title, $2 script, $3 summary word
+  step "$1"
+  local out rc p f
+  out="$(timeout 600 "$2" 2>&1)"; rc=$?
+  printf '%s\n' "$out" | grep -aE "^(ok|FAIL|$3:|package:)" || true
+  p=$(printf '%s\n' "$out" | sed -nE "s/^$3: ([0-9]+) passed, ([0-9]+) failed\$/\\1/p")
+  f=$(printf '%s\n' "$out" | sed -nE "s/^$3: ([0-9]+) passed, ([0-9]+) failed\$/\\2/p")
+  if [ -z "$p" ]; then p=0; f=1; printf '%s\n' "$out" | tail -20; fi
+  passed=$((passed + p)); failed=$((failed + f))
+  [ "$rc" = 0 ] || problems+=("$3")
+}
+
 # The real program under Wine, driven with real clicks and keys.
 if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tools/videoservice/videoservice ]; then
-  step "the program under Wine, end to end"
-  out="$(timeout 600 tests/e2e/program_test.sh 2>&1)"; rc=$?
-  printf '%s\n' "$out"
-  p=$(printf '%s\n' "$out" | sed -nE 's/^e2e: ([0-9]+) passed, ([0-9]+) failed$/\1/p')
-  f=$(printf '%s\n' "$out" | sed -nE 's/^e2e: ([0-9]+) passed, ([0-9]+) failed$/\2/p')
-  if [ -z "$p" ]; then p=0; f=1; fi
-  passed=$((passed + p)); failed=$((failed + f))
-  [ "$rc" = 0 ] || problems+=("end-to-end")
+  run_script "the program under Wine, end to end" tests/e2e/program_test.sh e2e
+  run_script "downloads that survive an exit and a kill, end to end" tests/e2e/resume_test.sh resume
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
 fi
 
 # The installer and the portable zip, in a fresh Wine prefix.
-step "installer and portable zip under Wine"
-out="$(timeout 600 tests/e2e/install_test.sh 2>&1)"; rc=$?
-printf '%s\n' "$out" | grep -aE '^(ok|FAIL|install:|package:)' || true
-p=$(printf '%s\n' "$out" | sed -nE 's/^install: ([0-9]+) passed, ([0-9]+) failed$/\1/p')
-f=$(printf '%s\n' "$out" | sed -nE 's/^install: ([0-9]+) passed, ([0-9]+) failed$/\2/p')
-if [ -z "$p" ]; then p=0; f=1; printf '%s\n' "$out" | tail -20; fi
-passed=$((passed + p)); failed=$((failed + f))
-[ "$rc" = 0 ] || problems+=("installer")
+run_script "installer and portable zip under Wine" tests/e2e/install_test.sh install
 
 echo
 if [ ${#problems[@]} -gt 0 ]; then echo "problems: ${problems[*]}"; fi

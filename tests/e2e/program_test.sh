@@ -9,70 +9,20 @@ cd "$REPO"
 source scripts/env.sh
 if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
 
-results="$REPO/build/windows/test-results"
-mkdir -p "$results"
-work="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-passed=0 failed=0
-check() { # $1 name, rest the command
-  local name="$1"; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
-# Strong red pixels of capture $1 (a name given to shot) inside x0 y0 x1 y1 (the close
-# button's hot face is red).
-red_pixels() {
-  local name="$1"; shift
-  pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace(): at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace(): end += 1
-    fields.append(data[at:end]); at = end
-at += 1
-w = int(fields[1]); x0, y0, x1, y1 = map(int, sys.argv[1:5])
-n = 0
-for y in range(y0, y1):
-    row = at + (y * w) * 3
-    for x in range(x0, x1):
-        r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
-        n += r > 0xB0 and g < 0x50 and b < 0x50
-print(n)' "$@"
-}
-wait_for() { # $1 seconds, rest the command
-  local until=$((SECONDS + $1)); shift
-  while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done
-}
+source "$REPO/tests/e2e/lib.sh"
 
-port=$((20000 + RANDOM % 20000))
-build/native/tools/videoservice/videoservice --port "$port" > "$work/service.log" 2>&1 &
-wait_for 10 grep -q listening "$work/service.log" || { echo "e2e: 0 passed, 1 failed"; exit 1; }
+start_service || { echo "e2e: 0 passed, 1 failed"; exit 1; }
 
-app="$work/app"
-mkdir -p "$app/Languages" "$app/videos"
-cp build/windows/downloader/VelmoDownloader.exe "$app/"
-cp build/windows/downloader/Languages/*.ini "$app/Languages/"
-videos="Z:${app//\//\\}\\videos"
-printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Settings]\r\nSavePath=%s\r\n' \
-  "$port" "$port" "$videos" > "$app/config.ini"
+make_app "$work/app"
 
 wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
 program=$!
-window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
-has_window() { [[ -n "$(window)" ]]; }
 check "the main window opens" wait_for 60 has_window
 win="$(window)"
 sleep 2
 shot home
 # The window's place on the screen: controls are clicked at their spots inside it.
 eval "$(xdotool getwindowgeometry --shell "$win")"
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
 
 # The home page's URL box lies in the middle of the page (centred 681 x 321 panel).
 page_left=$(( (WIDTH - 22 - 681) / 2 + 11 )); page_top=$(( (456 - 76 - 321) / 2 + 76 ))

@@ -1,4 +1,8 @@
-// videoservice [--port N] [--catalogue FILE]: the local video service for the demo and tests.
+// videoservice [--port N] [--catalogue FILE] [--log]: the local video service for the demo
+// and tests (--log prints every request: method, path, Range, status).
+// videoservice [--catalogue FILE] --stream ID ITAG: writes that stream's bytes to stdout, to
+// compare a download with.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,9 +18,17 @@
 
 int main(int argc, char** argv) {
   std::uint16_t port = 0;
+  bool log = false;
+  std::string streamId;
+  int streamItag = 0;
   qlm::videoservice::Catalogue catalogue = qlm::videoservice::Catalogue::Sample();
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--log")) {
+      log = true;
+    } else if (!std::strcmp(argv[i], "--stream") && i + 2 < argc) {
+      streamId = argv[++i];
+      streamItag = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = static_cast<std::uint16_t>(std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--catalogue") && i + 1 < argc) {
       const auto bytes = qlm::ReadFileBytes(argv[++i]);
@@ -27,9 +39,28 @@ int main(int argc, char** argv) {
       catalogue = qlm::videoservice::Catalogue::Parse(
           qlm::DecodeBytes(*bytes, qlm::TextEncoding::Utf8).text);
     } else {
-      std::fprintf(stderr, "usage: videoservice [--port N] [--catalogue FILE]\n");
+      std::fprintf(stderr,
+                   "usage: videoservice [--port N] [--catalogue FILE] [--log]\n"
+                   "       videoservice [--catalogue FILE] --stream ID ITAG\n");
       return 2;
     }
+  }
+  if (!streamId.empty()) {
+    const qlm::videoservice::Video* v = catalogue.Find(streamId);
+    if (!v) return 1;
+    for (const auto& s : v->streams) {
+      if (s.itag != streamItag) continue;
+      const std::uint32_t seed = qlm::videoservice::StreamSeed(*v, s.itag);
+      std::string buffer(1 << 16, '\0');
+      for (std::int64_t at = 0; at < s.size; at += static_cast<std::int64_t>(buffer.size())) {
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), s.size - at));
+        qlm::videoservice::FillStream(seed, at, buffer.data(), n);
+        std::fwrite(buffer.data(), 1, n, stdout);
+      }
+      return 0;
+    }
+    return 1;
   }
   qlm::videoservice::VideoService service(std::move(catalogue));
   if (!service.Start(port)) {
@@ -38,5 +69,15 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on 127.0.0.1:%u\n", service.Port());
   std::fflush(stdout);
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  for (std::size_t printed = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+    if (!log) continue;
+    const auto requests = service.Log();
+    for (; printed < requests.size(); ++printed) {
+      const auto& r = requests[printed];
+      const auto range = r.headers.find("range");
+      std::printf("%s %s range=%s status=%d\n", r.method.c_str(), r.path.c_str(),
+                  range == r.headers.end() ? "-" : range->second.c_str(), r.status);
+    }
+    std::fflush(stdout);
+  }
 }

@@ -1,0 +1,67 @@
+# What the end-to-end scripts share: results folder, checks, screen captures, waits on
+# conditions, the red of a capture's region, and the local video service. Sourced after
+# scripts/env.sh inside Xvfb.
+
+results="$REPO/build/windows/test-results"
+mkdir -p "$results"
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+check() { # $1 name, rest the command
+  local name="$1"; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
+# Strong red pixels of capture $1 (a name given to shot) inside x0 y0 x1 y1 (the close
+# button's hot face is red).
+red_pixels() {
+  local name="$1"; shift
+  pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[at:end]); at = end
+at += 1
+w = int(fields[1]); x0, y0, x1, y1 = map(int, sys.argv[1:5])
+n = 0
+for y in range(y0, y1):
+    row = at + (y * w) * 3
+    for x in range(x0, x1):
+        r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
+        n += r > 0xB0 and g < 0x50 and b < 0x50
+print(n)' "$@"
+}
+wait_for() { # $1 seconds, rest the command
+  local until=$((SECONDS + $1)); shift
+  while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done
+}
+
+# Starts the local video service (extra arguments are passed on) on a free port: sets $port.
+start_service() {
+  port=$((20000 + RANDOM % 20000))
+  build/native/tools/videoservice/videoservice --port "$port" "$@" > "$work/service.log" 2>&1 &
+  wait_for 10 grep -qs listening "$work/service.log"
+}
+
+# A portable program folder $1 (the exe, the languages, a videos folder and a config.ini
+# that points at the service): sets $app and $videos (the videos folder as Wine sees it).
+make_app() {
+  app="$1"
+  mkdir -p "$app/Languages" "$app/videos"
+  cp build/windows/downloader/VelmoDownloader.exe "$app/"
+  cp build/windows/downloader/Languages/*.ini "$app/Languages/"
+  videos="Z:${app//\//\\}\\videos"
+  printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Settings]\r\nSavePath=%s\r\n' \
+    "$port" "$port" "$videos" > "$app/config.ini"
+}
+window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
+has_window() { [[ -n "$(window)" ]]; }
+# A click at x y inside the window (after `eval "$(xdotool getwindowgeometry --shell ID)"`).
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }

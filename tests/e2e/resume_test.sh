@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Downloads that survive the program's end, with the real VelmoDownloader.exe under Wine: three
+# downloads from the saved list run; the window is closed (the data stays), the program starts
+# again and continues each from where it stopped; then it is killed (kill -9) mid-transfer,
+# started again, and every file completes byte-exact. Captures in
+# build/windows/test-results/e2e_resume_*.png. Prints "resume: N passed, N failed".
+set -uo pipefail
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$REPO"
+source scripts/env.sh
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
+
+source "$REPO/tests/e2e/lib.sh"
+
+ids=(durable01 durable02 durable03)
+declare -A itag=([durable01]=18 [durable02]=18 [durable03]=22)
+printf '[durable01]\nTitle=Durable One\nThrottle=700000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=700000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=700000\nStreams=22:video/mp4:5500000\n' \
+  > "$work/catalogue.ini"
+start_service --catalogue "$work/catalogue.ini" --log || { echo "resume: 0 passed, 1 failed"; exit 1; }
+make_app "$work/app"
+# The three as an earlier run left them, at work.
+{
+  for id in "${ids[@]}"; do
+    printf '[%s]\r\nURL=http://127.0.0.1:%s/watch?v=%s\r\nVideoID=%s\r\nWorking=1\r\n' "$id" "$port" "$id" "$id"
+  done
+} | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$app/DownloadList.ini"
+
+saved_list() { iconv -f UTF-16 -t UTF-8 < "$app/DownloadList.ini" 2>/dev/null | tr -d '\r'; }
+data_at_least() { # $1 bytes: every data file holds that much and has a state beside it
+  for id in "${ids[@]}"; do
+    local f="$app/videos/$id.mp4.bkd"
+    [[ -f "$f.Status" ]] && [[ $(stat -c %s "$f" 2>/dev/null || echo 0) -ge $1 ]] || return 1
+  done
+}
+continued_from_middle() { # $1 how many continued requests each stream must have had
+  for id in "${ids[@]}"; do
+    [[ $(grep -c "GET /videoplayback?id=$id&.*range=bytes=[1-9]" "$work/service.log") -ge $1 ]] || return 1
+  done
+}
+start_program() {
+  wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
+  program=$!
+  wait_for 60 has_window || return 1
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  click $((WIDTH / 2 + 40)) $((456 + 40))  # the Downloading tab
+}
+ended() { ! kill -0 "$program" 2>/dev/null; }
+
+check "the program starts with the saved downloads" start_program
+check "the three download" wait_for 60 data_at_least 1000000
+shot resume_running
+# A normal end while they run: the question, Yes.
+click $((WIDTH - 22)) 20
+sleep 1
+xdotool key Return
+check "the program ends" wait_for 30 ended
+check "each keeps its data and state" data_at_least 1000000
+check "the list says they were at work" test "$(saved_list | grep -c '^Status=downloading$')" -eq 3
+check "the list names each data file" test "$(saved_list | grep -c '^DataFile=.*\.mp4\.bkd$')" -eq 3
+
+check "the program starts again" start_program
+sleep 1
+shot resume_restarted
+check "each continues from where it stopped" wait_for 30 continued_from_middle 1
+check "and goes on" wait_for 60 data_at_least 2500000
+# A crash: the process is killed mid-transfer.
+pkill -9 -f VelmoDownloader.exe
+check "the program is gone" wait_for 20 ended
+wineserver -k 2>/dev/null
+check "the list survived the kill" test "$(saved_list | grep -c '^URL=')" -eq 3
+
+check "the program starts after the kill" start_program
+sleep 1
+shot resume_after_kill
+check "each continues again from its data" wait_for 30 continued_from_middle 2
+complete() {
+  for id in "${ids[@]}"; do [[ -f "$app/videos/$id.mp4" ]] || return 1; done
+}
+check "all three complete" wait_for 90 complete
+sleep 1
+shot resume_complete
+for id in "${ids[@]}"; do
+  build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
+    --stream "$id" "${itag[$id]}" > "$work/$id.expected"
+  check "$id is byte-exact" cmp -s "$work/$id.expected" "$app/videos/$id.mp4"
+done
+check "nothing is left of the data" bash -c "! ls '$app/videos' | grep -q bkd"
+click $((WIDTH - 22)) 20
+check "the program ends at last" wait_for 30 ended
+echo "resume: $passed passed, $failed failed"
+[[ $failed == 0 ]]
