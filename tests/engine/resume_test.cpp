@@ -142,9 +142,14 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
   struct Case {
     const char* name;
     std::function<void(const SavedDownload&)> damage;
+    std::string id = "keep02";
+    std::int64_t size = 1000000;
   };
+  const auto changed = [&](const SavedDownload&) { service->ChangeStreams(); };
   const std::vector<Case> cases{
-      {"a new version of the stream", [&](const SavedDownload&) { service->ChangeStreams(); }},
+      {"a new version of the stream", changed},
+      // It answers the old range with the new version's bytes (and their ETag).
+      {"a new version from a server that ignores If-Range", changed, "careless1", 900000},
       {"the data file cut short",
        [&](const SavedDownload& d) {
          const std::string bytes = *ReadFileBytes(d.dataFile);
@@ -177,12 +182,12 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     completed.clear();
-    TDownJob& job = Add(Watch("keep02"));
+    TDownJob& job = Add(Watch(c.id));
     ASSERT_TRUE(WaitUpTo(20, [&] { return job.Info().Received >= 200000; }));
     manager.reset();
     auto saved = Saved();
     ASSERT_EQ(saved.size(), 1u);
-    c.damage(saved["keep02"]);
+    c.damage(saved[c.id]);
     service->ClearLog();
     Restart();
     ASSERT_EQ(manager->JobCount(), 1);
@@ -190,9 +195,9 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
     TDownJob& again = *manager->GetJob(0);
     ASSERT_EQ(again.Status(), jsCompleted) << again.ErrorText();
     // Right bytes, whatever happened: never a file made of two versions.
-    EXPECT_TRUE(ReadFileBytes(again.Info().FileName) == Expected("keep02", 18, 1000000));
+    EXPECT_TRUE(ReadFileBytes(again.Info().FileName) == Expected(c.id, 18, c.size));
     // The bytes that count came from byte 0: asked from 0, or the whole stream answered.
-    const auto requests = Requests("keep02");
+    const auto requests = Requests(c.id);
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(requests.back().first == 0 || requests.back().second == 200)
         << requests.back().first << " " << requests.back().second;
