@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/files.h"
+#include "base/ini_file.h"
 #include "engine/file_naming.h"
 #include "engine/notifications.h"
 #include "engine/probe_header.h"
@@ -256,6 +257,11 @@ void TDownJob::ProbeDone(const net::HttpResponse& response) {
     info_.FileName = info_.Folder + info_.SafeTitle + info_.Extension;
   }
   rangeCapable_ = response.Header("Content-Length") == "2";
+  // "bytes 0-1/<total>": the size, for the choice of connections.
+  const std::string range = response.Header("Content-Range").value_or("");
+  const auto slash = range.rfind('/');
+  probedSize_ =
+      slash == std::string::npos ? -1 : ParseInteger(range.substr(slash + 1)).value_or(-1);
   StartDownload();
 }
 
@@ -273,7 +279,8 @@ void TDownJob::StartDownload() {
   if (!Current()) return;
   if (downloader_.FileStream) downloader_.Discard();  // an older transfer must not finish this
   ApplyProxy(downloader_.Proxy, proxyInfo_);
-  downloader_.PartCount = 1;
+  const bool split = rangeCapable_ && probedSize_ >= kMinSplitBytes && connectionBudget_;
+  downloader_.PartCount = split ? connectionBudget_(*this) : 1;
   // A new try starts from nothing: this job's leftovers of an earlier one are deleted first,
   // so they neither stay behind nor make the target name look taken.
   DeleteTempFiles();

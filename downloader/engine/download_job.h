@@ -65,6 +65,9 @@ struct TDownloadInfo {
 };
 
 inline constexpr std::string_view kNoDownloadObjectText = "Can not create download object.";
+// A stream this long or longer is fetched over several connections (when its server serves
+// ranges); a shorter one gains nothing from them.
+inline constexpr std::int64_t kMinSplitBytes = 4 << 20;
 
 class TDownloadManager;
 
@@ -90,6 +93,8 @@ class TDownJob {
   bool RangeCapable() const { return rangeCapable_; }
   // The format number of the stream tried (or, before a choice, the one of an earlier run).
   std::int32_t Format() const;
+  // Connections its transfer uses (when it runs).
+  int Connections() const { return downloader_.PartCount; }
 
   // Starts a resolution from a startable status (IsStartable); otherwise does nothing.
   void BeginResolve();
@@ -147,6 +152,7 @@ class TDownJob {
   bool keepDataFile_ = false;  // the only copy of a finished download that could not be moved
   bool keepFiles_ = false;     // data and state stay for the next run
   bool continueData_ = false;  // restored with data on disk: continue it if the stream fits
+  std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
 
@@ -154,6 +160,7 @@ class TDownJob {
   std::function<void(TDownJob&)> onProgress_;
   std::function<void(TDownJob&)> onCompleted_;
   std::function<void(TDownJob&)> onChanged_;
+  std::function<int(const TDownJob&)> connectionBudget_;
 
   net::HttpClient infoClient_;
   net::HttpClient probeClient_;

@@ -1,5 +1,6 @@
 #include "engine/download_manager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/download_list.h"
@@ -74,6 +75,7 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
     // room on purpose).
     if (failed) StartNext();
   };
+  j.connectionBudget_ = [this](const TDownJob& x) { return ConnectionBudget(x); };
   j.onProgress_ = [this](TDownJob& x) {
     if (!Destroying && OnJobProgress) OnJobProgress(x);
   };
@@ -145,6 +147,13 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
   owned.reset();
   ListChanged();
   StartNext();
+}
+
+int TDownloadManager::ConnectionBudget(const TDownJob& job) const {
+  int used = 0;
+  for (const auto& j : jobs_)
+    if (j.get() != &job && IsActiveStatus(j->Status())) used += j->Connections();
+  return std::clamp(MaxTotalConnections - used, 1, std::max(1, ConnectionsPerDownload));
 }
 
 void TDownloadManager::ListChanged() {

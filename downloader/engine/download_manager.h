@@ -22,6 +22,8 @@
 namespace qlm {
 
 inline constexpr int MaxActiveJobs = 5;
+// Connections all active downloads may use together.
+inline constexpr int MaxTotalConnections = 16;
 
 class TDownloadManager {
  public:
@@ -36,6 +38,9 @@ class TDownloadManager {
   TProxyInfo ProxyInfo;
   bool Destroying = false;
   std::uint8_t Quality = 0;
+  // Connections a download may use (its server serving ranges, 4 MiB and more); the active
+  // downloads share MaxTotalConnections.
+  int ConnectionsPerDownload = 1;
   std::string DefaultFolder;
   std::string DataFolder;
   std::function<void(TDownJob&)> OnJobStatus;     // any status but jsCompleted
@@ -73,6 +78,7 @@ class TDownloadManager {
   platform::Timer saveTimer_;  // a quarter second after a write of the list
   bool changedMeanwhile_ = false;
   void ListChanged();
+  int ConnectionBudget(const TDownJob& job) const;
   void SaveIfChanged();
 };
 

@@ -186,11 +186,13 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
                          identity = StreamIdentity]() mutable {
     TransferResult r = RunTransfer(setup);
     if (r.code != 200 && r.restart && setup.stop->load() == 0) {
-      // The server's answer does not continue our data: fetch the whole stream instead.
+      // The server's answer does not continue our data (another version, or a part answered
+      // with the whole stream): fetch the whole stream again, over one connection.
       setup.file->Truncate(0);
       setup.parts.clear();
       setup.validator.clear();
       setup.expectTotal = -1;
+      setup.partCount = 1;
       r = RunTransfer(setup);
     }
     const int stop = setup.stop->load();

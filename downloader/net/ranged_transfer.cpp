@@ -14,6 +14,11 @@ namespace {
 
 // Below this share a split costs more in requests than it gains.
 constexpr std::int64_t kMinPartBytes = 256 * 1024;
+// A part that ends early takes over half of the largest remaining part when that half is
+// at least this long.
+constexpr std::int64_t kMinStealBytes = 256 * 1024;
+// A part that fails is asked for again after these pauses, then the download fails.
+constexpr int kRetryDelaysMs[] = {500, 1000, 2000};
 constexpr long kBufferBytes = 512L * 1024L;
 
 struct Shared;
@@ -286,6 +291,37 @@ class Flight {
   std::vector<std::unique_ptr<Request>> requests_;
 };
 
+// A failure a part may be asked for again after: the connection broke or timed out, or the
+// server had a passing trouble (5xx, 429). Not a changed stream or a refusal of the address.
+bool Retriable(const Outcome& o) {
+  if (o.restart) return false;
+  if (o.code >= 500 && o.code <= 599) return true;
+  return o.code == 429 || o.code == errors::kConnectionReset ||
+         o.code == errors::kConnectionAborted || o.code == errors::kTimeout ||
+         o.code == errors::kCannotConnect;
+}
+
+// Halves the largest part still being fetched: the new half is the caller's to request.
+std::optional<std::size_t> Steal(Shared& s) {
+  std::optional<std::size_t> largest;
+  std::int64_t most = 0;
+  for (std::size_t i = 0; i < s.parts.size(); ++i) {
+    const PartState& p = s.parts[i];
+    if (p.last < 0 || p.Done()) continue;
+    if (const std::int64_t left = p.last + 1 - p.next; left > most) {
+      most = left;
+      largest = i;
+    }
+  }
+  if (!largest || most < 2 * kMinStealBytes) return std::nullopt;
+  PartState& victim = s.parts[*largest];
+  const std::int64_t mid = victim.next + most / 2;
+  const PartState half{mid, victim.last, mid};
+  victim.last = mid - 1;  // its request stops there
+  s.parts.push_back(half);
+  return s.parts.size() - 1;
+}
+
 }  // namespace
 
 TransferResult RunTransfer(const TransferSetup& setup) {
@@ -324,8 +360,52 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     setup.checkpoint(s.parts, s.validator, s.total);
   };
 
+  // Several parts: a part that fails is asked for again (after a pause), one the server
+  // refuses while others run waits for one of them to end, and a part that ends early takes
+  // half of the largest one left.
   std::optional<Outcome> failure;
+  const bool several = setup.partCount > 1 || s.parts.size() > 1;
+  std::vector<int> retries(s.parts.size(), 0);
+  std::vector<std::pair<Clock::time_point, std::size_t>> retryAt;
+  std::vector<std::size_t> waiting;  // refused while others ran
+  const auto handle = [&](Request& r, Outcome o) {
+    if (o.ok) {
+      if (!waiting.empty()) {
+        s.toStart.push_back(waiting.back());
+        waiting.pop_back();
+      } else if (several && s.splitDecided && !setup.stop->load()) {
+        if (const auto half = Steal(s)) s.toStart.push_back(*half);
+      }
+      return;
+    }
+    if (!several || !Retriable(o) || setup.stop->load()) {
+      if (!failure) failure = std::move(o);
+      return;
+    }
+    retries.resize(s.parts.size(), 0);
+    if ((o.code == 429 || o.code == 503) && !flight.Empty()) {
+      waiting.push_back(r.part);  // fewer connections, not a failure
+    } else if (retries[r.part] < static_cast<int>(std::size(kRetryDelaysMs))) {
+      const int delay = kRetryDelaysMs[retries[r.part]++];
+      retryAt.push_back({Clock::now() + std::chrono::milliseconds(delay), r.part});
+    } else if (!failure) {
+      failure = std::move(o);
+    }
+  };
+
   while (!failure) {
+    const auto now = Clock::now();
+    for (auto it = retryAt.begin(); it != retryAt.end();)
+      if (it->first <= now) {
+        s.toStart.push_back(it->second);
+        it = retryAt.erase(it);
+      } else {
+        ++it;
+      }
+    if (flight.Empty() && s.toStart.empty() && !waiting.empty()) {
+      s.toStart.push_back(waiting.back());  // alone now: the server may take it
+      waiting.pop_back();
+    }
     for (std::size_t i : std::exchange(s.toStart, {}))
       if (!flight.Add(MakeRequest(s, i)))
         failure = Outcome{false, errors::kInternal, "The HTTP client could not be created."};
@@ -338,10 +418,9 @@ TransferResult RunTransfer(const TransferSetup& setup) {
       const CURLcode rc = msg->data.result;
       std::unique_ptr<Request> r = flight.Take(msg->easy_handle);
       if (!r) continue;
-      Outcome o = Evaluate(*r, rc);
-      if (!o.ok && !failure) failure = std::move(o);
+      handle(*r, Evaluate(*r, rc));
     }
-    if (flight.Empty() && s.toStart.empty()) break;
+    if (flight.Empty() && s.toStart.empty() && retryAt.empty() && waiting.empty()) break;
     if (!failure && Clock::now() >= nextCheckpoint) checkpoint();
     if (!failure) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
   }

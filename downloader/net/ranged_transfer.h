@@ -7,6 +7,12 @@
 // carries the stream's validator (If-Range) and must answer with the range and total asked
 // for, under the same validator (a server may ignore If-Range and send another version's
 // bytes); otherwise the result says `restart` and nothing more is written.
+//
+// With several parts, a part that ends early takes over half of the largest part left (work
+// stealing); a part that fails (the connection breaks, times out, 5xx) is asked for again
+// after 0.5, 1 and 2 s before the transfer fails; a part the server refuses (429, 503) while
+// other parts run waits until one of them ends, so the download goes on with fewer
+// connections.
 #pragma once
 
 #include <atomic>

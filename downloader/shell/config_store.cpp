@@ -1,5 +1,7 @@
 #include "shell/config_store.h"
 
+#include <algorithm>
+
 #include <limits>
 
 #include "base/base64.h"
@@ -109,6 +111,8 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
 
   c.SavePath = IncludeBackslash(ini_.ReadString("Settings", "SavePath", env.defaultSavePath));
   c.Quality = ReadLow8(ini_, "Settings", "QT");
+  c.ConnectionsPerDownload = std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1,
+                                        kMaxConnectionsPerDownload);
   c.ProxyInfo.AuthMode = ReadLow8(ini_, "ProxySettings", "AuthMode");
   c.ProxyInfo.ProxyMode = ReadLow8(ini_, "ProxySettings", "ProxyMode");
   c.ProxyInfo.User = ini_.ReadString("ProxySettings", "User", "");
@@ -152,6 +156,7 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
       "Settings", "LoginPWD",
       c.LoginPassword.empty() ? std::string() : ScrambleText(c.LoginPassword, passwordKey));
   ini_.WriteBool("Settings", "CheckUpdate", c.CheckUpdate);
+  ini_.WriteInteger("Settings", "Connections", c.ConnectionsPerDownload);  // after the old keys
   ini_.WriteString("Settgins", "Language", c.Language);
   const platform::Rect& b = c.FormIsMax ? g.normal : g.current;
   ini_.WriteInteger("GUI", "FormWidth", b.Width());

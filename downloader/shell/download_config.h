@@ -20,9 +20,13 @@ struct TProxyInfo {
 inline constexpr int kDesignFormWidth = 843;
 inline constexpr int kDesignFormHeight = 560;
 
+inline constexpr int kMaxConnectionsPerDownload = 8;
+
 struct TDownloadConfig {
   std::string SavePath;      // ends in a separator after loading (unless empty)
   std::uint8_t Quality = 0;  // 0 best quality, 1 small size
+  // Connections one download may use when its server serves ranges (1 to 8).
+  std::int32_t ConnectionsPerDownload = 4;
   TProxyInfo ProxyInfo;
   std::string LoginUser;
   std::string LoginPassword;  // clear in memory only

@@ -324,6 +324,7 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
   Manager->OnJobChanged = [&page](TDownJob& job) { page.JobChanged(job); };
   Manager->OnJobCompleted = [&page](TDownJob& job) { page.JobCompleted(job); };
   Manager->Quality = Config.Quality;
+  Manager->ConnectionsPerDownload = Config.ConnectionsPerDownload;
   Manager->ProxyInfo = Config.ProxyInfo;
   Manager->DefaultFolder = Config.SavePath;
   if (Manager->AddJob(info, startNow)) {

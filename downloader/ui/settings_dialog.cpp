@@ -1,5 +1,7 @@
 #include "ui/settings_dialog.h"
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "shell/language.h"
 #include "skin/skin_pictures.h"
@@ -102,6 +104,8 @@ void TFrmSettings::LoadConfig() {
       g.cbblang->SetItemIndex(i);
   g.cbquality->SetChecked(Config.Quality == 0);
   g.cbsize->SetChecked(Config.Quality != 0);
+  g.cbbconn->SetItemIndex(
+      std::clamp(Config.ConnectionsPerDownload, 1, kMaxConnectionsPerDownload) - 1);
   const TProxyInfo& proxy = Config.ProxyInfo;
   p.chkproxy->SetChecked(proxy.ProxyMode != 0);
   p.cbbkind->SetItemIndex(proxy.ProxyMode >= 2 ? 1 : 0);
@@ -124,6 +128,7 @@ void TFrmSettings::SaveConfig() {
   Config.CheckUpdate = g.chknewver->Checked();
   Config.SavePath = WithTrailingSeparator(g.edtPath->Text());
   Config.Quality = g.cbquality->Checked() ? 0 : 1;
+  if (g.cbbconn->ItemIndex() >= 0) Config.ConnectionsPerDownload = g.cbbconn->ItemIndex() + 1;
   if (g.cbblang->ItemIndex() >= 0)
     Config.Language = g.cbblang->Entries[static_cast<std::size_t>(g.cbblang->ItemIndex())].Value;
   TProxyInfo& proxy = Config.ProxyInfo;

@@ -71,6 +71,14 @@ TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   cbblang->Font = FormFont();
   cbblang->DropDownCount = 8;
   cbblang->SetBounds(At(32, 256, 257, 25));
+  lblconn = &AddLabel(*this, "lblconn", "Connections per download:", At(310, 230, 200, 20));
+  cbbconn = &Add<skin::TZelkComboBox>();
+  cbbconn->Name = "cbbconn";
+  cbbconn->Font = FormFont();
+  cbbconn->DropDownCount = kMaxConnectionsPerDownload;
+  cbbconn->SetBounds(At(310, 256, 80, 25));
+  for (int n = 1; n <= kMaxConnectionsPerDownload; ++n)
+    cbbconn->Entries.push_back({std::to_string(n), std::to_string(n)});
   OnShow = [this](fw::Form&) { TranslateForm(); };
 }
 
@@ -84,7 +92,7 @@ void TFrmGeneral::FillLanguages(const std::vector<std::string>& languages,
 
 void TFrmGeneral::TranslateForm() {
   const FormTranslation t(Name, Font);
-  for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang}) t.Label(*l);
+  for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn}) t.Label(*l);
   for (skin::TZelkCheckBox* c :
        std::initializer_list<skin::TZelkCheckBox*>{chknewver, cbquality, cbsize})
     t.CheckBox(*c);

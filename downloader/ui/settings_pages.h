@@ -34,6 +34,8 @@ class TFrmGeneral : public skin::TZelkFrameControl {
   skin::TZelkButton* btnbrowse = nullptr;
   skin::TZelkLabel* lbllang = nullptr;
   skin::TZelkComboBox* cbblang = nullptr;
+  skin::TZelkLabel* lblconn = nullptr;
+  skin::TZelkComboBox* cbbconn = nullptr;  // connections per download, 1 to 8
 
   void FillLanguages(const std::vector<std::string>& languages, const std::string& appPath);
   void TranslateForm();

@@ -63,5 +63,20 @@ make_app() {
 }
 window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
 has_window() { [[ -n "$(window)" ]]; }
-# A click at x y inside the window (after `eval "$(xdotool getwindowgeometry --shell ID)"`).
+# The main window's place (X Y WIDTH HEIGHT) and id ($win), asked again while a window of that
+# name is only coming up or going away.
+place_window() {
+  local until=$((SECONDS + 30)) g
+  while [[ $SECONDS -lt $until ]]; do
+    win="$(window)"
+    if [[ -n "$win" ]] && g="$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)"; then
+      eval "$g"
+      return 0
+    fi
+    sleep 0.1
+  done
+  X=0 Y=0 WIDTH=843 HEIGHT=560  # the checks that follow fail, the script goes on
+  return 1
+}
+# A click at x y inside the window (after place_window).
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }

@@ -18,11 +18,10 @@ make_app "$work/app"
 wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
 program=$!
 check "the main window opens" wait_for 60 has_window
-win="$(window)"
 sleep 2
 shot home
 # The window's place on the screen: controls are clicked at their spots inside it.
-eval "$(xdotool getwindowgeometry --shell "$win")"
+place_window
 
 # The home page's URL box lies in the middle of the page (centred 681 x 321 panel).
 page_left=$(( (WIDTH - 22 - 681) / 2 + 11 )); page_top=$(( (456 - 76 - 321) / 2 + 76 ))
@@ -76,7 +75,7 @@ wine "$app/VelmoDownloader.exe" > "$work/program2.log" 2>&1 &
 program=$!
 until_window=$((SECONDS + 60))
 while [[ -z "$(window)" && $SECONDS -lt $until_window ]]; do sleep 0.05; done
-eval "$(xdotool getwindowgeometry --shell "$(window)")"
+place_window
 # Clicks on the close button from the moment the window is there (the first may come before
 # the window takes input), for well under the second after which the list is read.
 for _ in 1 2 3 4 5 6; do
@@ -93,9 +92,8 @@ check "a start closed at once keeps the saved list whole" cmp -s "$work/list.bef
 wine "$app/VelmoDownloader.exe" > "$work/program3.log" 2>&1 &
 program=$!
 check "the window opens again" wait_for 60 has_window
-win="$(window)"
 sleep 2
-eval "$(xdotool getwindowgeometry --shell "$win")"
+place_window
 xdotool mousemove $((X + WIDTH - 22)) $((Y + 20))
 sleep 0.6
 shot close_hovered

@@ -42,7 +42,7 @@ start_program() {
   program=$!
   wait_for 60 has_window || return 1
   sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  place_window
   click $((WIDTH / 2 + 40)) $((456 + 40))  # the Downloading tab
 }
 ended() { ! kill -0 "$program" 2>/dev/null; }

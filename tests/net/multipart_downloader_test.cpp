@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/files.h"
 #include "platform/ui_loop.h"
@@ -215,10 +216,13 @@ TEST_F(PartsTest, FourRangesMakeTheWholeStream) {
   EXPECT_EQ(code, 200) << text;
   EXPECT_TRUE(Data() == Expected("parts01", 18, 3000000)) << Data().size();
   EXPECT_EQ(dl.Stats().received, 3000000);
-  // The first request learns the length; the other three ask for their shares with If-Range.
-  EXPECT_EQ(StreamRanges(),
-            (std::vector<std::string>{"bytes=0-", "bytes=1500000-2249999", "bytes=2250000-2999999",
-                                      "bytes=750000-1499999"}));
+  // The first request learns the length; the other three ask for their shares with If-Range
+  // (and a part that ends early may take half of another one's rest: any further request
+  // lies inside a share).
+  const std::vector<std::string> ranges = StreamRanges();
+  for (const char* share : {"bytes=0-", "bytes=750000-1499999", "bytes=1500000-2249999",
+                            "bytes=2250000-2999999"})
+    EXPECT_EQ(std::count(ranges.begin(), ranges.end(), share), 1) << share;
   for (const auto& r : service->Log()) {
     if (r.headers.count("range") && r.headers.at("range") != "bytes=0-") {
       EXPECT_EQ(r.headers.count("if-range"), 1u);
@@ -282,14 +286,34 @@ TEST_F(PartsTest, ChangedDataOrNoRangesMeanOneWholeRequest) {
   EXPECT_EQ(StreamRanges(), std::vector<std::string>{"bytes=0-"});
 }
 
-TEST_F(PartsTest, APartCutShortFailsTheDownload) {
-  // Every request is cut after 200000 bytes: each part is longer than that.
+TEST_F(PartsTest, APartCutShortIsAskedForAgainAndAPartThatNeverComesFails) {
+  // Every request is cut after 200000 bytes: each part of 750000 comes in four requests,
+  // each continuing where the last one broke.
   dl.URL = StreamAddress("parts01", 18) + "&qlm_drop=200000";
+  Give(platform::WritableFile::Mode::Truncate);
+  ASSERT_TRUE(dl.Start());
+  WaitDone();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("parts01", 18, 3000000));
+  // Every request is cut before its first byte: the part that runs out of tries first (one
+  // request and three more) fails the download.
+  service->ClearLog();
+  dl.URL = StreamAddress("parts01", 18) + "&qlm_drop=0";
   Give(platform::WritableFile::Mode::Truncate);
   ASSERT_TRUE(dl.Start());
   WaitDone();
   EXPECT_EQ(code, errors::kConnectionReset) << text;
   EXPECT_FALSE(text.empty());
+  std::map<std::string, std::size_t> triesFrom;  // requests by the byte they start at
+  std::size_t requests = 0;
+  for (const std::string& r : StreamRanges()) {
+    ++triesFrom[r.substr(0, r.find('-'))];
+    ++requests;
+  }
+  std::size_t most = 0;
+  for (const auto& [start, tries] : triesFrom) most = std::max(most, tries);
+  EXPECT_EQ(most, 4u);
+  EXPECT_LE(requests, 16u);
 }
 
 TEST(StateFile, RoundTripAndDamage) {

@@ -108,13 +108,14 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   c.LoginUser = "me";
   c.LoginPassword = "";
   c.Language = "German";
+  c.ConnectionsPerDownload = 6;
   const WindowGeometry g{{10, 20, 910, 620}, {0, 0, 0, 0}};
   const auto result = store.SaveSettings(c, g, {});
   EXPECT_TRUE(result.configWritten);
   EXPECT_TRUE(result.fileListWritten);
   EXPECT_EQ(*ReadFileBytes(c.ConfigFile),
             "[Settings]\r\nSavePath=F:\\Movies\\\r\nQT=1\r\nLoginUser=me\r\nLoginPWD=\r\n"
-            "CheckUpdate=1\r\n"
+            "CheckUpdate=1\r\nConnections=6\r\n"
             "[ProxySettings]\r\nAuthMode=1\r\nProxyMode=1\r\nUser=bob\r\nPassword=\r\n"
             "Port=3128\r\nHost=proxy.lan\r\n"
             "[Settgins]\r\nLanguage=German\r\n"
@@ -122,6 +123,11 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
             "FormIsMax=0\r\n");
   const TDownloadConfig back = Load();
   EXPECT_EQ(back, c);
+  // Connections per download outside 1 to 8 are brought into it.
+  for (const auto& [stored, read] : {std::pair{"0", 1}, {"99", 8}, {"-3", 1}, {"x", 4}}) {
+    ASSERT_TRUE(WriteFileAtomic(c.ConfigFile, std::string("[Settings]\r\nConnections=") + stored));
+    EXPECT_EQ(Load().ConnectionsPerDownload, read) << stored;
+  }
 }
 
 TEST_F(ConfigStoreTest, UnknownPartsKeptAndMaximisedWindowStoresNormalBounds) {

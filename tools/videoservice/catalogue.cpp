@@ -72,6 +72,7 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.streamDelay = ini.ReadInteger(id, "StreamDelay", 0);
     b.noLength = ini.ReadBool(id, "NoLength", false);
     b.fileName = ini.ReadString(id, "FileName", "");
+    b.maxConnections = static_cast<int>(ini.ReadInteger(id, "MaxConnections", 0));
     c.Add(std::move(v));
   }
   return c;

@@ -30,6 +30,7 @@ struct Behaviour {
   std::int64_t streamDelay = 0;  // milliseconds before a stream's GET is answered
   bool noLength = false;         // a stream's answer without Content-Length (ends at close)
   std::string fileName;          // the stream's Content-Disposition name ("" = id + extension)
+  int maxConnections = 0;        // stream requests of a video served at once; more get 503
 };
 
 struct Video {
@@ -52,7 +53,7 @@ class Catalogue {
   // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
-  // StreamDelay, NoLength, FileName.
+  // StreamDelay, NoLength, FileName, MaxConnections.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

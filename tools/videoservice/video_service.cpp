@@ -152,6 +152,18 @@ std::vector<LoggedRequest> VideoService::Log() const {
   return log_;
 }
 
+void VideoService::ReleaseStreamSlot(const std::string& id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --streaming_[id];
+}
+
+bool VideoService::TakeStreamSlot(const std::string& id, int most) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (streaming_[id] >= most) return false;
+  ++streaming_[id];
+  return true;
+}
+
 void VideoService::ClearLog() {
   std::lock_guard lock(mutex_);
   log_.clear();
@@ -270,6 +282,16 @@ void VideoService::Serve(Connection& c) {
   log.path = target;
 
   Answer a;
+  // A stream answer counted against its video's connection limit until it is sent.
+  std::string streamSlot;
+  struct SlotRelease {
+    VideoService& service;
+    std::string& id;
+    ~SlotRelease() {
+      if (id.empty()) return;
+      service.ReleaseStreamSlot(id);
+    }
+  } slotRelease{*this, streamSlot};
   std::int64_t delayMs = 0;
   const bool head_only = log.method == "HEAD";
   const auto qpos = target.find('?');
@@ -346,7 +368,11 @@ void VideoService::Serve(Connection& c) {
       a.headers.push_back({"Location", next + "&hop=" + std::to_string(hop + 1)});
     } else if (status) {
       a = Text(status, "text/plain", "forced");
+    } else if (const int most = static_cast<int>(Num(q, "qlm_maxconnections", b.maxConnections));
+               most > 0 && log.method == "GET" && !TakeStreamSlot(v->id, most)) {
+      a = Text(503, "text/plain", "too many connections");
     } else {
+      if (most > 0 && log.method == "GET") streamSlot = v->id;
       const bool noRange = Num(q, "qlm_norange", b.noRange ? 1 : 0) != 0;
       std::int64_t first = 0, last = offered->size - 1;
       bool partial = false;

@@ -64,6 +64,8 @@ class VideoService {
   void AcceptLoop();
   void Serve(Connection& c);
   void Record(LoggedRequest r);
+  bool TakeStreamSlot(const std::string& id, int most);  // false when `most` are being served
+  void ReleaseStreamSlot(const std::string& id);
   std::optional<std::pair<std::string, std::string>> FixedAnswer(const std::string& path) const;
 
   Catalogue catalogue_;
@@ -76,6 +78,7 @@ class VideoService {
   std::vector<LoggedRequest> log_;
   std::string proxyUser_, proxyPassword_;
   std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
+  std::map<std::string, int> streaming_;  // video id: stream answers being sent
 };
 
 }  // namespace qlm::videoservice
