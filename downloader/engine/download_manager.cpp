@@ -150,10 +150,16 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
 }
 
 int TDownloadManager::ConnectionBudget(const TDownJob& job) const {
-  int used = 0;
+  int used = 0, active = 1;  // the job that asks counts as active
   for (const auto& j : jobs_)
-    if (j.get() != &job && IsActiveStatus(j->Status())) used += j->Connections();
-  return std::clamp(MaxTotalConnections - used, 1, std::max(1, ConnectionsPerDownload));
+    if (j.get() != &job && IsActiveStatus(j->Status())) {
+      used += j->Connections();
+      ++active;
+    }
+  // One connection stays free for each job that may still start, so the active ones never
+  // use more than MaxTotalConnections together.
+  const int free = MaxTotalConnections - used - std::max(0, MaxActiveJobs - active);
+  return std::clamp(free, 1, std::max(1, ConnectionsPerDownload));
 }
 
 void TDownloadManager::ListChanged() {

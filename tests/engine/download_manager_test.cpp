@@ -89,6 +89,31 @@ TEST_F(ManagerTest, AListThatCannotBeWrittenKeepsTheOldOne) {
   EXPECT_EQ(ReadFileBytes(path), before);
 }
 
+TEST_F(ManagerTest, LargeRangedStreamsUseSeveralConnectionsWithinTheTotal) {
+  manager->ConnectionsPerDownload = 8;
+  std::vector<TDownJob*> jobs;
+  for (const char* id : {"wide01", "wide02", "wide03", "steady01", "widenorange"})
+    jobs.push_back(&Add(Watch(id)));
+  int most = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  ASSERT_TRUE(WaitFor([&] {
+    int now = 0;
+    for (const TDownJob* j : jobs) now += j->Status() == jsDownloading ? j->Connections() : 0;
+    most = std::max(most, now);
+    return std::all_of(jobs.begin(), jobs.end(), [&](const TDownJob* j) { return Ended(*j); }) ||
+           std::chrono::steady_clock::now() > until;
+  }));
+  for (const TDownJob* j : jobs) ASSERT_EQ(j->Status(), jsCompleted) << j->ErrorText();
+  EXPECT_TRUE(ReadFileBytes(jobs[0]->Info().FileName) == Expected("wide01", 18, 6000000));
+  EXPECT_TRUE(ReadFileBytes(jobs[4]->Info().FileName) == Expected("widenorange", 18, 5000000));
+  // Several connections for the large ranged streams, together never more than sixteen; one
+  // for a stream under 4 MiB and for a server without ranges.
+  EXPECT_GT(jobs[0]->Connections() + jobs[1]->Connections() + jobs[2]->Connections(), 3);
+  EXPECT_LE(most, MaxTotalConnections);
+  EXPECT_EQ(jobs[3]->Connections(), 1);
+  EXPECT_EQ(jobs[4]->Connections(), 1);
+}
+
 TEST_F(ManagerTest, EntitiesInTitlesAreUndoneOnce) {
   TDownJob& job = Add(Watch("plain01"));
   ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));

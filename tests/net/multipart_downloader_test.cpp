@@ -316,6 +316,48 @@ TEST_F(PartsTest, APartCutShortIsAskedForAgainAndAPartThatNeverComesFails) {
   EXPECT_LE(requests, 16u);
 }
 
+TEST_F(PartsTest, RefusedConnectionsOddSizesAndAPartAnsweredWholeStillGiveTheRightBytes) {
+  const struct {
+    const char* id;
+    std::int64_t size;
+    int maxConnections;
+    bool rangeOnlyFromZero;
+  } cases[] = {
+      // The server takes two connections of a video at once, and refuses more with 503.
+      {"refuse01", 3000000, 2, false},
+      // One byte over four equal parts, and one under.
+      {"odd01", 3000001, 0, false},
+      {"odd02", 2999999, 0, false},
+      // Only the first request's range is served; a later part gets the whole stream.
+      {"whole01", 3000000, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    videoservice::Video v;
+    v.id = c.id;
+    v.streams = {{18, "video/mp4", c.size}};
+    v.seed = static_cast<std::uint32_t>(c.size);
+    v.behaviour.maxConnections = c.maxConnections;
+    v.behaviour.rangeOnlyFromZero = c.rangeOnlyFromZero;
+    v.behaviour.throttle = c.maxConnections ? 1500000 : 0;
+    service->Videos().Add(v);
+    service->ClearLog();
+    dl.URL = StreamAddress(c.id, 18);
+    Give(platform::WritableFile::Mode::Truncate);
+    ASSERT_TRUE(dl.Start());
+    WaitDone();
+    EXPECT_EQ(code, 200) << text;
+    EXPECT_TRUE(Data() == Expected(c.id, 18, c.size)) << Data().size();
+    int refused = 0, whole = 0;
+    for (const auto& r : service->Log()) {
+      refused += r.status == 503 ? 1 : 0;
+      whole += r.status == 200 && r.headers.count("range") ? 1 : 0;
+    }
+    EXPECT_EQ(refused > 0, c.maxConnections > 0);  // it did refuse, and we went on
+    EXPECT_EQ(whole > 0, c.rangeOnlyFromZero);
+  }
+}
+
 TEST(StateFile, RoundTripAndDamage) {
   const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}, "vid01/18"};
   const std::string text = FormatStateFile(s);

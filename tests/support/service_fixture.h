@@ -41,6 +41,10 @@ inline constexpr const char* kTestCatalogue =
     "[nolength1]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n"
     "[keep01]\nTitle=Keep One\nThrottle=400000\nStreams=18:video/mp4:1200000\n"
     "[keep02]\nTitle=Keep Two\nThrottle=400000\nStreams=18:video/mp4:1000000\n"
+    "[wide01]\nTitle=Wide One\nThrottle=2000000\nStreams=18:video/mp4:6000000\n"
+    "[wide02]\nTitle=Wide Two\nThrottle=2000000\nStreams=18:video/mp4:5000000\n"
+    "[wide03]\nTitle=Wide Three\nThrottle=2000000\nStreams=18:video/mp4:5500000\n"
+    "[widenorange]\nTitle=Wide No Range\nNoRange=1\nStreams=18:video/mp4:5000000\n"
     "[crash01]\nTitle=Crash One\nThrottle=1000000\nStreams=18:video/mp4:2000000\n"
     "[crash02]\nTitle=Crash Two\nThrottle=1000000\nStreams=18:video/mp4:1700000\n"
     "[crash03]\nTitle=Crash Three\nThrottle=1000000\nStreams=22:video/mp4:1900000\n";

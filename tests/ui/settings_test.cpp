@@ -45,6 +45,8 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
 
   WithDialog(false, [&](TFrmSettings& d) {
     SaveDialog(d, "settings_general.png");
+    EXPECT_EQ(d.FrmGeneral->cbbconn->ItemIndex(), 3);  // 4 connections, the default
+    d.FrmGeneral->cbbconn->SetItemIndex(5);
     d.FrmGeneral->cbsize->Click();
     d.FrmGeneral->edtPath->SetText(dir.File("new") + PathSeparator() + "deeper");
     for (int i = 0; i < static_cast<int>(d.FrmGeneral->cbblang->Entries.size()); ++i)
@@ -53,6 +55,7 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
     d.Btnok->Click();
   });
   EXPECT_EQ(main->Config.Quality, 1);
+  EXPECT_EQ(main->Config.ConnectionsPerDownload, 6);
   EXPECT_EQ(main->Config.SavePath, dir.File("new") + PathSeparator() + "deeper" + PathSeparator());
   EXPECT_TRUE(DirectoryExists(dir.File("new") + PathSeparator() + "deeper"));
   EXPECT_EQ(main->Config.Language, "German");

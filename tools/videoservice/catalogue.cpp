@@ -73,6 +73,7 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.noLength = ini.ReadBool(id, "NoLength", false);
     b.fileName = ini.ReadString(id, "FileName", "");
     b.maxConnections = static_cast<int>(ini.ReadInteger(id, "MaxConnections", 0));
+    b.rangeOnlyFromZero = ini.ReadBool(id, "RangeOnlyFromZero", false);
     c.Add(std::move(v));
   }
   return c;

@@ -31,6 +31,7 @@ struct Behaviour {
   bool noLength = false;         // a stream's answer without Content-Length (ends at close)
   std::string fileName;          // the stream's Content-Disposition name ("" = id + extension)
   int maxConnections = 0;        // stream requests of a video served at once; more get 503
+  bool rangeOnlyFromZero = false;  // a Range that starts later gets the whole stream (200)
 };
 
 struct Video {
@@ -53,7 +54,7 @@ class Catalogue {
   // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
-  // StreamDelay, NoLength, FileName, MaxConnections.
+  // StreamDelay, NoLength, FileName, MaxConnections, RangeOnlyFromZero.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

@@ -391,7 +391,7 @@ void VideoService::Serve(Connection& c) {
         const auto dash = r.find('-');
         const auto f = ParseInteger(r.substr(0, dash));
         const auto l = dash == std::string::npos ? std::nullopt : ParseInteger(r.substr(dash + 1));
-        if (f) {
+        if (f && (*f == 0 || !b.rangeOnlyFromZero)) {
           first = *f;
           if (l && *l < last) last = *l;
           partial = true;
