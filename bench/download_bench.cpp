@@ -8,9 +8,12 @@
 // against five curl and five wget processes), and the job's peak memory at 100 MiB and at the
 // large size (flat memory means the same figure).
 //
-// Last, the cost of the state file a transfer keeps (replaced about every second, after the
+// Then the cost of the state file a transfer keeps (replaced about every second, after the
 // data is flushed to disk): the same stream through the downloader with and without it,
-// alternating rounds.
+// alternating rounds. Last, a stream paced at 8 MiB/s per connection (as video services pace
+// them): the job with 1, 2, 4 and 8 connections against curl (one) and aria2c (-x N -s N
+// -k 1M), and five paced jobs at once within the 16-connection total against five aria2c
+// with the same total.
 //
 //   download_bench [MiB = 1024] [parallel MiB = 200] [rounds = 5]
 //   download_bench --job FOLDER AUTHORITY ID...   (the child: downloads the videos, exit 0
@@ -100,6 +103,8 @@ int RunJobs(int argc, char** argv) {
   qlm::TDownloadManager manager;
   manager.DefaultFolder = folder;
   manager.DataFolder = folder;
+  if (const char* parts = std::getenv("QLM_BENCH_CONNECTIONS"))
+    manager.ConnectionsPerDownload = std::atoi(parts);
   for (int i = 4; i < argc; ++i) {
     qlm::TJobInfo info;
     info.Url = "http://" + authority + "/watch?v=" + argv[i];
@@ -188,6 +193,11 @@ int main(int argc, char** argv) {
   add("big01", mib);
   add("small01", 100);
   for (int i = 1; i <= 5; ++i) add("par0" + std::to_string(i), parallelMib);
+  const long pacedMib = 64;
+  for (int i = 1; i <= 5; ++i) {
+    add("paced0" + std::to_string(i), pacedMib);
+    catalogue += "Throttle=" + std::to_string(8 << 20) + "\n";
+  }
   qlm::WriteFileAtomic(folder + "catalogue.ini", catalogue);
   // The same records the service reads (stream addresses carry their signatures).
   const auto parsed = qlm::videoservice::Catalogue::Parse(catalogue);
@@ -226,7 +236,7 @@ int main(int argc, char** argv) {
       std::int64_t expected = 0;
       for (const auto& v : videos)
         if (v.id == id) expected = v.streams[0].size;
-      const std::string ext = prefix == "job-" ? ".mp4" : ".bin";
+      const std::string ext = std::string(prefix) == "job-" ? ".mp4" : ".bin";
       if (qlm::platform::FileSize(folder + prefix + id + ext).value_or(-1) != expected)
         return false;
     }
@@ -312,6 +322,56 @@ int main(int argc, char** argv) {
   }
   qlm::RemoveFile(data);
   qlm::RemoveFile(state);
+  // Paced streams: several connections against one, and against aria2c.
+  auto aria = [&](int n, const std::vector<std::string>& ids) {
+    std::vector<std::vector<std::string>> cs;
+    for (const std::string& id : ids)
+      cs.push_back({"aria2c", "-q", "-x", std::to_string(n), "-s", std::to_string(n), "-k", "1M",
+                    "--allow-overwrite=true", "--auto-file-renaming=false", "-d", folder, "-o",
+                    "aria-" + id + ".bin", streamUrl(id)});
+    return cs;
+  };
+  auto timed = [&](const std::vector<std::vector<std::string>>& commands, const char* prefix,
+                   const std::vector<std::string>& ids) {
+    Usage u = RunAll(commands);
+    u.ok = u.ok && whole(prefix, ids);
+    clean();
+    for (const std::string& id : ids) qlm::RemoveFile(folder + "aria-" + id + ".bin");
+    return u;
+  };
+  const std::vector<std::string> onePaced{"paced01"};
+  std::vector<double> over1[4], overAria[4], fiveOverAria;
+  const int counts[4] = {1, 2, 4, 8};
+  for (int r = 0; r < rounds; ++r) {
+    double one = 0;
+    for (int k = 0; k < 4; ++k) {
+      setenv("QLM_BENCH_CONNECTIONS", std::to_string(counts[k]).c_str(), 1);
+      const Usage j = timed(job(onePaced), "job-", onePaced);
+      const Usage a = timed(aria(counts[k], onePaced), "aria-", onePaced);
+      if (!j.ok || !a.ok) {
+        std::fprintf(stderr, "a paced download failed (job %d, aria2c %d)\n", j.ok, a.ok);
+        return 2;
+      }
+      if (k == 0) one = j.wall;
+      over1[k].push_back(one / j.wall);
+      overAria[k].push_back(a.wall / j.wall);
+    }
+    // Five at once: the jobs share sixteen connections; five aria2c get three each (15).
+    setenv("QLM_BENCH_CONNECTIONS", "4", 1);
+    const std::vector<std::string> five{"paced01", "paced02", "paced03", "paced04", "paced05"};
+    const Usage j = timed(job(five), "job-", five);
+    const Usage a = timed(aria(3, five), "aria-", five);
+    if (!j.ok || !a.ok) return 2;
+    fiveOverAria.push_back(a.wall / j.wall);
+  }
+  const Usage curlPaced = timed(tool("curl", onePaced), "curl-", onePaced);
+  std::printf("paced %ld MiB stream, 8 MiB/s per connection (%d rounds, medians):\n", pacedMib,
+              rounds);
+  for (int k = 0; k < 4; ++k)
+    std::printf("  job with %d: %.2f x one connection, %.2f x aria2c -x %d\n", counts[k],
+                Median(over1[k]), Median(overAria[k]), counts[k]);
+  std::printf("  curl (one connection): %.1f MiB/s\n", pacedMib / curlPaced.wall);
+  std::printf("  five paced jobs at once: %.2f x five aria2c -x 3\n", Median(fiveOverAria));
   std::printf(
       "state file every second (%ld MiB, %d rounds): speed with/without %.3f, CPU "
       "with/without %.3f\n",

@@ -389,11 +389,12 @@ void VideoService::Serve(Connection& c) {
           range->second.rfind("bytes=", 0) == 0) {
         const std::string r = range->second.substr(6);
         const auto dash = r.find('-');
-        const auto f = ParseInteger(r.substr(0, dash));
-        const auto l = dash == std::string::npos ? std::nullopt : ParseInteger(r.substr(dash + 1));
-        if (f && (*f == 0 || !b.rangeOnlyFromZero)) {
-          first = *f;
-          if (l && *l < last) last = *l;
+        const std::int64_t f = ParseInteger(r.substr(0, dash)).value_or(-1);
+        const std::int64_t l =
+            dash == std::string::npos ? -1 : ParseInteger(r.substr(dash + 1)).value_or(-1);
+        if (f >= 0 && (f == 0 || !b.rangeOnlyFromZero)) {
+          first = f;
+          if (l >= 0 && l < last) last = l;
           partial = true;
         }
       }
