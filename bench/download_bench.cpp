@@ -372,6 +372,20 @@ int main(int argc, char** argv) {
                 Median(over1[k]), Median(overAria[k]), counts[k]);
   std::printf("  curl (one connection): %.1f MiB/s\n", pacedMib / curlPaced.wall);
   std::printf("  five paced jobs at once: %.2f x five aria2c -x 3\n", Median(fiveOverAria));
+  // Not paced: splitting must not cost where it does not help.
+  const std::vector<std::string> big{"big01"};
+  std::vector<double> fourOverOne, cpuFourOverOne;
+  for (int r = 0; r < rounds; ++r) {
+    setenv("QLM_BENCH_CONNECTIONS", "1", 1);
+    const Usage one = timed(job(big), "job-", big);
+    setenv("QLM_BENCH_CONNECTIONS", "4", 1);
+    const Usage four = timed(job(big), "job-", big);
+    if (!one.ok || !four.ok) return 2;
+    fourOverOne.push_back(one.wall / four.wall);
+    cpuFourOverOne.push_back(four.cpu / one.cpu);
+  }
+  std::printf("not paced, %ld MiB: job with 4 connections %.2f x one (throughput), CPU %.2f x\n",
+              mib, Median(fourOverOne), Median(cpuFourOverOne));
   std::printf(
       "state file every second (%ld MiB, %d rounds): speed with/without %.3f, CPU "
       "with/without %.3f\n",

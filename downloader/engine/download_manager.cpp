@@ -150,16 +150,21 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
 }
 
 int TDownloadManager::ConnectionBudget(const TDownJob& job) const {
-  int used = 0, active = 1;  // the job that asks counts as active
-  for (const auto& j : jobs_)
-    if (j.get() != &job && IsActiveStatus(j->Status())) {
+  int used = 0, sharing = 1;  // the job that asks shares too
+  for (const auto& j : jobs_) {
+    if (j.get() == &job) continue;
+    if (IsActiveStatus(j->Status())) {
       used += j->Connections();
-      ++active;
+      ++sharing;
+    } else if (j->Status() == jsNew || j->Status() == jsWaiting) {
+      ++sharing;  // it will start when a place frees
     }
-  // One connection stays free for each job that may still start, so the active ones never
-  // use more than MaxTotalConnections together.
-  const int free = MaxTotalConnections - used - std::max(0, MaxActiveJobs - active);
-  return std::clamp(free, 1, std::max(1, ConnectionsPerDownload));
+  }
+  // An even share of the total among the downloads that run at once (a download is as slow
+  // as its share), and never more than is left.
+  const int share = MaxTotalConnections / std::min(sharing, MaxActiveJobs);
+  const int left = MaxTotalConnections - used;
+  return std::clamp(std::min(share, left), 1, std::max(1, ConnectionsPerDownload));
 }
 
 void TDownloadManager::ListChanged() {
