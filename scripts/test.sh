@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both presets and runs every test: native ctest (headless backend, sanitizers) and the
-# Windows test programs under Wine inside Xvfb. Ends with "N passed, N failed".
+# Windows test programs under Wine inside Xvfb. Ends with "N passed, N failed, N skipped".
 set -uo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,6 +11,7 @@ source "$REPO/scripts/env.sh"
 JOBS="$(nproc)"
 passed=0
 failed=0
+skipped=0
 problems=()
 
 step() { printf '\n== test: %s\n' "$*"; }
@@ -36,7 +37,10 @@ run_ctest() { # $1 preset, $2 title
   total=$(printf '%s\n' "$out" | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p')
   nfail=$(printf '%s\n' "$out" | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p')
   if [ -z "$total" ]; then nfail=1; total=1; problems+=("$1 ctest did not run"); fi
-  passed=$((passed + total - nfail)); failed=$((failed + nfail))
+  # A skipped test guards nothing this run: it is counted apart, not as passed.
+  local nskip
+  nskip=$(printf '%s\n' "$out" | grep -cE 'Test +#[0-9]+: .* Skipped' || true)
+  passed=$((passed + total - nfail - nskip)); failed=$((failed + nfail)); skipped=$((skipped + nskip))
   [ "$rc" = 0 ] || problems+=("$1 tests")
 }
 
@@ -67,7 +71,8 @@ if build windows; then
       t=$(sed -nE 's/.*<testsuites tests="([0-9]+)" failures="([0-9]+)" disabled="([0-9]+)" errors="([0-9]+)".*/\1/p' "$xml" | head -n1)
       f=$(sed -nE 's/.*<testsuites tests="([0-9]+)" failures="([0-9]+)" disabled="([0-9]+)" errors="([0-9]+)".*/\2 + \4/p' "$xml" | head -n1)
       f=$((f))
-      passed=$((passed + t - f)); failed=$((failed + f))
+      sk=$(grep -c 'result="skipped"' "$xml" || true)
+      passed=$((passed + t - f - sk)); failed=$((failed + f)); skipped=$((skipped + sk))
       if [ "$f" = 0 ] && printf '%s\n' "$out" | grep -qE "Test +#[0-9]+: $name .*(Failed|Exception|Timeout)"; then
         failed=$((failed + 1))  # all cases passed but the program itself failed (exit code)
       fi
@@ -107,5 +112,5 @@ run_script "installer and portable zip under Wine" tests/e2e/install_test.sh ins
 
 echo
 if [ ${#problems[@]} -gt 0 ]; then echo "problems: ${problems[*]}"; fi
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" = 0 ] && [ ${#problems[@]} = 0 ]

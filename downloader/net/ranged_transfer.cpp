@@ -308,6 +308,8 @@ std::optional<std::size_t> Steal(Shared& s) {
   for (std::size_t i = 0; i < s.parts.size(); ++i) {
     const PartState& p = s.parts[i];
     if (p.last < 0 || p.Done()) continue;
+    // A part not asked for yet gains nothing from being cut.
+    if (std::find(s.toStart.begin(), s.toStart.end(), i) != s.toStart.end()) continue;
     if (const std::int64_t left = p.last + 1 - p.next; left > most) {
       most = left;
       largest = i;

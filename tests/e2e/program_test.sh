@@ -37,6 +37,11 @@ shot downloading
 check "the video is downloaded into the videos folder" \
   wait_for 90 bash -c "ls '$app/videos' | grep -qE '\\.(mp4|flv|webm|3gp)\$'"
 shot downloaded
+# The best quality of qlmDemo0003 is its WebM stream (format 45), saved as ".flv" as the
+# service names it; byte for byte what the service serves.
+build/native/tools/videoservice/videoservice --stream qlmDemo0003 45 > "$work/qlmDemo0003.expected"
+check "the downloaded file is the service's stream, byte for byte" \
+  cmp -s "$work/qlmDemo0003.expected" "$app/videos/qlmDemo0003.flv"
 # The Downloaded tab lists the finished file.
 click $((WIDTH / 2 + 120)) $((456 + 40))
 sleep 1
@@ -59,12 +64,14 @@ shot downloading_progress
 # Close with the frame's close button (top right, inside the shadow margin): a download runs,
 # so the window asks first (Yes has the focus).
 click $((WIDTH - 22)) 20
-sleep 1
+check "the close question appears" wait_for 10 bash -c "xdotool search --name '^Confirmation\$' >/dev/null"
+sleep 0.5
 shot close_question
 xdotool key Return
 check "the program ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 check "its settings are saved beside the exe" grep -q "FormWidth" "$app/config.ini"
-check "the finished file is in its list" test -s "$app/FileListConfig.ini"
+file_list() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r'; }
+check "the finished file is in its list" bash -c "$(declare -f file_list); app='$app'; file_list | grep -qF 'videos\\qlmDemo0003.flv'"
 saved_list() { iconv -f UTF-16 -t UTF-8 < "$app/DownloadList.ini" 2>/dev/null; }
 check "the running download is in the saved list" bash -c "$(declare -f saved_list); app='$app'; saved_list | grep -q qlmDemo0004"
 

@@ -14,7 +14,8 @@ source "$REPO/tests/e2e/lib.sh"
 
 ids=(durable01 durable02 durable03)
 declare -A itag=([durable01]=18 [durable02]=18 [durable03]=22)
-printf '[durable01]\nTitle=Durable One\nThrottle=700000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=700000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=700000\nStreams=22:video/mp4:5500000\n' \
+# Paced per connection: over four connections each takes about ten seconds.
+printf '[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
   > "$work/catalogue.ini"
 start_service --catalogue "$work/catalogue.ini" --log || { echo "resume: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
@@ -32,9 +33,13 @@ data_at_least() { # $1 bytes: every data file holds that much and has a state be
     [[ -f "$f.Status" ]] && [[ $(stat -c %s "$f" 2>/dev/null || echo 0) -ge $1 ]] || return 1
   done
 }
-continued_from_middle() { # $1 how many continued requests each stream must have had
+requests_of() { grep -c "GET /videoplayback?id=$1&" "$work/service.log"; }
+declare -A asked
+note_requests() { for id in "${ids[@]}"; do asked[$id]=$(requests_of "$id"); done; }
+continued_from_middle() { # each stream asked for again, and never from byte 0 but by the first run
   for id in "${ids[@]}"; do
-    [[ $(grep -c "GET /videoplayback?id=$id&.*range=bytes=[1-9]" "$work/service.log") -ge $1 ]] || return 1
+    [[ $(requests_of "$id") -gt ${asked[$id]} ]] || return 1
+    [[ $(grep -c "GET /videoplayback?id=$id&.*range=bytes=0-" "$work/service.log") -eq 1 ]] || return 1
   done
 }
 start_program() {
@@ -59,10 +64,11 @@ check "each keeps its data and state" data_at_least 1000000
 check "the list says they were at work" test "$(saved_list | grep -c '^Status=downloading$')" -eq 3
 check "the list names each data file" test "$(saved_list | grep -c '^DataFile=.*\.mp4\.bkd$')" -eq 3
 
+note_requests
 check "the program starts again" start_program
 sleep 1
 shot resume_restarted
-check "each continues from where it stopped" wait_for 30 continued_from_middle 1
+check "each continues from where it stopped" wait_for 30 continued_from_middle
 check "and goes on" wait_for 60 data_at_least 2500000
 # A crash: the process is killed mid-transfer.
 pkill -9 -f VelmoDownloader.exe
@@ -70,10 +76,11 @@ check "the program is gone" wait_for 20 ended
 wineserver -k 2>/dev/null
 check "the list survived the kill" test "$(saved_list | grep -c '^URL=')" -eq 3
 
+note_requests
 check "the program starts after the kill" start_program
 sleep 1
 shot resume_after_kill
-check "each continues again from its data" wait_for 30 continued_from_middle 2
+check "each continues again from its data" wait_for 30 continued_from_middle
 complete() {
   for id in "${ids[@]}"; do [[ -f "$app/videos/$id.mp4" ]] || return 1; done
 }

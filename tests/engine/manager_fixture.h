@@ -53,7 +53,17 @@ class ManagerTest : public ServiceTest {
     EXPECT_TRUE(manager->AddJob(info, startNow));
     return *manager->GetJob(manager->JobCount() - 1);
   }
-  bool WaitFor(const std::function<bool()>& done) { return platform::RunModalLoop(done); }
+  // Runs the loop until `done`, for at most `seconds` of real time; false (with the reason
+  // in the test's output) when it gave up.
+  bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
+    platform::Timer tick;  // keeps the loop turning while only the network works
+    tick.Start(20, true, [] {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    platform::RunModalLoop([&] { return done() || std::chrono::steady_clock::now() >= until; });
+    if (done()) return true;
+    ADD_FAILURE() << "gave up waiting after " << seconds << " s";
+    return false;
+  }
   bool Ended(const TDownJob& j) const {
     return j.Status() == jsCompleted || j.Status() == jsFailed;
   }

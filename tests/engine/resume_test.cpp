@@ -33,14 +33,7 @@ using test::ManagerTest;
 
 class ResumeTest : public ManagerTest {
  protected:
-  // Runs the loop until `done`, for at most `seconds` of real time.
-  bool WaitUpTo(int seconds, const std::function<bool()>& done) {
-    platform::Timer tick;
-    tick.Start(20, true, [] {});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    WaitFor([&] { return done() || std::chrono::steady_clock::now() >= until; });
-    return done();
-  }
+  bool WaitUpTo(int seconds, const std::function<bool()>& done) { return WaitFor(done, seconds); }
   // The program ends and starts again: a new manager re-adds the saved downloads as the
   // main window does.
   void Restart() {

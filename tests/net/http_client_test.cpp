@@ -86,7 +86,7 @@ TEST_F(HttpClientTest, AbortEndsABlockingRequestFromAnotherThread) {
   HttpRequest r;
   r.url = StreamAddress("slow01", 18);  // 2 MB at 20 KB/s: far too slow to finish
   std::thread aborter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitForRequest("/videoplayback?id=slow01");  // the request is in flight
     client.Abort();
   });
   const HttpResponse resp = client.Perform(r);
@@ -159,7 +159,7 @@ TEST_F(HttpClientTest, DestroyingAClientInFlightDeliversNothingAfterwards) {
     r.url = StreamAddress("slow01", 18);
     client.StartAsync(r, {[&](const std::string&) { ++events; }, nullptr,
                           [&](const HttpResponse&) { ++events; }});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitForRequest("/videoplayback?id=slow01");  // the worker is at work
   }
   bool flushed = false;
   platform::PostTask([&] { flushed = true; });

@@ -38,8 +38,40 @@ COLORREF WaitForPixel(int x, int y, COLORREF want) {
   return got;
 }
 
+// A plain window of one colour, to lie under the layered one: what shows through must be it.
+class ColourWindow {
+ public:
+  ColourWindow(const RECT& r, COLORREF colour) : brush_(CreateSolidBrush(colour)) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = brush_;
+    wc.lpszClassName = L"QlmColourWindow";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"QlmColourWindow", L"under", WS_POPUP | WS_VISIBLE,
+                            r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+    UpdateWindow(hwnd_);
+  }
+  ~ColourWindow() {
+    DestroyWindow(hwnd_);
+    UnregisterClassW(L"QlmColourWindow", GetModuleHandleW(nullptr));
+    DeleteObject(brush_);
+  }
+  ColourWindow(const ColourWindow&) = delete;
+  ColourWindow& operator=(const ColourWindow&) = delete;
+
+ private:
+  HBRUSH brush_;
+  HWND hwnd_ = nullptr;
+};
+
 TEST(LayeredWindow, ShowsOpaqueAndTranslucentPixelsAndDirtyUpdates) {
   Application app;
+  // Blue underneath: lost alpha would show black or the window's own transparent pixels.
+  const ColourWindow under({80, 80, 320, 220}, RGB(0, 0, 255));
+  Pump(100);
+  ASSERT_EQ(WaitForPixel(250, 150, RGB(0, 0, 255)), RGB(0, 0, 255));
   TopWindow w({"Layered", {100, 100, 300, 200}}, nullptr);
   const int W = 200, H = 100;
   std::vector<std::uint32_t> px(W * H);
@@ -50,8 +82,8 @@ TEST(LayeredWindow, ShowsOpaqueAndTranslucentPixelsAndDirtyUpdates) {
   w.Present({px.data(), W, H, W});
   w.Show();
   EXPECT_EQ(WaitForPixel(150, 150, RGB(255, 0, 0)), RGB(255, 0, 0));
-  const COLORREF background = ScreenPixel(10, 10);
-  EXPECT_EQ(WaitForPixel(250, 150, background), background);  // the desktop shows through
+  // The transparent half shows the blue window under it.
+  EXPECT_EQ(WaitForPixel(250, 150, RGB(0, 0, 255)), RGB(0, 0, 255));
 
   // Only the dirty rectangle changes: a green square inside the red half.
   for (int y = 10; y < 30; ++y)

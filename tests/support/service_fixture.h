@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "catalogue.h"
 #include "pages.h"
@@ -64,6 +66,18 @@ class ServiceTest : public testing::Test {
     SetServiceHosts(kDefaultVideoWebHost, kDefaultVideoDataHost);
   }
   std::string Url(const std::string& path) const { return "http://" + service->Authority() + path; }
+  // Waits (real time, at most ten seconds; any thread) until the service has received a
+  // request whose path starts with `prefix`; false when it never came.
+  bool WaitForRequest(const std::string& prefix) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      for (const auto& r : service->Log())
+        if (r.path.rfind(prefix, 0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "no request for " << prefix << " within ten seconds";
+    return false;
+  }
   // The bytes the service sends for a stream.
   std::string Expected(const std::string& id, int itag, std::int64_t size) const {
     const std::uint32_t seed =

@@ -123,10 +123,17 @@ TEST_F(MainWindowTest, AddUrlDialogTakesTheClipboardAndClosing) {
   EXPECT_TRUE(checked);
   ASSERT_TRUE(main->FrmDownload);
   EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
-  // An https address on the clipboard does nothing.
+  // An https address on the clipboard does nothing: the dialog is not shown at all (it would
+  // be seen while its own loop runs, and closed).
+  int shown = 0;
+  When(dialogUp, [&] {
+    ++shown;
+    main->FrmAddUrl->btnCancel->Click();
+  });
   platform::SetClipboardText("https://" + service->Authority() + "/watch?v=plain01");
   hl::InjectUserMessage(*w, WM_PASTE_WATCH_URL);
-  EXPECT_FALSE(main->FrmAddUrl->IsShowing());
+  hl::AdvanceClock(100);
+  EXPECT_EQ(shown, 0);
 }
 
 TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {

@@ -98,12 +98,18 @@ TEST_F(SettingsTest, ProxyKindsAndCredentials) {
     bool auth;
     std::string user, password;
     int mode, authMode;
+    // What is stored afterwards: a proxy or a login that is off keeps the last one's values.
+    std::string host, storedPort, storedUser, storedPassword;
   };
   const std::vector<Case> cases{
-      {"http with a login", true, 0, " 127.0.0.1 ", " 3128 ", true, " ann ", " s3cret ", 1, 1},
-      {"socks 5", true, 1, "10.0.0.2", "1080", false, "", "", 2, 0},
-      {"no port: off", true, 0, "10.0.0.2", "  ", true, "ann", "x", 0, 1},
-      {"proxy off clears the login", false, 0, "10.0.0.2", "8080", true, "ann", "x", 0, 0},
+      {"http with a login", true, 0, " 127.0.0.1 ", " 3128 ", true, " ann ", " s3cret ", 1, 1,
+       "127.0.0.1", "3128", "ann", "s3cret"},
+      {"socks 5", true, 1, "10.0.0.2", "1080", false, "", "", 2, 0, "10.0.0.2", "1080", "ann",
+       "s3cret"},
+      {"no port: off", true, 0, "10.0.0.2", "  ", true, "ann", "x", 0, 1, "10.0.0.2", "1080", "ann",
+       "x"},
+      {"proxy off clears the login", false, 0, "10.0.0.2", "8080", true, "ann", "x", 0, 0,
+       "10.0.0.2", "1080", "ann", "x"},
   };
   Start();
   for (const Case& c : cases) {
@@ -122,14 +128,14 @@ TEST_F(SettingsTest, ProxyKindsAndCredentials) {
       if (std::string(c.name) == "http with a login") SaveDialog(d, "settings_proxy.png");
       d.Btnok->Click();
     });
-    EXPECT_EQ(main->Config.ProxyInfo.ProxyMode, c.mode);
-    EXPECT_EQ(main->Config.ProxyInfo.AuthMode, c.authMode);
-    if (c.mode != 0) {
-      EXPECT_EQ(main->Config.ProxyInfo.Host, c.mode == 1 ? "127.0.0.1" : "10.0.0.2");
-    }
+    const TProxyInfo& stored = main->Config.ProxyInfo;
+    EXPECT_EQ(stored.ProxyMode, c.mode);
+    EXPECT_EQ(stored.AuthMode, c.authMode);
+    EXPECT_EQ(stored.Host, c.host);
+    EXPECT_EQ(stored.Port, c.storedPort);
+    EXPECT_EQ(stored.User, c.storedUser);
+    EXPECT_EQ(stored.Password, c.storedPassword);
   }
-  EXPECT_EQ(main->Config.ProxyInfo.User, "ann");
-  EXPECT_EQ(main->Config.ProxyInfo.Password, "x");  // kept from the third case
 }
 
 TEST_F(SettingsTest, DownloadsGoThroughTheChosenProxy) {
