@@ -149,9 +149,9 @@ class TDownJob {
   bool busy_ = false;
   bool destroying_ = false;
   bool rangeCapable_ = false;
-  bool keepDataFile_ = false;  // the only copy of a finished download that could not be moved
-  bool keepFiles_ = false;     // data and state stay for the next run
-  bool continueData_ = false;  // restored with data on disk: continue it if the stream fits
+  bool keepDataFile_ = false;     // the only copy of a finished download that could not be moved
+  bool keepFiles_ = false;        // data and state stay for the next run
+  bool continueData_ = false;     // restored with data on disk: continue it if the stream fits
   std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};

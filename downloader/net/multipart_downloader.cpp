@@ -197,7 +197,8 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     }
     const int stop = setup.stop->load();
     DownloadEnd end = r.code == 200 ? DownloadEnd::Completed : DownloadEnd::Failed;
-    if (r.code == 200 && !stateFile.empty()) platform::RemoveFile(stateFile);  // nothing to continue
+    if (r.code == 200 && !stateFile.empty())
+      platform::RemoveFile(stateFile);  // nothing to continue
     if (stop == 1 && r.code != 200) {
       setup.file->Flush();
       if (!stateFile.empty())

@@ -111,8 +111,8 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
 
   c.SavePath = IncludeBackslash(ini_.ReadString("Settings", "SavePath", env.defaultSavePath));
   c.Quality = ReadLow8(ini_, "Settings", "QT");
-  c.ConnectionsPerDownload = std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1,
-                                        kMaxConnectionsPerDownload);
+  c.ConnectionsPerDownload =
+      std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1, kMaxConnectionsPerDownload);
   c.ProxyInfo.AuthMode = ReadLow8(ini_, "ProxySettings", "AuthMode");
   c.ProxyInfo.ProxyMode = ReadLow8(ini_, "ProxySettings", "ProxyMode");
   c.ProxyInfo.User = ini_.ReadString("ProxySettings", "User", "");

@@ -104,8 +104,8 @@ void TFrmSettings::LoadConfig() {
       g.cbblang->SetItemIndex(i);
   g.cbquality->SetChecked(Config.Quality == 0);
   g.cbsize->SetChecked(Config.Quality != 0);
-  g.cbbconn->SetItemIndex(
-      std::clamp(Config.ConnectionsPerDownload, 1, kMaxConnectionsPerDownload) - 1);
+  g.cbbconn->SetItemIndex(std::clamp(Config.ConnectionsPerDownload, 1, kMaxConnectionsPerDownload) -
+                          1);
   const TProxyInfo& proxy = Config.ProxyInfo;
   p.chkproxy->SetChecked(proxy.ProxyMode != 0);
   p.cbbkind->SetItemIndex(proxy.ProxyMode >= 2 ? 1 : 0);

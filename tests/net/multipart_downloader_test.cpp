@@ -220,8 +220,8 @@ TEST_F(PartsTest, FourRangesMakeTheWholeStream) {
   // (and a part that ends early may take half of another one's rest: any further request
   // lies inside a share).
   const std::vector<std::string> ranges = StreamRanges();
-  for (const char* share : {"bytes=0-", "bytes=750000-1499999", "bytes=1500000-2249999",
-                            "bytes=2250000-2999999"})
+  for (const char* share :
+       {"bytes=0-", "bytes=750000-1499999", "bytes=1500000-2249999", "bytes=2250000-2999999"})
     EXPECT_EQ(std::count(ranges.begin(), ranges.end(), share), 1) << share;
   for (const auto& r : service->Log()) {
     if (r.headers.count("range") && r.headers.at("range") != "bytes=0-") {

@@ -17,20 +17,20 @@ struct CatalogueStream {
 
 // Switches for tests; the same names work per request as query keys "qlm_<name>".
 struct Behaviour {
-  bool noRange = false;          // ignore Range, no Accept-Ranges
-  int streamStatus = 0;          // answer stream requests with this status
-  int infoStatus = 0;            // answer the video-info request with this status
-  int entryStatus = 0;           // answer the video-entry request with this status
-  std::int64_t throttle = 0;     // stream bytes per second (0 = unlimited)
-  std::int64_t dropAfter = -1;   // close the connection after this many body bytes
-  std::int64_t lengthDelta = 0;  // announce this many bytes more than are sent
-  int redirects = 0;             // 302 hops before a stream answers
-  std::int64_t infoDelay = 0;    // milliseconds before the video-info answer
-  bool ignoreIfRange = false;    // serve a Range even when If-Range names another version
-  std::int64_t streamDelay = 0;  // milliseconds before a stream's GET is answered
-  bool noLength = false;         // a stream's answer without Content-Length (ends at close)
-  std::string fileName;          // the stream's Content-Disposition name ("" = id + extension)
-  int maxConnections = 0;        // stream requests of a video served at once; more get 503
+  bool noRange = false;            // ignore Range, no Accept-Ranges
+  int streamStatus = 0;            // answer stream requests with this status
+  int infoStatus = 0;              // answer the video-info request with this status
+  int entryStatus = 0;             // answer the video-entry request with this status
+  std::int64_t throttle = 0;       // stream bytes per second (0 = unlimited)
+  std::int64_t dropAfter = -1;     // close the connection after this many body bytes
+  std::int64_t lengthDelta = 0;    // announce this many bytes more than are sent
+  int redirects = 0;               // 302 hops before a stream answers
+  std::int64_t infoDelay = 0;      // milliseconds before the video-info answer
+  bool ignoreIfRange = false;      // serve a Range even when If-Range names another version
+  std::int64_t streamDelay = 0;    // milliseconds before a stream's GET is answered
+  bool noLength = false;           // a stream's answer without Content-Length (ends at close)
+  std::string fileName;            // the stream's Content-Disposition name ("" = id + extension)
+  int maxConnections = 0;          // stream requests of a video served at once; more get 503
   bool rangeOnlyFromZero = false;  // a Range that starts later gets the whole stream (200)
 };
 
