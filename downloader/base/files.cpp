@@ -34,16 +34,7 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t max
 }
 
 bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
-  const std::string tmp = std::string(path) + ".tmp";
-  if (!platform::WriteWholeFile(tmp, bytes)) {
-    platform::RemoveFile(tmp);
-    return false;
-  }
-  if (!platform::MoveFileReplacing(tmp, path)) {
-    platform::RemoveFile(tmp);
-    return false;
-  }
-  return true;
+  return platform::ReplaceFileWhole(path, bytes);
 }
 
 std::string WithTrailingSeparator(std::string_view dir) {

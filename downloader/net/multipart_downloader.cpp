@@ -24,15 +24,6 @@ std::uint32_t Checksum(std::string_view text) {
   return h;
 }
 
-// Replaces the state file whole: a crash leaves the old state or the new one.
-bool WriteStateFile(const std::string& path, const DownloadState& s) {
-  const std::string tmp = path + ".tmp";
-  if (platform::WriteWholeFile(tmp, FormatStateFile(s)) && platform::MoveFileReplacing(tmp, path))
-    return true;
-  platform::RemoveFile(tmp);
-  return false;
-}
-
 DownloadState StateOf(const std::string& url, const std::string& identity, std::int64_t total,
                       const std::string& validator, const std::vector<PartState>& parts) {
   DownloadState s{url, total, validator, 0, {}, identity};
@@ -178,7 +169,8 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     setup.checkpoint = [stateFile, url = URL, identity = StreamIdentity](
                            const std::vector<PartState>& parts, const std::string& validator,
                            std::int64_t total) {
-      WriteStateFile(stateFile, StateOf(url, identity, total, validator, parts));
+      platform::ReplaceFileWhole(stateFile,
+                                 FormatStateFile(StateOf(url, identity, total, validator, parts)));
     };
   std::shared_ptr<Alive> alive = alive_;
   const unsigned generation = ++generation_;
@@ -202,8 +194,9 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     if (stop == 1 && r.code != 200) {
       setup.file->Flush();
       if (!stateFile.empty())
-        WriteStateFile(stateFile,
-                       StateOf(setup.url, identity, setup.total->load(), r.validator, r.parts));
+        platform::ReplaceFileWhole(stateFile,
+                                   FormatStateFile(StateOf(setup.url, identity, setup.total->load(),
+                                                           r.validator, r.parts)));
       end = DownloadEnd::Paused;
       r.code = 0;
       r.text = "Paused";

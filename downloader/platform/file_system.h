@@ -25,5 +25,8 @@ bool CreateNewFile(std::string_view path);
 std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes);
 // Creates/truncates the file, writes the bytes and flushes them to the disk.
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
+// Writes `path` + ".tmp", flushes it and moves it over `path`: a crash leaves the old file or
+// the new one, never half of one.
+bool ReplaceFileWhole(std::string_view path, std::string_view bytes);
 
 }  // namespace qlm::platform

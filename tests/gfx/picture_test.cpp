@@ -269,6 +269,10 @@ TEST(Pictures, AThumbnailLargerThan2048SquareIsRefusedUnread) {
   ASSERT_TRUE(WriteFileAtomic(path, std::string(big.begin(), big.end())));
   EXPECT_TRUE(LoadPicture(path));
   EXPECT_FALSE(LoadThumbnail(path));
+  // The 4096 x 4096 progressive picture of the fault report: refused at its header.
+  const Bytes huge = ProgressiveJpeg(4096, 4096);
+  ASSERT_TRUE(WriteFileAtomic(path, std::string(huge.begin(), huge.end())));
+  EXPECT_FALSE(LoadThumbnail(path));
   const Bytes small = ProgressiveJpeg(145, 80);
   ASSERT_TRUE(WriteFileAtomic(path, std::string(small.begin(), small.end())));
   EXPECT_TRUE(LoadThumbnail(path));

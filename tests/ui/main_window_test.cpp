@@ -7,6 +7,7 @@
 #include "engine/download_list.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
+#include "shell/config_store.h"
 #include "shell/run_once.h"
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
@@ -65,6 +66,11 @@ TEST_F(MainWindowTest, APastedUrlDownloadsAndEndsAsAFinishedFile) {
   EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 0);
   ASSERT_EQ(main->DownloadedFiles.size(), 1u);
   EXPECT_TRUE(FileExistsEx(main->DownloadedFiles[0]));
+  // The finished file is on disk in "FileListConfig.ini" while the window still runs (a
+  // crash must not forget it).
+  EXPECT_TRUE(WaitFor([&] {
+    return LoadDownloadedFiles(main->Config.FileListFile) == main->DownloadedFiles;
+  }));
   EXPECT_EQ(FileSize(main->DownloadedFiles[0]).value_or(-1), 900000);
   EXPECT_TRUE(boxes.empty());
 }
