@@ -32,6 +32,17 @@ struct Form::WindowInput : platform::WindowEvents {
   void OnUserMessage(std::uint32_t msg) override {
     if (form.OnUserMessage) form.OnUserMessage(form, msg);
   }
+  void OnClipboardChanged() override {
+    if (form.OnClipboardChanged) form.OnClipboardChanged(form);
+  }
+  bool OnDataHandedOver(std::uint32_t kind, std::string_view data) override {
+    bool taken = false;
+    if (form.OnDataHandedOver) form.OnDataHandedOver(form, kind, data, taken);
+    return taken;
+  }
+  void OnDrop(const platform::DroppedData& data, Point at) override {
+    if (form.OnDrop) form.OnDrop(form, data, at);
+  }
 };
 
 Form::Form() : Control(true), input_(std::make_unique<WindowInput>(*this)) {

@@ -50,6 +50,13 @@ class Form : public Control {
   std::function<void(Form&, CloseAction& action)> OnClose;
   // A program message (WM_USER and above) that another program sent to the window.
   std::function<void(Form&, std::uint32_t msg)> OnUserMessage;
+  // The clipboard changed (while the window watches it: Window()->WatchClipboard).
+  std::function<void(Form&)> OnClipboardChanged;
+  // Another program handed data over (platform::HandDataTo); set `taken` when it was used.
+  std::function<void(Form&, std::uint32_t kind, std::string_view data, bool& taken)>
+      OnDataHandedOver;
+  // Texts, links or files dropped on the window (while Window()->AcceptDrops is on).
+  std::function<void(Form&, const platform::DroppedData& data, Point at)> OnDrop;
 
   // ---- the window. Bounds() of a top-level form are in screen coordinates.
   void Show();
@@ -63,6 +70,8 @@ class Form : public Control {
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
   platform::TopWindow* Window() const { return window_.get(); }
+  // False once the form is gone: for work queued to the loop that reaches back to it.
+  std::shared_ptr<const bool> AliveToken() const { return alive_; }
 
   // ---- embedding: the form becomes a child of `panel`, filling it; no window of its own.
   void EmbedInto(Control& panel);

@@ -40,5 +40,8 @@ class MessageWindow {
 MessageResult SendMessageTo(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
                             std::intptr_t lParam);
 bool PostMessageTo(WindowId window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+// Hands `data` to a top window, possibly of another process (WM_COPYDATA), and waits at most
+// `timeoutMs` for it to be taken. True when the window's OnDataHandedOver took it.
+bool HandDataTo(WindowId window, std::uint32_t kind, std::string_view data, int timeoutMs);
 
 }  // namespace qlm::platform

@@ -37,6 +37,13 @@ enum class CursorShape : std::uint8_t {
   Wait,
 };
 
+// What was dropped on a window: the texts it carried (a link's address, plain text), in the
+// order the drag source offered them, and the paths of dropped files.
+struct DroppedData {
+  std::vector<std::string> texts;
+  std::vector<std::string> files;
+};
+
 struct KeyModifiers {
   bool shift = false;
   bool ctrl = false;
@@ -65,6 +72,15 @@ class WindowEvents {
   virtual void OnMoved(Rect /*bounds*/) {}
   // A program message (WM_USER and above) sent to the window; its parameters are not read.
   virtual void OnUserMessage(std::uint32_t /*msg*/) {}
+  // The clipboard's content changed (only while WatchClipboard is on).
+  virtual void OnClipboardChanged() {}
+  // Another program handed over data (HandDataTo); `kind` says what it is. True: taken.
+  virtual bool OnDataHandedOver(std::uint32_t /*kind*/, std::string_view /*data*/) {
+    return false;
+  }
+  // Something was dropped on the window (only while AcceptDrops is on); `at` in window
+  // coordinates. Runs inside the drag source's loop: hand longer work to the loop.
+  virtual void OnDrop(const DroppedData& /*data*/, Point /*at*/) {}
 };
 
 struct TopWindowParams {
@@ -104,6 +120,12 @@ class TopWindow {
   // Lets the system move the window with the mouse, as a drag of a caption would; returns
   // when the drag ends (the mouse capture is released first).
   void BeginMoveDrag();
+  // Clipboard changes reach OnClipboardChanged while on.
+  void WatchClipboard(bool on);
+  // Texts, links and files dragged over the window can be dropped on it while on.
+  void AcceptDrops(bool on);
+  // Flashes the task-bar button once (it stays marked until the window is activated).
+  void FlashTaskbarButton();
   WindowId Id() const;
 
   struct Impl;

@@ -113,6 +113,8 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
   c.Quality = ReadLow8(ini_, "Settings", "QT");
   c.ConnectionsPerDownload =
       std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1, kMaxConnectionsPerDownload);
+  c.CatchClipboard = ReadInt32(ini_, "Settings", "CatchClipboard", 1) != 0;
+  c.DownloadCaughtAtOnce = ReadInt32(ini_, "Settings", "DownloadCaughtAtOnce", 0) != 0;
   c.ProxyInfo.AuthMode = ReadLow8(ini_, "ProxySettings", "AuthMode");
   c.ProxyInfo.ProxyMode = ReadLow8(ini_, "ProxySettings", "ProxyMode");
   c.ProxyInfo.User = ini_.ReadString("ProxySettings", "User", "");
@@ -157,6 +159,8 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
       c.LoginPassword.empty() ? std::string() : ScrambleText(c.LoginPassword, passwordKey));
   ini_.WriteBool("Settings", "CheckUpdate", c.CheckUpdate);
   ini_.WriteInteger("Settings", "Connections", c.ConnectionsPerDownload);  // after the old keys
+  ini_.WriteBool("Settings", "CatchClipboard", c.CatchClipboard);
+  ini_.WriteBool("Settings", "DownloadCaughtAtOnce", c.DownloadCaughtAtOnce);
   ini_.WriteString("Settgins", "Language", c.Language);
   const platform::Rect& b = c.FormIsMax ? g.normal : g.current;
   ini_.WriteInteger("GUI", "FormWidth", b.Width());

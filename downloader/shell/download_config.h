@@ -27,6 +27,10 @@ struct TDownloadConfig {
   std::uint8_t Quality = 0;  // 0 best quality, 1 small size
   // Connections one download may use when its server serves ranges (1 to 8).
   std::int32_t ConnectionsPerDownload = 4;
+  // Watch addresses copied in other programs are offered for download (or, with
+  // DownloadCaughtAtOnce, downloaded without asking).
+  bool CatchClipboard = true;
+  bool DownloadCaughtAtOnce = false;
   TProxyInfo ProxyInfo;
   std::string LoginUser;
   std::string LoginPassword;  // clear in memory only

@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "base/files.h"
 #include "engine/text_helpers.h"
@@ -24,7 +25,9 @@
 namespace qlm::ui {
 
 TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
-    : ZelkImageList1(skin::ProductTabIcons()), hadArguments_(start.hadArguments) {
+    : ZelkImageList1(skin::ProductTabIcons()),
+      waitingAddresses_(start.addresses),
+      hadArguments_(start.hadArguments) {
   Name = "FrmQLMMain";
   Caption = "Quillmar Beta";
   Font = FormFont();
@@ -67,6 +70,16 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   OnCloseQuery = [this](fw::Form&, bool& canClose) {
     if (!closeConfirmed_) canClose = CloseQuery();
   };
+  OnClipboardChanged = [this](fw::Form&) { ClipboardChanged(); };
+  OnDataHandedOver = [this](fw::Form&, std::uint32_t kind, std::string_view data, bool& taken) {
+    taken = TakeHandedAddresses(kind, data);
+  };
+  // A drop runs inside the drag source's loop: a message box must not.
+  OnDrop = [this](fw::Form&, const platform::DroppedData& data, platform::Point) {
+    platform::PostTask([this, alive = AliveToken(), data] {
+      if (*alive) TakeDrop(data);
+    });
+  };
   // The wheel anywhere over the window (tab band, header, caption) scrolls the page's list.
   OnMouseWheel = [this](fw::Control&, int delta, fw::KeyModifiers mods, platform::Point,
                         bool& handled) {
@@ -76,6 +89,11 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
 
 TFrmQLMMain::~TFrmQLMMain() {
   destroying_ = true;
+  titleLookup_.reset();
+  if (Window()) {
+    Window()->WatchClipboard(false);
+    Window()->AcceptDrops(false);
+  }
   tmrjob.Stop();
   fileListTimer_.Stop();
   const Rect now = ZelkForm1->Host() ? Bounds() : Rect{};
@@ -195,6 +213,7 @@ void TFrmQLMMain::CreateControls() {
   imgbank.Add(Picture("EMPTY_FILES"));
   skin::ApplyProductSkin(msgbx1);
   tmrjob.Stop();
+  CreateCaughtNotice();
 }
 
 void TFrmQLMMain::BuildToolBar() {
@@ -215,9 +234,14 @@ void TFrmQLMMain::FormShow() {
   TranslateAll();
   if (FirstShowDone) return;
   FirstShowDone = true;
+  if (platform::TopWindow* w = Window()) {
+    w->WatchClipboard(true);
+    w->AcceptDrops(true);
+  }
   tmrjob.Start(1000, false, [this] { LoadSavedDownloads(); });
-  if (!hadArguments_) return;
-  // The command line only says that a URL may wait on the clipboard.
+  // Addresses on the command line are added (once the saved list is back); a start with
+  // other arguments only says that a URL may wait on the clipboard.
+  if (!hadArguments_ || !waitingAddresses_.empty()) return;
   if (const auto text = platform::GetClipboardText(); text && !text->empty() && IsWatchUrl(*text))
     platform::PostTask([this] { AddUrlAction(); });
 }
@@ -229,6 +253,8 @@ void TFrmQLMMain::LoadSavedDownloads() {
     const TJobInfo info = JobInfoFromSaved(d, Config.SavePath, start);
     AddDownload(info, start);
   });
+  savedDownloadsLoaded_ = true;
+  AddAddresses(std::exchange(waitingAddresses_, {}));
 }
 
 // ---- pages

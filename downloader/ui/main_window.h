@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/download_manager.h"
+#include "engine/title_lookup.h"
 #include "engine/video_searcher.h"
 #include "framework/form.h"
 #include "gfx/image_strip.h"
@@ -27,6 +28,7 @@
 #include "skin/zelk_panel.h"
 #include "skin/zelk_popup_menu.h"
 #include "skin/zelk_tool_bar.h"
+#include "ui/clipboard_catch.h"
 
 namespace qlm::ui {
 
@@ -36,12 +38,14 @@ class TFrmSearch;
 class TFrmFile;
 class TFrmSettings;
 class TFrmAddUrl;
+class TCaughtUrlNotice;
 
 // What the window takes from the program's start; tests give their own folders.
 struct MainWindowStart {
   SettingsEnvironment settings;
   std::string programFile;    // its version block is read once
   bool hadArguments = false;  // started with a command-line argument (the clipboard decides)
+  std::vector<std::string> addresses;  // watch addresses on the command line: added at start
 };
 
 // Message box buttons and kinds, as ShowMessageBox takes them.
@@ -77,6 +81,7 @@ class TFrmQLMMain : public fw::Form {
   skin::TZelkPanel* Pnlwork = nullptr;
   skin::TZelkPanel* PnlTabs = nullptr;  // the band the tab bar sits on
   skin::TZelkToolBar* ZelkToolBar1 = nullptr;
+  TCaughtUrlNotice* CaughtNotice = nullptr;  // copied addresses offered for download
   gfx::ImageList ZelkImageList1;
   // 0 badge; the empty views: 1 search results, 2 downloads, 3 downloaded files
   skin::TZelkPictureBank imgbank;
@@ -121,6 +126,15 @@ class TFrmQLMMain : public fw::Form {
   void AddUrlAction();   // the Add URL button: the dialog, modal
   void PasteWatchUrl();  // a watch URL on the clipboard: restore, raise, the dialog
   bool CloseQuery();     // true when the window may close (asks while downloads run)
+  // Addresses from outside (they passed the URL test): each one not in the list yet is added
+  // and started; when every one was there already, the "already downloading" box says so.
+  // Before the saved list is back they wait for it.
+  void AddAddresses(const std::vector<std::string>& urls);
+  void ClipboardChanged();  // offers the copied watch addresses (when the setting is on)
+  // A drop: every watch address in its texts and Internet shortcuts, else "ErrorUrl" once.
+  void TakeDrop(const platform::DroppedData& data);
+  // A second start's addresses (WM_COPYDATA); true when the data was such a hand-off.
+  bool TakeHandedAddresses(std::uint32_t kind, std::string_view data);
   void OpenSettings(bool aboutPage);
 
   // The tab of each page, by page number.
@@ -149,6 +163,12 @@ class TFrmQLMMain : public fw::Form {
   void SearchFailed(const std::string& text, int code);
 
   void ApplyStartGeometry();
+  void CreateCaughtNotice();
+  void PlaceCaughtNotice();
+  ClipboardCatch clipboardCatch_;
+  std::unique_ptr<TitleLookup> titleLookup_;
+  std::vector<std::string> waitingAddresses_;  // arrived before the saved list was back
+  bool savedDownloadsLoaded_ = false;
   struct PendingMessage {
     std::string text, caption;
     int buttons = kButtonsOk, kind = kKindInformation;

@@ -10,6 +10,8 @@
 #include "ui/form_translation.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
+
+#include "ui/caught_url_notice.h"
 #include "ui/product_links.h"
 #include "ui/search_page.h"
 #include "ui/settings_dialog.h"
@@ -112,6 +114,7 @@ void TFrmQLMMain::TranslateAll() {
   if (FrmAddUrl) FrmAddUrl->TranslateForm();
   if (FrmFile) FrmFile->TranslateForm();
   if (FrmDownload) FrmDownload->TranslateForm();
+  CaughtNotice->TranslateTexts();
   if (ZelkForm1->Ready()) ZelkForm1->RebuildAll();
 }
 

@@ -97,6 +97,9 @@ void TFrmSettings::LoadConfig() {
   TFrmproxy& p = Proxy();
   g.FillLanguages(LanguageList ? *LanguageList : std::vector<std::string>{}, Config.AppPath);
   g.chknewver->SetChecked(Config.CheckUpdate);
+  g.chkcatch->SetChecked(Config.CatchClipboard);
+  g.chkcatchnow->SetChecked(Config.DownloadCaughtAtOnce);
+  g.chkcatchnow->SetEnabled(Config.CatchClipboard);
   g.edtPath->SetText(Config.SavePath);
   if (!g.cbblang->Entries.empty()) g.cbblang->SetItemIndex(0);
   for (int i = 0; i < static_cast<int>(g.cbblang->Entries.size()); ++i)
@@ -126,6 +129,8 @@ void TFrmSettings::SaveConfig() {
   TFrmGeneral& g = General();
   TFrmproxy& p = Proxy();
   Config.CheckUpdate = g.chknewver->Checked();
+  Config.CatchClipboard = g.chkcatch->Checked();
+  Config.DownloadCaughtAtOnce = g.chkcatchnow->Checked();
   Config.SavePath = WithTrailingSeparator(g.edtPath->Text());
   Config.Quality = g.cbquality->Checked() ? 0 : 1;
   if (g.cbbconn->ItemIndex() >= 0) Config.ConnectionsPerDownload = g.cbbconn->ItemIndex() + 1;

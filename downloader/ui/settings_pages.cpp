@@ -45,7 +45,11 @@ void PageLook(skin::TZelkFrameControl& page, std::string name) {
 
 TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   PageLook(*this, "FrmGeneral");
-  chknewver = &AddCheck(*this, "chknewver", "Checks for new version", At(32, 20, 193, 20));
+  chknewver = &AddCheck(*this, "chknewver", "Checks for new version", At(32, 12, 193, 20));
+  chkcatch = &AddCheck(*this, "chkcatch", "Catch copied video addresses", At(32, 40, 240, 20));
+  chkcatchnow =
+      &AddCheck(*this, "chkcatchnow", "Download them without asking", At(280, 40, 237, 20));
+  chkcatch->OnChange = [this](fw::Control&) { chkcatchnow->SetEnabled(chkcatch->Checked()); };
   AddSeparator(*this, At(17, 70, 500, 1));
   lblvideoqt = &AddLabel(*this, "lblvideoqt", "Video Download Settings", At(32, 77, 193, 20));
   lblvideoqt->Fonts[skin::TZelkLabel::kNormal].bold = true;
@@ -94,7 +98,7 @@ void TFrmGeneral::TranslateForm() {
   const FormTranslation t(Name, Font);
   for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn}) t.Label(*l);
   for (skin::TZelkCheckBox* c :
-       std::initializer_list<skin::TZelkCheckBox*>{chknewver, cbquality, cbsize})
+       std::initializer_list<skin::TZelkCheckBox*>{chknewver, chkcatch, chkcatchnow, cbquality, cbsize})
     t.CheckBox(*c);
   t.Button(*btnbrowse);
   t.Fonts(edtPath->Font);

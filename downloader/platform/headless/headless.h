@@ -59,6 +59,14 @@ void SetSystemVersion(unsigned major, unsigned minor);  // what SystemVersion re
 void SetBrowseAnswer(std::optional<std::string> folder);
 const std::vector<WindowId>& RaisedWindows();
 
+// Another program puts `text` on the clipboard (nullopt: something that is not text); the
+// windows that watch it are told, and the loop runs until idle.
+void SetForeignClipboardText(std::optional<std::string> text);
+// A drop on the window: false (and nothing delivered) unless it accepts drops.
+bool InjectDrop(TopWindow& w, const DroppedData& data, Point at);
+bool WatchesClipboard(const TopWindow& w);
+int TaskbarFlashes(const TopWindow& w);
+
 // The next BeginMoveDrag moves its window by `offset` (the user's drag); without one a drag
 // moves nothing.
 void SetNextDrag(Point offset);

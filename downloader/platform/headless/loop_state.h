@@ -60,6 +60,7 @@ struct LoopState {
   Rect workArea{0, 0, 1280, 760};
   std::optional<Point> nextDrag;  // what the next system drag of a window does
   std::optional<std::string> clipboard;
+  bool clipboardOurs = false;  // the program set it (not SetForeignClipboardText)
   // Shell stand-ins: what was opened, what the folder browser answers, the app window.
   std::vector<std::pair<std::string, std::string>> shellOpened;
   std::optional<std::string> browseAnswer;
@@ -80,6 +81,8 @@ bool DispatchOne();
 // Fires the earliest timer due at or before `now`; false when none is due.
 bool FireOneDueTimer();
 std::optional<std::uint64_t> NextTimerDue();
+// Queues OnClipboardChanged for every window that watches the clipboard.
+void NotifyClipboardWatchers();
 
 // Timer bookkeeping (UI thread).
 std::uint64_t ArmTimer(std::uint64_t existingId, std::uint32_t intervalMs, bool repeat,

@@ -20,6 +20,9 @@ struct TopWindow::Impl {
   bool minimized = false;
   bool captured = false;
   CursorShape cursor = CursorShape::Arrow;
+  bool watchingClipboard = false;
+  bool acceptingDrops = false;
+  int flashes = 0;
   headless::PresentedPicture picture;
 };
 
@@ -132,6 +135,16 @@ void TopWindow::BeginMoveDrag() {
   if (impl_->events) impl_->events->OnMoved(impl_->bounds);
 }
 
+void TopWindow::WatchClipboard(bool on) {
+  impl_->watchingClipboard = on;
+}
+void TopWindow::AcceptDrops(bool on) {
+  impl_->acceptingDrops = on;
+}
+void TopWindow::FlashTaskbarButton() {
+  ++impl_->flashes;
+}
+
 std::vector<std::uint32_t> CaptureScreen(const Rect& area) {
   // The presented pictures of the visible windows, oldest first, over black.
   std::vector<std::uint32_t> out(
@@ -178,6 +191,34 @@ WindowEvents* EventsOf(TopWindow& w) {
 }
 
 }  // namespace
+
+void NotifyClipboardWatchers() {
+  for (auto& [id, w] : Loop().topWindows) {
+    if (!TopWindowAccess::Of(*w).watchingClipboard) continue;
+    QueuedItem item;
+    item.task = [windowId = id] {
+      const auto& windows = Loop().topWindows;
+      const auto it = windows.find(windowId);
+      if (it == windows.end()) return;
+      const auto& impl = TopWindowAccess::Of(*it->second);
+      if (impl.watchingClipboard && impl.events) impl.events->OnClipboardChanged();
+    };
+    Enqueue(std::move(item));
+  }
+}
+
+bool InjectDrop(TopWindow& w, const DroppedData& data, Point at) {
+  if (!TopWindowAccess::Of(w).acceptingDrops) return false;
+  if (auto* e = EventsOf(w)) e->OnDrop(data, at);
+  RunUntilIdle();
+  return true;
+}
+bool WatchesClipboard(const TopWindow& w) {
+  return TopWindowAccess::Of(w).watchingClipboard;
+}
+int TaskbarFlashes(const TopWindow& w) {
+  return TopWindowAccess::Of(w).flashes;
+}
 
 const PresentedPicture& Picture(const TopWindow& window) {
   return TopWindowAccess::Of(window).picture;
@@ -262,4 +303,17 @@ void SetWorkArea(const Rect& area) {
 }
 
 }  // namespace headless
+}  // namespace qlm::platform
+
+namespace qlm::platform {
+
+bool HandDataTo(WindowId window, std::uint32_t kind, std::string_view data, int) {
+  auto* L = LoopOrNull();
+  if (!L || window == 0) return false;
+  const auto it = L->topWindows.find(window);
+  if (it == L->topWindows.end()) return false;
+  WindowEvents* events = TopWindowAccess::Of(*it->second).events;
+  return events && events->OnDataHandedOver(kind, data);
+}
+
 }  // namespace qlm::platform

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/single_instance.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
@@ -12,7 +13,8 @@ class ClipboardLock {
  public:
   ClipboardLock() {
     for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
-      open_ = OpenClipboard(nullptr) != 0;
+      // Opened with a window of ours, so that the clipboard's owner tells our copies apart.
+      open_ = OpenClipboard(reinterpret_cast<HWND>(ApplicationWindow())) != 0;
       if (!open_) Sleep(10);
     }
   }
@@ -77,6 +79,14 @@ bool SetClipboardText(std::string_view utf8) {
     return false;
   }
   return true;  // the clipboard owns `mem` now
+}
+
+bool ClipboardSetByThisProgram() {
+  const HWND owner = GetClipboardOwner();
+  if (!owner) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(owner, &process);
+  return process == GetCurrentProcessId();
 }
 
 }  // namespace qlm::platform

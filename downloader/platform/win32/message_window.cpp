@@ -69,4 +69,17 @@ bool PostMessageTo(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
   return PostMessageW(reinterpret_cast<HWND>(window), msg, wParam, lParam) != 0;
 }
 
+bool HandDataTo(WindowId window, std::uint32_t kind, std::string_view data, int timeoutMs) {
+  if (!window) return false;
+  COPYDATASTRUCT copy{};
+  copy.dwData = kind;
+  copy.cbData = static_cast<DWORD>(data.size());
+  copy.lpData = const_cast<char*>(data.data());  // read only by the receiver
+  DWORD_PTR taken = 0;
+  return SendMessageTimeoutW(reinterpret_cast<HWND>(window), WM_COPYDATA, 0,
+                             reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                             static_cast<UINT>(timeoutMs), &taken) != 0 &&
+         taken != 0;
+}
+
 }  // namespace qlm::platform

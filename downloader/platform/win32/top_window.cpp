@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/win32/drop_target.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/loop_state.h"
 #include "platform/win32/wide.h"
@@ -19,6 +20,8 @@ struct TopWindow::Impl {
   bool trackingLeave = false;
   char16_t pendingHighSurrogate = 0;
   CursorShape cursor = CursorShape::Arrow;
+  bool watchingClipboard = false;
+  std::unique_ptr<win32::DropRegistration> drops;
 };
 
 namespace {
@@ -142,6 +145,15 @@ LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       ev->OnMoved({r.left, r.top, r.right, r.bottom});
       return 0;
     }
+    case WM_CLIPBOARDUPDATE:
+      ev->OnClipboardChanged();
+      return 0;
+    case WM_COPYDATA: {
+      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!copy || (copy->cbData && !copy->lpData)) return FALSE;
+      const std::string_view data(static_cast<const char*>(copy->lpData), copy->cbData);
+      return ev->OnDataHandedOver(static_cast<std::uint32_t>(copy->dwData), data) ? TRUE : FALSE;
+    }
     default:
       if (msg >= WM_USER && msg < 0x8000) {
         ev->OnUserMessage(msg);
@@ -182,6 +194,8 @@ TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
 }
 
 TopWindow::~TopWindow() {
+  impl_->drops.reset();
+  if (impl_->hwnd && impl_->watchingClipboard) RemoveClipboardFormatListener(impl_->hwnd);
   if (impl_->hwnd) {
     SetWindowLongPtrW(impl_->hwnd, GWLP_USERDATA, 0);
     DestroyWindow(impl_->hwnd);
@@ -297,6 +311,31 @@ void TopWindow::SetCursor(CursorShape shape) {
 void TopWindow::BeginMoveDrag() {
   ReleaseCapture();
   SendMessageW(impl_->hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+void TopWindow::WatchClipboard(bool on) {
+  if (on == impl_->watchingClipboard) return;
+  impl_->watchingClipboard = on && AddClipboardFormatListener(impl_->hwnd);
+  if (!on) RemoveClipboardFormatListener(impl_->hwnd);
+}
+
+void TopWindow::AcceptDrops(bool on) {
+  if (!on) {
+    impl_->drops.reset();
+    return;
+  }
+  if (impl_->drops) return;
+  impl_->drops = std::make_unique<win32::DropRegistration>(impl_->hwnd, impl_->events);
+  if (!impl_->drops->Valid()) impl_->drops.reset();
+}
+
+void TopWindow::FlashTaskbarButton() {
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = impl_->hwnd;
+  flash.dwFlags = FLASHW_TRAY;
+  flash.uCount = 1;
+  FlashWindowEx(&flash);
 }
 
 std::vector<std::uint32_t> CaptureScreen(const Rect& area) {

@@ -1,0 +1,54 @@
+#include "ui/address_intake.h"
+
+#include <algorithm>
+
+#include "base/regex.h"
+#include "base/text.h"
+#include "shell/service_hosts.h"
+
+namespace qlm::ui {
+
+std::vector<std::string> ExtractWatchUrls(std::string_view text) {
+  std::vector<std::string> out;
+  if (text.empty() || text.size() > kMaxIntakeBytes) return out;
+  // The URL test's pattern, bounded where an address in running text ends.
+  RegexOptions options;
+  options.caseInsensitive = true;
+  Regex re("http://" + VideoWebHost() + "/watch\\?v=[^\\s\"'<>]+", options);
+  if (!re.IsValid()) return out;
+  for (bool hit = re.Exec(text); hit; hit = re.ExecNext()) {
+    std::string_view url = re.Group(0);
+    while (!url.empty() && std::string_view(".,;:!?)]}").find(url.back()) != std::string_view::npos)
+      url.remove_suffix(1);
+    if (!IsWatchUrl(url)) continue;
+    if (std::find(out.begin(), out.end(), url) == out.end()) out.emplace_back(url);
+  }
+  return out;
+}
+
+std::string InternetShortcutUrl(std::string_view fileText) {
+  bool inSection = false;
+  for (std::string_view line : SplitLines(fileText)) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (line.starts_with('[')) {
+      inSection = SameTextNoCase(line, "[InternetShortcut]");
+      continue;
+    }
+    if (inSection && line.size() > 4 && SameTextNoCase(line.substr(0, 4), "URL="))
+      return std::string(line.substr(4));
+  }
+  return {};
+}
+
+std::string HandOffText(const std::vector<std::string>& addresses) {
+  std::string out;
+  for (const std::string& a : addresses) {
+    if (out.size() + a.size() + 1 > kMaxIntakeBytes) break;
+    out += a;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,32 @@
+// Watch addresses that come from outside the window: a copied text, a drop, the command line
+// and a second start's hand-off. Every source goes through the same extraction, so each
+// address passes the same URL test as one typed into the Add-URL box.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlm::ui {
+
+// Longer texts are not searched (a copied document, not an address).
+inline constexpr std::size_t kMaxIntakeBytes = 64 * 1024;
+// WM_COPYDATA kind of a second start's addresses ("QLMU").
+inline constexpr std::uint32_t kAddressHandOffKind = 0x514C4D55;
+
+// Each watch address in `text`, in order and without repeats: from "http://" + the web host
+// + "/watch?v=" (any case) to the next blank, quote or angle bracket, without trailing
+// sentence punctuation. None when the text is longer than kMaxIntakeBytes.
+std::vector<std::string> ExtractWatchUrls(std::string_view text);
+
+// The address of an Internet shortcut (".url" file): "URL=" in [InternetShortcut]; empty
+// when it has none.
+std::string InternetShortcutUrl(std::string_view fileText);
+
+// A second start's addresses for the running one: one per line, as many whole addresses as
+// fit in kMaxIntakeBytes.
+std::string HandOffText(const std::vector<std::string>& addresses);
+
+}  // namespace qlm::ui

@@ -1,0 +1,96 @@
+#include "ui/caught_url_notice.h"
+
+#include <algorithm>
+
+#include "shell/language.h"
+#include "shell/message_template.h"
+#include "skin/skin_pictures.h"
+#include "ui/form_controls.h"
+
+namespace qlm::ui {
+
+TCaughtUrlNotice::TCaughtUrlNotice() {
+  Name = "CaughtUrlNotice";
+  Color = 0xFFFFFF;  // opaque everywhere, so what it covers never shows through
+  BorderColor = 0x9AA5B1;
+  IsTopLayer = true;
+  RepaintOnHover = false;
+  SetBounds(At(0, 0, kWidth, kHeight));
+  lblHead = &AddLabel(*this, "lblHead", "Video address copied", At(14, 10, kWidth - 28, 18));
+  lblHead->Fonts[skin::TZelkLabel::kNormal].bold = true;
+  lblHead->Fonts[skin::TZelkLabel::kNormal].color = 0x0A6FC2;
+  lblWhat = &AddLabel(*this, "lblWhat", "", At(14, 30, kWidth - 28, 18));
+  lblWhat->EndEllipsis = true;
+  btnDismiss = &AddButton(*this, "btnDismiss", "Dismiss", At(kWidth - 14 - 84, 54, 84, 25));
+  btnDownload = &AddButton(*this, "btnDownload", "Download", At(kWidth - 14 - 84 - 8 - 124, 54, 124, 25));
+  btnDismiss->OnClick = [this](fw::Control&) { Dismiss(); };
+  btnDownload->OnClick = [this](fw::Control&) {
+    const std::vector<std::string> urls = std::move(urls_);
+    Dismiss();
+    if (OnDownload) OnDownload(urls);
+  };
+  SetVisible(false);
+}
+
+void TCaughtUrlNotice::Offer(const std::vector<std::string>& urls) {
+  for (const std::string& url : urls)
+    if (std::find(urls_.begin(), urls_.end(), url) == urls_.end()) {
+      urls_.push_back(url);
+      titles_.emplace_back();
+    }
+  if (urls_.empty()) return;
+  Refresh();
+  SetVisible(true);
+  if (skin::TZelkRoot* root = skin::FindRoot(*this)) {
+    CaptureBackground(true);
+    Compose(*root, true);
+  }
+}
+
+void TCaughtUrlNotice::SetTitle(const std::string& url, const std::string& title) {
+  for (std::size_t i = 0; i < urls_.size(); ++i)
+    if (urls_[i] == url) titles_[i] = title;
+  if (!urls_.empty()) Refresh();
+}
+
+void TCaughtUrlNotice::Dismiss() {
+  urls_.clear();
+  titles_.clear();
+  if (!Visible()) return;
+  SetVisible(false);
+  if (OnHidden) OnHidden();
+}
+
+void TCaughtUrlNotice::TranslateTexts() {
+  if (!urls_.empty()) Refresh();
+  btnDismiss->Caption = ReadLanguageText("Translation", "CaughtDismiss", "Dismiss");
+  if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
+}
+
+void TCaughtUrlNotice::Refresh() {
+  const std::string count = std::to_string(urls_.size());
+  const bool several = urls_.size() > 1;
+  lblHead->SetCaption(
+      several ? FillTemplate(ReadLanguageText("Translation", "CaughtMany",
+                                              "%1 video addresses copied"),
+                             {count})
+              : ReadLanguageText("Translation", "CaughtOne", "Video address copied"));
+  // The first address names the offer; its title once the service told it.
+  const std::string& first = titles_.empty() || titles_[0].empty() ? urls_[0] : titles_[0];
+  lblWhat->SetCaption(first);
+  lblWhat->Hint = urls_[0];
+  btnDownload->Caption =
+      several ? FillTemplate(ReadLanguageText("Translation", "CaughtDownloadAll",
+                                              "Download all (%1)"),
+                             {count})
+              : ReadLanguageText("Translation", "CaughtDownload", "Download");
+  if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
+}
+
+void TCaughtUrlNotice::RepaintTopLayer(Control*, const Rect& rect) {
+  // Something beneath was painted over it: paint it again on top.
+  if (!Showing() || platform::Intersect(rect, SurfaceRect()).Empty()) return;
+  if (skin::TZelkRoot* root = skin::FindRoot(*this)) Compose(*root, false);
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,49 @@
+// The notice that offers copied watch addresses for download: a small card at the bottom
+// right of the main window with the address (its title once known), "Download" (or
+// "Download all (n)" for several) and "Dismiss". It lies over the pages: a repaint beneath it
+// paints it again.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "skin/zelk_button.h"
+#include "skin/zelk_label.h"
+#include "skin/zelk_panel.h"
+
+namespace qlm::ui {
+
+class TCaughtUrlNotice : public skin::TZelkPanel {
+ public:
+  static constexpr int kWidth = 340, kHeight = 88;
+
+  TCaughtUrlNotice();
+  // Adds addresses to those offered (repeats are ignored) and shows the notice.
+  void Offer(const std::vector<std::string>& urls);
+  // The title of an offered address, once known, replaces the address in the text.
+  void SetTitle(const std::string& url, const std::string& title);
+  // Forgets the offer and hides.
+  void Dismiss();
+  const std::vector<std::string>& Offered() const { return urls_; }
+  void TranslateTexts();
+
+  // Download or "Download all": the offered addresses (the notice is gone by then).
+  std::function<void(const std::vector<std::string>& urls)> OnDownload;
+  // The notice hid: what lay beneath must be painted again.
+  std::function<void()> OnHidden;
+
+  skin::TZelkLabel* lblHead = nullptr;
+  skin::TZelkLabel* lblWhat = nullptr;
+  skin::TZelkButton* btnDownload = nullptr;
+  skin::TZelkButton* btnDismiss = nullptr;
+
+  void RepaintTopLayer(fw::Control* asking, const platform::Rect& rect) override;
+
+ private:
+  void Refresh();
+  std::vector<std::string> urls_;
+  std::vector<std::string> titles_;  // by index of urls_; empty until known
+};
+
+}  // namespace qlm::ui
