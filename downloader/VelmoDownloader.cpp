@@ -1,6 +1,4 @@
 // VelmoDownloader: start-up in the order the single-instance hand-off needs.
-#include <algorithm>
-
 #include "framework/form.h"
 #include "platform/entry.h"
 #include "platform/message_window.h"
@@ -12,22 +10,16 @@
 #include "ui/main_window.h"
 
 int QlmMain(const qlm::platform::StartInfo& start) {
-  std::vector<std::string> addresses;
-  for (const std::string& argument : start.arguments)
-    for (std::string& url : qlm::ui::ExtractWatchUrls(argument))
-      if (std::find(addresses.begin(), addresses.end(), url) == addresses.end())
-        addresses.push_back(std::move(url));
   qlm::OpenInstanceBlock();
   qlm::platform::Application app;  // creates the hidden application window
-  // A running instance has been restored and raised: end before creating anything. Watch
-  // addresses on the command line are handed to it; other arguments ask it to look for one
-  // on the clipboard.
+  // A running instance has been restored and raised: end before creating anything (no
+  // setting is read here, so the running one tells the watch addresses among the arguments).
+  // Arguments without any ask it to look for one on the clipboard.
   if (qlm::ActivatePreviousInstance(qlm::platform::ApplicationWindow())) {
     const qlm::platform::WindowId first = qlm::InstanceBlockMainWindow();
-    if (first != 0 && !addresses.empty())
-      qlm::platform::HandDataTo(first, qlm::ui::kAddressHandOffKind,
-                                qlm::ui::HandOffText(addresses), 2000);
-    else if (first != 0 && start.argumentCount > 0)
+    if (first != 0 && start.argumentCount > 0 &&
+        !qlm::platform::HandDataTo(first, qlm::ui::kAddressHandOffKind,
+                                   qlm::ui::HandOffText(start.arguments), 2000))
       qlm::platform::PostMessageTo(first, qlm::WM_PASTE_WATCH_URL, 0, 0);
     return 0;
   }
@@ -36,7 +28,7 @@ int QlmMain(const qlm::platform::StartInfo& start) {
   how.settings = qlm::SettingsEnvironment::FromSystem();
   how.programFile = qlm::platform::ProgramFilePath();
   how.hadArguments = start.argumentCount > 0;
-  how.addresses = std::move(addresses);
+  how.arguments = start.arguments;
   auto main = std::make_unique<qlm::ui::TFrmQLMMain>(how);
   qlm::fw::SetMainForm(main.get());
   main->Show();

@@ -103,6 +103,7 @@ run_script() { # $1 title, $2 script, $3 summary word
 if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tools/videoservice/videoservice ]; then
   run_script "the program under Wine, end to end" tests/e2e/program_test.sh e2e
   run_script "downloads that survive an exit and a kill, end to end" tests/e2e/resume_test.sh resume
+  run_script "addresses copied, dropped and handed over, end to end" tests/e2e/intake_test.sh intake
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
 fi

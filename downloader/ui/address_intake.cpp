@@ -41,9 +41,9 @@ std::string InternetShortcutUrl(std::string_view fileText) {
   return {};
 }
 
-std::string HandOffText(const std::vector<std::string>& addresses) {
+std::string HandOffText(const std::vector<std::string>& arguments) {
   std::string out;
-  for (const std::string& a : addresses) {
+  for (const std::string& a : arguments) {
     if (out.size() + a.size() + 1 > kMaxIntakeBytes) break;
     out += a;
     out += '\n';

@@ -25,8 +25,8 @@ std::vector<std::string> ExtractWatchUrls(std::string_view text);
 // when it has none.
 std::string InternetShortcutUrl(std::string_view fileText);
 
-// A second start's addresses for the running one: one per line, as many whole addresses as
-// fit in kMaxIntakeBytes.
-std::string HandOffText(const std::vector<std::string>& addresses);
+// A second start's arguments for the running one, which finds the addresses in them: one per
+// line, as many whole arguments as fit in kMaxIntakeBytes.
+std::string HandOffText(const std::vector<std::string>& arguments);
 
 }  // namespace qlm::ui

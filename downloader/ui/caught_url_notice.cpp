@@ -87,6 +87,14 @@ void TCaughtUrlNotice::Refresh() {
   if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
 }
 
+void TCaughtUrlNotice::PaintTo(gfx::Bitmap32& surface) {
+  TZelkPanel::PaintTo(surface);
+  // The product's blue down the left edge marks it as the program's own offer.
+  const Rect r = SurfaceRect();
+  const gfx::ScopedClip clip(surface, r);
+  surface.FillRect({r.left + 1, r.top + 1, r.left + 4, r.bottom - 1}, gfx::Opaque(0x0A6FC2));
+}
+
 void TCaughtUrlNotice::RepaintTopLayer(Control*, const Rect& rect) {
   // Something beneath was painted over it: paint it again on top.
   if (!Showing() || platform::Intersect(rect, SurfaceRect()).Empty()) return;

@@ -39,6 +39,7 @@ class TCaughtUrlNotice : public skin::TZelkPanel {
   skin::TZelkButton* btnDismiss = nullptr;
 
   void RepaintTopLayer(fw::Control* asking, const platform::Rect& rect) override;
+  void PaintTo(gfx::Bitmap32& surface) override;
 
  private:
   void Refresh();

@@ -1,6 +1,7 @@
 // The main window: creation, pages, downloads, window state, closing and destruction.
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "shell/service_hosts.h"
 #include "skin/skin_pictures.h"
 #include "ui/add_url_dialog.h"
+#include "ui/address_intake.h"
 #include "ui/download_page.h"
 #include "ui/file_page.h"
 #include "ui/form_controls.h"
@@ -25,9 +27,7 @@
 namespace qlm::ui {
 
 TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
-    : ZelkImageList1(skin::ProductTabIcons()),
-      waitingAddresses_(start.addresses),
-      hadArguments_(start.hadArguments) {
+    : ZelkImageList1(skin::ProductTabIcons()), hadArguments_(start.hadArguments) {
   Name = "FrmQLMMain";
   Caption = "Quillmar Beta";
   Font = FormFont();
@@ -41,6 +41,12 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   LanguageList = EnumerateLanguages(start.settings.programFolder);
   Searcher = std::make_unique<TVideoSearcher>();
   IniStore.LoadSettings(Config, start.settings);
+  // The service's host is known now: the command line's watch addresses wait for the list.
+  for (const std::string& argument : start.arguments)
+    for (std::string& url : ExtractWatchUrls(argument))
+      if (std::find(waitingAddresses_.begin(), waitingAddresses_.end(), url) ==
+          waitingAddresses_.end())
+        waitingAddresses_.push_back(std::move(url));
   SetThumbnailBasePath(Config.DataPath);
   Searcher->ProxyInfo = Config.ProxyInfo;
   Searcher->OnSearchError = [this](TVideoSearcher&, const std::string& text, std::int32_t code) {

@@ -45,7 +45,8 @@ struct MainWindowStart {
   SettingsEnvironment settings;
   std::string programFile;    // its version block is read once
   bool hadArguments = false;  // started with a command-line argument (the clipboard decides)
-  std::vector<std::string> addresses;  // watch addresses on the command line: added at start
+  // The command line's texts: the watch addresses in them are added at start.
+  std::vector<std::string> arguments;
 };
 
 // Message box buttons and kinds, as ShowMessageBox takes them.

@@ -12,9 +12,9 @@ check() { # $1 name, rest the command
   if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
-# Strong red pixels of capture $1 (a name given to shot) inside x0 y0 x1 y1 (the close
-# button's hot face is red).
-red_pixels() {
+# Pixels of capture $1 (a name given to shot) inside $3 $4 $5 $6 (x0 y0 x1 y1) for which the
+# Python expression $2 over r, g, b holds.
+pixels_where() {
   local name="$1"; shift
   pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
 import sys
@@ -29,15 +29,18 @@ while len(fields) < 4:
     while not data[end:end + 1].isspace(): end += 1
     fields.append(data[at:end]); at = end
 at += 1
-w = int(fields[1]); x0, y0, x1, y1 = map(int, sys.argv[1:5])
+w = int(fields[1]); test = compile(sys.argv[1], "condition", "eval")
+x0, y0, x1, y1 = map(int, sys.argv[2:6])
 n = 0
 for y in range(y0, y1):
     row = at + (y * w) * 3
     for x in range(x0, x1):
         r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
-        n += r > 0xB0 and g < 0x50 and b < 0x50
+        n += bool(eval(test))
 print(n)' "$@"
 }
+# Strong red pixels (the close button's hot face is red) of capture $1 inside x0 y0 x1 y1.
+red_pixels() { local name="$1"; shift; pixels_where "$name" 'r > 0xB0 and g < 0x50 and b < 0x50' "$@"; }
 wait_for() { # $1 seconds, rest the command
   local until=$((SECONDS + $1)); shift
   while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done

@@ -60,7 +60,7 @@ TEST_F(AddressIntake, InternetShortcutAddress) {
   for (const auto& [file, url] : cases) EXPECT_EQ(InternetShortcutUrl(file), url) << file;
 }
 
-TEST_F(AddressIntake, HandOffCarriesWholeAddressesUpToTheLimit) {
+TEST_F(AddressIntake, HandOffCarriesWholeArgumentsUpToTheLimit) {
   EXPECT_EQ(HandOffText({W("a1"), W("b2")}), W("a1") + "\n" + W("b2") + "\n");
   EXPECT_EQ(ExtractWatchUrls(HandOffText({W("a1"), W("b2")})),
             (std::vector<std::string>{W("a1"), W("b2")}));

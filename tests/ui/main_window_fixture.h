@@ -39,6 +39,8 @@ class MainWindowTest : public qlm::test::ServiceTest {
   platform::TopWindow* w = nullptr;
   std::vector<int> boxes;    // the kinds of the message boxes shown, in order
   std::vector<int> answers;  // what to answer them (OK for the rest)
+  // The command line the window is started with.
+  std::vector<std::string> startArguments;
 
   std::string DataFolder() const { return dir.File("Quillmar") + PathSeparator(); }
   std::string Watch(const std::string& id) const {
@@ -57,6 +59,8 @@ class MainWindowTest : public qlm::test::ServiceTest {
     how.settings.appDataFolder = WithTrailingSeparator(dir.Path());
     how.settings.workArea = {0, 0, 1280, 800};
     how.settings.defaultSavePath = dir.File("videos");
+    how.arguments = startArguments;
+    how.hadArguments = !startArguments.empty();
     main = std::make_unique<TFrmQLMMain>(how);
     main->msgbx1.OnBoxShown = [this](skin::TZelkMessageBox& box, int kind) {
       boxes.push_back(kind);

@@ -47,6 +47,13 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
     SaveDialog(d, "settings_general.png");
     EXPECT_EQ(d.FrmGeneral->cbbconn->ItemIndex(), 3);  // 4 connections, the default
     d.FrmGeneral->cbbconn->SetItemIndex(5);
+    // Copied addresses are caught by default; "without asking" only means something then.
+    EXPECT_TRUE(d.FrmGeneral->chkcatch->Checked());
+    EXPECT_FALSE(d.FrmGeneral->chkcatchnow->Checked());
+    EXPECT_TRUE(d.FrmGeneral->chkcatchnow->Enabled());
+    d.FrmGeneral->chkcatchnow->Click();
+    d.FrmGeneral->chkcatch->Click();
+    EXPECT_FALSE(d.FrmGeneral->chkcatchnow->Enabled());
     d.FrmGeneral->cbsize->Click();
     d.FrmGeneral->edtPath->SetText(dir.File("new") + PathSeparator() + "deeper");
     for (int i = 0; i < static_cast<int>(d.FrmGeneral->cbblang->Entries.size()); ++i)
@@ -56,6 +63,8 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
   });
   EXPECT_EQ(main->Config.Quality, 1);
   EXPECT_EQ(main->Config.ConnectionsPerDownload, 6);
+  EXPECT_FALSE(main->Config.CatchClipboard);
+  EXPECT_TRUE(main->Config.DownloadCaughtAtOnce);
   EXPECT_EQ(main->Config.SavePath, dir.File("new") + PathSeparator() + "deeper" + PathSeparator());
   EXPECT_TRUE(DirectoryExists(dir.File("new") + PathSeparator() + "deeper"));
   EXPECT_EQ(main->Config.Language, "German");
