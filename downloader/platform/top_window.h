@@ -75,9 +75,7 @@ class WindowEvents {
   // The clipboard's content changed (only while WatchClipboard is on).
   virtual void OnClipboardChanged() {}
   // Another program handed over data (HandDataTo); `kind` says what it is. True: taken.
-  virtual bool OnDataHandedOver(std::uint32_t /*kind*/, std::string_view /*data*/) {
-    return false;
-  }
+  virtual bool OnDataHandedOver(std::uint32_t /*kind*/, std::string_view /*data*/) { return false; }
   // Something was dropped on the window (only while AcceptDrops is on); `at` in window
   // coordinates. Runs inside the drag source's loop: hand longer work to the loop.
   virtual void OnDrop(const DroppedData& /*data*/, Point /*at*/) {}

@@ -22,7 +22,8 @@ TCaughtUrlNotice::TCaughtUrlNotice() {
   lblWhat = &AddLabel(*this, "lblWhat", "", At(14, 30, kWidth - 28, 18));
   lblWhat->EndEllipsis = true;
   btnDismiss = &AddButton(*this, "btnDismiss", "Dismiss", At(kWidth - 14 - 84, 54, 84, 25));
-  btnDownload = &AddButton(*this, "btnDownload", "Download", At(kWidth - 14 - 84 - 8 - 124, 54, 124, 25));
+  btnDownload =
+      &AddButton(*this, "btnDownload", "Download", At(kWidth - 14 - 84 - 8 - 124, 54, 124, 25));
   btnDismiss->OnClick = [this](fw::Control&) { Dismiss(); };
   btnDownload->OnClick = [this](fw::Control&) {
     const std::vector<std::string> urls = std::move(urls_);
@@ -71,19 +72,19 @@ void TCaughtUrlNotice::Refresh() {
   const std::string count = std::to_string(urls_.size());
   const bool several = urls_.size() > 1;
   lblHead->SetCaption(
-      several ? FillTemplate(ReadLanguageText("Translation", "CaughtMany",
-                                              "%1 video addresses copied"),
-                             {count})
-              : ReadLanguageText("Translation", "CaughtOne", "Video address copied"));
+      several
+          ? FillTemplate(ReadLanguageText("Translation", "CaughtMany", "%1 video addresses copied"),
+                         {count})
+          : ReadLanguageText("Translation", "CaughtOne", "Video address copied"));
   // The first address names the offer; its title once the service told it.
   const std::string& first = titles_.empty() || titles_[0].empty() ? urls_[0] : titles_[0];
   lblWhat->SetCaption(first);
   lblWhat->Hint = urls_[0];
   btnDownload->Caption =
-      several ? FillTemplate(ReadLanguageText("Translation", "CaughtDownloadAll",
-                                              "Download all (%1)"),
-                             {count})
-              : ReadLanguageText("Translation", "CaughtDownload", "Download");
+      several
+          ? FillTemplate(ReadLanguageText("Translation", "CaughtDownloadAll", "Download all (%1)"),
+                         {count})
+          : ReadLanguageText("Translation", "CaughtDownload", "Download");
   if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
 }
 

@@ -18,15 +18,15 @@ void TFrmQLMMain::CreateCaughtNotice() {
   // Last of the frame's children: over the pages, at the bottom right above the tab band.
   CaughtNotice = &ZelkForm1->Add<TCaughtUrlNotice>();
   const int right = kDesignFormWidth - 11 - 14, bottom = 456 - 14;
-  CaughtNotice->SetBounds({right - TCaughtUrlNotice::kWidth, bottom - TCaughtUrlNotice::kHeight,
-                           right, bottom});
+  CaughtNotice->SetBounds(
+      {right - TCaughtUrlNotice::kWidth, bottom - TCaughtUrlNotice::kHeight, right, bottom});
   CaughtNotice->anchors = {.left = false, .top = false, .right = true, .bottom = true};
   CaughtNotice->OnDownload = [this](const std::vector<std::string>& urls) { AddAddresses(urls); };
   CaughtNotice->OnHidden = [this] {
     if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
   };
-  titleLookup_ = std::make_unique<TitleLookup>(
-      [this](const std::string& url, const std::string& title) {
+  titleLookup_ =
+      std::make_unique<TitleLookup>([this](const std::string& url, const std::string& title) {
         if (CaughtNotice) CaughtNotice->SetTitle(url, title);
       });
 }
@@ -52,9 +52,9 @@ void TFrmQLMMain::AddAddresses(const std::vector<std::string>& urls) {
 
 void TFrmQLMMain::ClipboardChanged() {
   if (!Config.CatchClipboard || destroying_) return;
-  const std::vector<std::string> urls = clipboardCatch_.Offer(
-      platform::GetClipboardText(), platform::ClipboardSetByThisProgram(),
-      [this](std::string_view url) { return Manager->HasJob(url); });
+  const std::vector<std::string> urls =
+      clipboardCatch_.Offer(platform::GetClipboardText(), platform::ClipboardSetByThisProgram(),
+                            [this](std::string_view url) { return Manager->HasJob(url); });
   if (urls.empty()) return;
   if (Config.DownloadCaughtAtOnce) {
     AddAddresses(urls);

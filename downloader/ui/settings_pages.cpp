@@ -97,8 +97,8 @@ void TFrmGeneral::FillLanguages(const std::vector<std::string>& languages,
 void TFrmGeneral::TranslateForm() {
   const FormTranslation t(Name, Font);
   for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn}) t.Label(*l);
-  for (skin::TZelkCheckBox* c :
-       std::initializer_list<skin::TZelkCheckBox*>{chknewver, chkcatch, chkcatchnow, cbquality, cbsize})
+  for (skin::TZelkCheckBox* c : std::initializer_list<skin::TZelkCheckBox*>{
+           chknewver, chkcatch, chkcatchnow, cbquality, cbsize})
     t.CheckBox(*c);
   t.Button(*btnbrowse);
   t.Fonts(edtPath->Font);

@@ -26,7 +26,7 @@ class TFrmGeneral : public skin::TZelkFrameControl {
  public:
   explicit TFrmGeneral(TFrmQLMMain& main);
   skin::TZelkCheckBox* chknewver = nullptr;
-  skin::TZelkCheckBox* chkcatch = nullptr;    // catch copied video addresses
+  skin::TZelkCheckBox* chkcatch = nullptr;     // catch copied video addresses
   skin::TZelkCheckBox* chkcatchnow = nullptr;  // download them without asking
   skin::TZelkLabel* lblvideoqt = nullptr;
   skin::TZelkRadioButton* cbquality = nullptr;

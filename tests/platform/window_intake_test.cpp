@@ -79,7 +79,8 @@ TEST_F(WindowIntake, HandedDataArrivesWhole) {
 TEST_F(WindowIntake, ADroppedLinkArrivesAsItsAddressAndText) {
   window.AcceptDrops(true);
   const Rect b = window.Bounds();
-  ASSERT_TRUE(qlm::test::DragTextTo(b.left + 50, b.top + 50, L"http://example.test/watch?v=\u00e9t\u00e9"));
+  ASSERT_TRUE(
+      qlm::test::DragTextTo(b.left + 50, b.top + 50, L"http://example.test/watch?v=\u00e9t\u00e9"));
   ASSERT_EQ(events.drops.size(), 1u);
   const std::string text = "http://example.test/watch?v=\xc3\xa9t\xc3\xa9";
   EXPECT_EQ(events.drops[0].texts, (std::vector<std::string>{text, text}));

@@ -39,19 +39,19 @@ TEST_F(AddressIntake, ExtractionTable) {
       {"http://videos.test:8080/watch?v=", {}},  // no video named
       {"http://videos.test:8080/", {}},
       {"", {}},
-      {big + " " + W("a1"), {W("a1")}},          // exactly the limit
-      {big + "  " + W("a1"), {}},                // one byte over
+      {big + " " + W("a1"), {W("a1")}},  // exactly the limit
+      {big + "  " + W("a1"), {}},        // one byte over
   };
   ASSERT_EQ((big + " " + W("a1")).size(), kMaxIntakeBytes);
-  for (const Case& c : cases)
-    EXPECT_EQ(ExtractWatchUrls(c.text), c.found) << c.text.substr(0, 80);
+  for (const Case& c : cases) EXPECT_EQ(ExtractWatchUrls(c.text), c.found) << c.text.substr(0, 80);
 }
 
 TEST_F(AddressIntake, InternetShortcutAddress) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"[InternetShortcut]\r\nURL=" + W("a1") + "\r\n", W("a1")},
       {"[{000214A0-0000-0000-C000-000000000046}]\nProp3=19,2\n[InternetShortcut]\nIDList=\n"
-       "url = x\nURL=" + W("b2"),
+       "url = x\nURL=" +
+           W("b2"),
        W("b2")},
       {"[Other]\nURL=" + W("a1") + "\n", ""},  // not in its section
       {"URL=" + W("a1"), ""},
@@ -85,8 +85,8 @@ TEST_F(AddressIntake, EachCopiedAddressIsOfferedOnce) {
       {W("a1"), false, {W("a1")}},
       {W("a1"), false, {}},  // copied twice
       {"again " + W("a1") + " and " + W("b2"), false, {W("b2")}},
-      {W("c3"), true, {}},   // the program's own copy
-      {W("c3"), false, {}},  // ... is not asked about later either
+      {W("c3"), true, {}},    // the program's own copy
+      {W("c3"), false, {}},   // ... is not asked about later either
       {W("in1"), false, {}},  // in the download list already
       {std::nullopt, false, {}},
       {"no address here", false, {}},

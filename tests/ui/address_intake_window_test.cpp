@@ -141,10 +141,11 @@ TEST_F(AddressIntakeWindowTest, CommandLineAddressesAndASecondStartsHandOff) {
   // With addresses the clipboard is not looked at, even when it holds one.
   platform::SetClipboardText(Watch("nix04"));
   int dialogs = 0;
-  When([this] { return main && main->FrmAddUrl && main->FrmAddUrl->IsShowing(); }, [&] {
-    ++dialogs;
-    main->FrmAddUrl->Close();
-  });
+  When([this] { return main && main->FrmAddUrl && main->FrmAddUrl->IsShowing(); },
+       [&] {
+         ++dialogs;
+         main->FrmAddUrl->Close();
+       });
   Start();
   EXPECT_EQ(main->Manager->JobCount(), 0);  // they wait for the saved list
   hl::AdvanceClock(1100);
@@ -155,12 +156,12 @@ TEST_F(AddressIntakeWindowTest, CommandLineAddressesAndASecondStartsHandOff) {
   const std::string handed = "junk\n" + Watch("nix03") + "\n" + Watch("nix01") + "\n";
   EXPECT_TRUE(platform::HandDataTo(w->Id(), kAddressHandOffKind, handed, 2000));
   hl::RunUntilIdle();
-  EXPECT_EQ(Urls(), (std::vector<std::string>{Watch("nix01"), Watch("nix02"),
-                                              Watch("nix03")}));
+  EXPECT_EQ(Urls(), (std::vector<std::string>{Watch("nix01"), Watch("nix02"), Watch("nix03")}));
   const std::string tooLong = std::string(kMaxIntakeBytes, 'x') + "\n" + Watch("nix04");
-  for (const auto& [kind, data] : std::vector<std::pair<std::uint32_t, std::string>>{
-           {1234u, Watch("nix04")}, {kAddressHandOffKind, "no address"},
-           {kAddressHandOffKind, tooLong}})
+  for (const auto& [kind, data] :
+       std::vector<std::pair<std::uint32_t, std::string>>{{1234u, Watch("nix04")},
+                                                          {kAddressHandOffKind, "no address"},
+                                                          {kAddressHandOffKind, tooLong}})
     EXPECT_FALSE(platform::HandDataTo(w->Id(), kind, data, 2000)) << kind << " " << data.size();
   hl::RunUntilIdle();
   EXPECT_EQ(main->Manager->JobCount(), 3);

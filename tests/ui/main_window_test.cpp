@@ -68,9 +68,8 @@ TEST_F(MainWindowTest, APastedUrlDownloadsAndEndsAsAFinishedFile) {
   EXPECT_TRUE(FileExistsEx(main->DownloadedFiles[0]));
   // The finished file is on disk in "FileListConfig.ini" while the window still runs (a
   // crash must not forget it).
-  EXPECT_TRUE(WaitFor([&] {
-    return LoadDownloadedFiles(main->Config.FileListFile) == main->DownloadedFiles;
-  }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return LoadDownloadedFiles(main->Config.FileListFile) == main->DownloadedFiles; }));
   EXPECT_EQ(FileSize(main->DownloadedFiles[0]).value_or(-1), 900000);
   EXPECT_TRUE(boxes.empty());
 }
