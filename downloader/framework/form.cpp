@@ -207,6 +207,7 @@ void Form::InvalidateSurface(const Rect& rect) {
   }
   const Rect r = Intersect(rect, surface_.Bounds());
   if (r.Empty()) return;
+  if (OnInvalidate) return OnInvalidate(r);
   dirty_ = Union(dirty_, r);
   if (paintPending_ || !window_) return;
   paintPending_ = true;

@@ -82,6 +82,10 @@ class Form : public Control {
   // When set, the marked rectangle goes to this handler instead of the control tree's own
   // painting; it composes the surface itself and presents it (PresentSurface).
   std::function<void(const Rect& dirty)> OnCompose;
+  // When set, a rectangle marked by InvalidateSurface goes to this handler (which composes it
+  // when it sees fit and presents it) instead of the form's own task; OnCompose still serves
+  // a picture wanted at once (the first show, a new size).
+  std::function<void(const Rect& dirty)> OnInvalidate;
   void PresentSurface(std::optional<Rect> dirty = std::nullopt);
   Bitmap32& Surface() { return surface_; }
   // Marks a rectangle of the surface; it is composed and presented from the loop.

@@ -1,5 +1,7 @@
 #include "gfx/bitmap32.h"
 
+#include <atomic>
+
 #include <png.h>
 
 #include <algorithm>
@@ -63,10 +65,22 @@ Bitmap32::Bitmap32(int width, int height, Pixel fill) {
   SetSize(width, height, fill);
 }
 
+namespace {
+std::atomic<std::uint64_t> g_largeAllocations{0};  // a statistic, never read by the program
+constexpr std::size_t kLargePixels = 64 * 1024 / sizeof(Pixel);
+}  // namespace
+
+std::uint64_t Bitmap32::LargeAllocations() {
+  return g_largeAllocations.load(std::memory_order_relaxed);
+}
+
 void Bitmap32::SetSize(int width, int height, Pixel fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
+  const std::size_t n = static_cast<std::size_t>(width_) * height_;
+  if (n >= kLargePixels && n > pixels_.capacity())
+    g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
+  pixels_.assign(n, fill);
   clip_ = Bounds();
 }
 
@@ -229,6 +243,18 @@ void Bitmap32::DrawNineSlice(const Bitmap32& src, const NineSplit& s, const Rect
   Draw(src, {s.right, s.bottom, w, h}, {xr, yb}, mode);
   edge({s.right, s.top, w, s.bottom}, {xr, T + s.top, W, yb});
   edge({s.left, s.top, s.right, s.bottom}, {L + s.left, T + s.top, xr, yb});
+}
+
+void Bitmap32::CopyFrom(const Bitmap32& src, const Rect& rect) {
+  const Rect inside = Intersect(rect, src.clip_);
+  if (width_ != rect.Width() || height_ != rect.Height())
+    SetSize(rect.Width(), rect.Height());
+  else
+    clip_ = Bounds();
+  if (inside != rect) std::fill(pixels_.begin(), pixels_.end(), src.OuterColor);
+  for (int y = inside.top; y < inside.bottom; ++y)
+    std::copy(src.Row(y) + inside.left, src.Row(y) + inside.right,
+              Row(y - rect.top) + (inside.left - rect.left));
 }
 
 Bitmap32 Bitmap32::Copy(const Rect& rect) const {

@@ -38,6 +38,9 @@ class Bitmap32 {
   Bitmap32(int width, int height, Pixel fill = kTransparent);
 
   void SetSize(int width, int height, Pixel fill = kTransparent);  // resets the clip
+  // How many pixel stores of 64 KiB and more were allocated in this process (a window- or
+  // list-sized one each frame shows in a profile as fresh pages; tests and benchmarks read it).
+  static std::uint64_t LargeAllocations();
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
@@ -79,6 +82,8 @@ class Bitmap32 {
 
   // Copies the pixels under `rect` (outer colour outside the clip) into a new bitmap.
   Bitmap32 Copy(const Rect& rect) const;
+  // The same into this bitmap, which keeps its store when the size is the same.
+  void CopyFrom(const Bitmap32& src, const Rect& rect);
 
   bool operator==(const Bitmap32& other) const {
     return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;

@@ -2,6 +2,10 @@
 // repainting one control, state changes, the top layer, and putting rectangles on the screen.
 #include "skin/zelk_form.h"
 
+#include <utility>
+
+#include "platform/ui_loop.h"
+
 namespace qlm::skin {
 
 // ------------------------------------------------------------------ composition
@@ -64,11 +68,66 @@ void TZelkForm::ComposePlain(Control& control, bool flush) {
 
 void TZelkForm::RequestRepaint(Control& control) {
   if (resizing_ || rebuilding_ || minimizedWithCaption_) return;
+  if (inFrame_) return ComposeNow(control);
+  std::erase_if(pendingRepaints_, [this](Control* c) { return !InTree(c); });
+  const auto within = [](const Control& c, const Control& outer) {
+    for (const Control* p = &c; p; p = p->Parent())
+      if (p == &outer) return true;
+    return false;
+  };
+  // Already waiting, itself or inside a control that waits: it is composed with that one.
+  for (Control* c : pendingRepaints_)
+    if (within(control, *c)) return;
+  std::erase_if(pendingRepaints_, [&](Control* c) { return within(*c, control); });
+  pendingRepaints_.push_back(&control);
+  ScheduleFrame();
+}
+
+void TZelkForm::ComposeNow(Control& control) {
   const gfx::ScopedClip clip(Surface(), VisibleRect(control));
   if (TZelkPaintable* z = AsPaintable(control))
     z->Compose(*this, true);
   else
     ComposePlain(control, true);
+}
+
+bool TZelkForm::InTree(const Control* control) const {
+  std::vector<const Control*> stack{this};
+  while (!stack.empty()) {
+    const Control* c = stack.back();
+    stack.pop_back();
+    if (c == control) return true;
+    for (const Control* child : c->Children()) stack.push_back(child);
+  }
+  return false;
+}
+
+void TZelkForm::ScheduleFrame() {
+  if (frameScheduled_ || inFrame_) return;
+  frameScheduled_ = true;
+  platform::PostTask([this, alive = alive_] {
+    if (*alive) FlushFrame();
+  });
+}
+
+void TZelkForm::FlushFrame() {
+  if (inFrame_) return;
+  frameScheduled_ = false;
+  inFrame_ = true;
+  const std::vector<Control*> pending = std::exchange(pendingRepaints_, {});
+  for (Control* c : pending)
+    if (!resizing_ && !rebuilding_ && !minimizedWithCaption_ && InTree(c)) ComposeNow(*c);
+  // Plain controls' rectangles last, as when they came in a task of their own.
+  if (const Rect plain = std::exchange(pendingPlain_, {}); !plain.Empty()) HostCompose(plain);
+  inFrame_ = false;
+  if (!pending.empty() || !pendingFlush_.Empty()) ++stats_.compositions;
+  const Rect flush = std::exchange(pendingFlush_, {});
+  if (flush.Empty() || !loaded_ || !host_ || !host_->IsShowing() || rebuilding_ ||
+      minimizedWithCaption_ || Surface().Width() == 0)
+    return;
+  host_->PresentSurface(flush);
+  ++stats_.flushes;
+  stats_.lastFlush = flush;
 }
 
 void TZelkForm::ControlStateChanged(Control& control) {
@@ -100,7 +159,8 @@ void TZelkForm::UpdateWholeWindow() {
       minimizedWithCaption_ || Surface().Width() == 0)
     return;
   if (OnZelkFormPaint) OnZelkFormPaint(*this, Surface());
-  host_->PresentSurface();
+  pendingFlush_ = Surface().Bounds();
+  ScheduleFrame();
 }
 
 void TZelkForm::FlushRect(Control& control, const Rect& rect) {
@@ -109,7 +169,8 @@ void TZelkForm::FlushRect(Control& control, const Rect& rect) {
     return;
   if (OnZelkFormPaint) OnZelkFormPaint(*this, Surface());
   UpdateTopLayer(&control, rect);
-  host_->PresentSurface(rect);
+  pendingFlush_ = platform::Union(pendingFlush_, platform::Intersect(rect, Surface().Bounds()));
+  ScheduleFrame();
 }
 
 void TZelkForm::RebuildAll() {

@@ -15,8 +15,7 @@ TZelkPaintable* AsPaintable(Control& control) {
 void CaptureUnder(const Bitmap32& surface, const Rect& rect, Bitmap32& buffer, bool force) {
   const bool sizeChanged = buffer.Width() != rect.Width() || buffer.Height() != rect.Height();
   if (!force && !buffer.Empty() && !sizeChanged) return;
-  Bitmap32 copy = surface.Copy(rect);
-  buffer = std::move(copy);
+  buffer.CopyFrom(surface, rect);  // into the store it has: no fresh memory each frame
 }
 
 bool BackBufferFits(const Control& control, const Bitmap32& buffer) {

@@ -43,7 +43,11 @@ TZelkForm::TZelkForm() {
 }
 
 TZelkForm::~TZelkForm() {
-  if (host_) host_->OnCompose = nullptr;
+  *alive_ = false;
+  if (host_) {
+    host_->OnCompose = nullptr;
+    host_->OnInvalidate = nullptr;
+  }
 }
 
 void TZelkForm::AttachTo(Control& parent) {
@@ -51,7 +55,16 @@ void TZelkForm::AttachTo(Control& parent) {
   if (!form || Parent() != &parent) throw std::logic_error("A Paretn control must TForm");
   host_ = form;
   SetAlign(fw::Align::Client);
-  host_->OnCompose = [this](const Rect& dirty) { HostCompose(dirty); };
+  // What plain controls mark is composed with the frame of the same loop turn; a form that
+  // asks for its picture at once (its first show, a new size) gets it at once.
+  host_->OnInvalidate = [this](const Rect& dirty) {
+    pendingPlain_ = platform::Union(pendingPlain_, dirty);
+    ScheduleFrame();
+  };
+  host_->OnCompose = [this](const Rect& dirty) {
+    pendingPlain_ = platform::Union(pendingPlain_, dirty);
+    FlushFrame();
+  };
   // The system's commands: a minimise takes the caption style's mark; a maximise is ours.
   host_->OnSystemMinimize = [this](fw::Form&) { minimizedWithCaption_ = true; };
   host_->OnSystemMaximize = [this](fw::Form&) {
@@ -91,6 +104,7 @@ void TZelkForm::Load() {
   ComposeAll();
   loaded_ = true;
   host_->ClearInvalidation();  // the buttons just made are already on the surface
+  pendingPlain_ = {};
   UpdateWholeWindow();
   if (formState_ == ZelkFormState::Maximized) {
     formState_ = ZelkFormState::Normal;
@@ -120,7 +134,7 @@ void TZelkForm::HostCompose(const Rect& dirty) {
   for (Control* child : Children()) PaintPlain(*child);
   s.ResetClip();
   if (OnZelkFormPaint) OnZelkFormPaint(*this, s);
-  host_->PresentSurface(dirty);
+  pendingFlush_ = platform::Union(pendingFlush_, dirty);
 }
 
 void TZelkForm::HostActivated() {

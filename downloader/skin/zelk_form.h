@@ -129,6 +129,20 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   TDFButton* BtnSkin() const { return buttons_[5]; }
   void SetCursorShape(platform::CursorShape shape) override;
 
+  // What the frame has put on the screen. The repaints and flushes asked for during one turn
+  // of the loop (an input event, a timer tick) are taken together: each control composed once
+  // (a control inside another one asked for is not composed on its own), then one flush of
+  // the rectangles' union. `compositions` counts those turns, `flushes` the rectangles put on
+  // the screen (`lastFlush` the last one).
+  struct FrameStats {
+    std::uint64_t compositions = 0;
+    std::uint64_t flushes = 0;
+    Rect lastFlush;
+  };
+  const FrameStats& Stats() const { return stats_; }
+  // Composes and flushes what is waiting now, without waiting for the loop.
+  void FlushFrame();
+
   // ---- operations (the root's, and the frame's own)
   void RebuildAll();
   void UpdateWholeWindow();
@@ -183,6 +197,9 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   bool Busy() const { return rebuilding_ || composing_ || minimizedWithCaption_; }
   const Bitmap32* CachedSkin();
   void PaintPlain(Control& control);
+  void ScheduleFrame();
+  void ComposeNow(Control& control);
+  bool InTree(const Control* control) const;  // compares addresses only
   // A control that is not skinned, composed by the frame (clip, paint, children).
   void ComposePlain(Control& control, bool flush);
 
@@ -200,6 +217,15 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   Zone zone_ = Zone::None;
   Point lastMouse_;
   int builtWidth_ = -1, builtHeight_ = -1;  // the size the surface was last built at
+  // The frame waiting for the loop: controls to compose (maybe gone meanwhile, so only their
+  // addresses are trusted until InTree says they are still there) and the rectangle to flush.
+  std::vector<Control*> pendingRepaints_;
+  Rect pendingPlain_;  // marked by plain controls: repainted from the skin up
+  Rect pendingFlush_;
+  bool frameScheduled_ = false;
+  bool inFrame_ = false;
+  FrameStats stats_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qlm::skin

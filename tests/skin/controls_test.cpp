@@ -422,12 +422,14 @@ TEST_F(ControlsTest, PanelsAndPicturesPaintInsideTheirRectangles) {
   EXPECT_EQ(s.At(20, 40), gfx::Opaque(0xB4BCC4));
   EXPECT_EQ(s.At(21, 41), gfx::Opaque(0xFFFFFF));
   image.SetPicture(Bitmap32(20, 10, gfx::Opaque(0xCC0000)));
+  hl::RunUntilIdle();  // a repaint is composed with the loop's next frame
   // Centred in 80 x 40 at (30, 50): from (60, 65) to (80, 75).
   EXPECT_EQ(s.At(60, 65), gfx::Opaque(0xCC0000));
   EXPECT_EQ(s.At(79, 74), gfx::Opaque(0xCC0000));
   EXPECT_EQ(s.At(59, 65), gfx::Opaque(0xFFFFFF));
   image.Placement = TZelkImage::Fit::Stretch;
   frame->RequestRepaint(image);
+  hl::RunUntilIdle();
   EXPECT_EQ(s.At(31, 51), gfx::Opaque(0xCC0000));
   panel.Color.reset();  // transparent: the frame shows through
   frame->RebuildAll();
@@ -673,6 +675,7 @@ TEST_F(ControlsTest, MemosWrapScrollSelectCopyAndEdit) {
   hl::InjectKeyDown(*w, k::kA, {.ctrl = true});
   hl::InjectKeyDown(*w, k::kC, {.ctrl = true});
   EXPECT_EQ(platform::GetClipboardText().value_or(""), memo.Text());
+  frame->FlushFrame();  // what waits for the loop
   Save(frame->Surface(), "memo.png");
   hl::InjectChar(*w, U'x');
   EXPECT_EQ(memo.Text(), thanks + "\nLast line");
@@ -791,6 +794,7 @@ TEST_F(ControlsTest, GalleryOfTheControlsInTheirStates) {
   g.hot->MouseEnter();  // two states at once, for the picture
   g.edit->SetFocus();
   g.edit->Select(11, 7);
+  frame->FlushFrame();  // what waits for the loop
   Save(frame->Surface(), "controls_gallery.png");
   hl::InjectMouseUp(*w, fw::MouseButton::Left, p);
   EXPECT_EQ(g.pressed->State(), FaceState::Hot);

@@ -153,9 +153,10 @@ TEST_F(ListViewTest, HoverRepaintsOnlyTheTwoRows) {
   drawn.clear();
   hl::InjectMouseMove(*w, At(3));
   EXPECT_EQ(drawn, (std::vector<std::string>{"row1", "row3"}));
-  const Rect row3 = list->ItemAt(3)->ItemRect;
+  // One flush for the move: from the row left to the row entered.
+  const Rect row1 = list->ItemAt(1)->ItemRect, row3 = list->ItemAt(3)->ItemRect;
   const Point origin = list->ToSurface({0, 0});
-  EXPECT_EQ(hl::Picture(*w).lastDirty, (Rect{origin.x + row3.left, origin.y + row3.top,
+  EXPECT_EQ(hl::Picture(*w).lastDirty, (Rect{origin.x + row1.left, origin.y + row1.top,
                                              origin.x + row3.right, origin.y + row3.bottom}));
   EXPECT_EQ(hl::Picture(*w).At(At(3).x, At(3).y), gfx::Opaque(0xCCE4F7));
   EXPECT_EQ(hl::Picture(*w).At(At(1).x, At(1).y), gfx::Opaque(0xFFFFFF));
@@ -331,6 +332,7 @@ TEST_F(ListViewTest, ReportHeaderResizesSortsAndShowsCutTexts) {
   // Moving onto a row whose texts fit closes it.
   hl::InjectMouseMove(*w, At(1));
   EXPECT_EQ(host->HintShown(), nullptr);
+  frame->FlushFrame();  // what waits for the loop
   Save(frame->Surface(), "list_view_report.png");
 }
 
@@ -350,6 +352,7 @@ TEST_F(ListViewTest, IconViewLaysTilesInRowsAndScrollsToTheLastRow) {
   EXPECT_LE(list->ItemAt(13)->ItemRect.bottom, list->Height());
   hl::InjectKeyDown(*w, k::kUp);
   EXPECT_EQ(Selection(), "9");
+  frame->FlushFrame();  // what waits for the loop
   Save(frame->Surface(), "list_view_icons.png");
 }
 

@@ -98,6 +98,7 @@ TEST_F(SkinTest, ChildrenAreClippedToTheirParents) {
   check();
   label.colour = 0x00AA00;
   frame->RequestRepaint(label);
+  platform::headless::RunUntilIdle();  // a repaint is composed with the loop's next frame
   EXPECT_EQ(s.At(100, 80), gfx::Opaque(0x00AA00));
   EXPECT_EQ(s.At(130, 80), gfx::Opaque(0x336699));
   label.colour = 0xCC0000;
@@ -152,6 +153,7 @@ TEST_F(SkinTest, SkinnedSurfaceIsNinePiecesAndAlphaOnlyInsideTheMargin) {
   frame->SetAlpha(128);
   EXPECT_EQ(frame->Surface().At(5, 150), shadow);
   EXPECT_EQ(AlphaOf(frame->Surface().At(200, 150)), AlphaOf(body) * 128 / 255);
+  frame->FlushFrame();  // what waits for the loop
   Save(frame->Surface(), "skin_frame_alpha.png");
 }
 

@@ -137,6 +137,7 @@ class MainWindowTest : public qlm::test::ServiceTest {
   }
   void Save(const std::string& name) {
     ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+    main->ZelkForm1->FlushFrame();  // what waits for the loop
     EXPECT_TRUE(gfx::SavePng(main->Surface(), qlm::test::BuildPath("test-results/" + name)));
   }
 };
