@@ -49,6 +49,7 @@ void HoverButton(benchmark::State& state) {
       w.button->MouseEnter();
     else
       w.button->MouseLeave();
+    platform::headless::RunUntilIdle();  // the frame: composed and flushed
   }
   const auto dirty = w.Picture().lastDirty;
   if (dirty.Width() != 120 || dirty.Height() != 30) state.SkipWithError("more than the button");
@@ -59,11 +60,13 @@ BENCHMARK(HoverButton)->Unit(benchmark::kMicrosecond);
 void TypeIntoEdit(benchmark::State& state) {
   Window w;
   w.edit->SetFocus();
+  platform::headless::RunUntilIdle();  // the focus change is a frame of its own
   int n = 0;
   for (auto _ : state) {
     char32_t ch = U'a' + static_cast<char32_t>(n++ % 26);
     w.edit->KeyPress(ch);
     if (w.edit->Text().size() > 40) w.edit->SetText("");
+    platform::headless::RunUntilIdle();
   }
   const auto dirty = w.Picture().lastDirty;
   if (dirty.Width() != 400 || dirty.Height() != 24) state.SkipWithError("more than the edit");
