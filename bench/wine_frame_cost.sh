@@ -34,6 +34,12 @@ PY
 }
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 now_ms() { date +%s%3N; }
+# Waits until the process has used no CPU for half a second (at most two minutes).
+settle() {
+  local until=$((SECONDS + 120)) a b
+  a=$(ticks)
+  while [[ $SECONDS -lt $until ]]; do sleep 0.5; b=$(ticks); [[ $b -eq $a ]] && return; a=$b; done
+}
 window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
 
 # Starts the program with `rows` saved downloads and shows its downloading page.
@@ -44,13 +50,15 @@ start() {
   local until=$((SECONDS + 60))
   while [[ -z "$(window)" && $SECONDS -lt $until ]]; do sleep 0.05; done
   first_window_ms=$(($(now_ms) - t0))
-  sleep 3  # the saved list comes back a second after the first show
   pid="$(pgrep -f 'app'"$1"'/VelmoDownloader.exe' | while read -r p; do
            [[ "$(cat /proc/$p/comm 2>/dev/null)" == VelmoDownloade* ]] && echo "$p"; done | head -n1)"
+  sleep 1.5  # the saved list comes back a second after the first show
+  settle
+  rows_ms=$(($(now_ms) - t0))
   win="$(window)"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   xdotool mousemove $((X + 843 / 2 + 40)) $((Y + 456 + 40)) click 1  # the Downloading tab
-  sleep 1
+  settle
   rss_mb=$(awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status")
 }
 stop() { wineserver -k 2>/dev/null; sleep 1; }
@@ -72,14 +80,15 @@ in_row() { xdotool mousemove $((X + 300 + $1 % 7)) "$(row_y 0)"; sleep 0.05; }
 median() { tr ' ' '\n' | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 for rows in 20 10000; do
-  w=() h=() m=() f=()
+  w=() h=() m=() f=() l=()
   for ((r = 0; r < rounds; r++)); do
     start "$rows"
     w+=("$(per_input wheel)"); h+=("$(per_input next_row)"); m+=("$(per_input in_row)")
-    f+=("$first_window_ms")
+    f+=("$first_window_ms"); l+=("$rows_ms")
     stop
   done
   printf '%5d rows: wheel step %s ms, next row %s ms, inside a row %s ms CPU (median of %d);' \
     "$rows" "$(echo "${w[*]}" | median)" "$(echo "${h[*]}" | median)" "$(echo "${m[*]}" | median)" "$rounds"
-  printf ' window after %s ms, %s MB resident\n' "$(echo "${f[*]}" | median)" "$rss_mb"
+  printf ' window after %s ms, rows idle after %s ms, %s MB resident\n' "$(echo "${f[*]}" | median)" \
+    "$(echo "${l[*]}" | median)" "$rss_mb"
 done

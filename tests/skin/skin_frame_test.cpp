@@ -98,7 +98,7 @@ TEST_F(SkinTest, ChildrenAreClippedToTheirParents) {
   check();
   label.colour = 0x00AA00;
   frame->RequestRepaint(label);
-  platform::headless::RunUntilIdle();  // a repaint is composed with the loop's next frame
+  frame->FlushFrame();  // a repaint waits for the loop's next frame
   EXPECT_EQ(s.At(100, 80), gfx::Opaque(0x00AA00));
   EXPECT_EQ(s.At(130, 80), gfx::Opaque(0x336699));
   label.colour = 0xCC0000;
