@@ -35,9 +35,8 @@ platform::WindowId TDownloadManager::Window() const {
 }
 
 TDownJob* TDownloadManager::FindJob(std::uint64_t serial) const {
-  for (const auto& j : jobs_)
-    if (j->Serial() == serial) return j.get();
-  return nullptr;
+  const auto it = bySerial_.find(serial);
+  return it == bySerial_.end() ? nullptr : it->second;
 }
 
 platform::MessageResult TDownloadManager::WindowProc(std::uint32_t msg, std::uintptr_t code,
@@ -63,6 +62,8 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   auto job = std::make_unique<TDownJob>(info, Quality);
   TDownJob& j = *job;
   jobs_.push_back(std::move(job));
+  bySerial_[j.Serial()] = &j;
+  ++urlCount_[j.Info().Url];
   j.index_ = static_cast<std::int32_t>(jobs_.size() - 1);
   j.notifyWindow_ = Window();
   j.proxyInfo_ = ProxyInfo;
@@ -97,6 +98,9 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
 }
 
 bool TDownloadManager::HasJob(std::string_view url) const {
+  // Most addresses added are new: no job holds them, which the count says at once.
+  if (const auto it = urlCount_.find(std::string(url)); it == urlCount_.end() || it->second == 0)
+    return false;
   for (const auto& j : jobs_)
     if (!j->RemoveRequested() && j->Info().Url == url) return true;
   return false;
@@ -141,6 +145,9 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
     if (it->get() == &job) {
       owned = std::move(*it);
       jobs_.erase(it);
+      bySerial_.erase(job.Serial());
+      if (const auto u = urlCount_.find(job.Info().Url); u != urlCount_.end() && --u->second <= 0)
+        urlCount_.erase(u);
       break;
     }
   for (std::size_t i = 0; i < jobs_.size(); ++i) jobs_[i]->index_ = static_cast<std::int32_t>(i);

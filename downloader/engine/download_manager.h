@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/download_job.h"
@@ -73,6 +74,9 @@ class TDownloadManager {
   platform::MessageResult WindowProc(std::uint32_t msg, std::uintptr_t code, std::intptr_t id);
 
   std::vector<std::unique_ptr<TDownJob>> jobs_;
+  // Lookups that a list of thousands asks for on every paint and every add.
+  std::unordered_map<std::uint64_t, TDownJob*> bySerial_;
+  std::unordered_map<std::string, int> urlCount_;  // jobs held per address
   std::unique_ptr<platform::MessageWindow> window_;
   bool listRead_ = false;
   platform::Timer saveTimer_;  // a quarter second after a write of the list

@@ -206,8 +206,11 @@ void TFrmDownload::DrawEmptyView(Bitmap32& canvas) {
 
 void TFrmDownload::Animate() {
   if (!Showing() || listdownload->ItemCount() == 0 || listdownload->Updating()) return;
+  const platform::Rect view{0, 0, listdownload->Width(), listdownload->Height()};
   for (int i = 0; i < listdownload->ItemCount(); ++i) {
     skin::TZelkLvItem* row = listdownload->ItemAt(i);
+    // Only rows in view turn their wheel: a long list costs no more than a short one.
+    if (platform::Intersect(row->ItemRect, view).Empty()) continue;
     TDownItem* item = ItemOf(*row);
     const TDownJob* job = JobOf(*row);
     if (!item || item->Removing || !job || job->Status() != jsAnalyzing) continue;

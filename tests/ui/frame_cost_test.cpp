@@ -83,5 +83,37 @@ TEST_F(FrameCostTest, EachInputComposesOnceAndFlushesWhatChanged) {
   EXPECT_EQ(c.flushes, 2u);
 }
 
+TEST_F(FrameCostTest, RunningDownloadsRepaintTheListOnceASecond) {
+  StartWithRows(0);
+  main->Config.ConnectionsPerDownload = 1;
+  // The two slowest videos of the service: they run for many seconds.
+  for (const char* id : {"slow01", "slow02"}) main->AddDownload(DownloadRequest(Watch(id)), true);
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < 2; ++i)
+      if (!main->Manager->GetJob(i) || main->Manager->GetJob(i)->Status() != jsDownloading ||
+          main->Manager->GetJob(i)->Info().Received == 0)
+        return false;
+    return true;
+  })) <<
+      [&] {
+        std::string s;
+        for (int i = 0; i < main->Manager->JobCount(); ++i)
+          s += std::to_string(main->Manager->GetJob(i)->Status()) + "/" +
+               std::to_string(main->Manager->GetJob(i)->Info().Received) + " ";
+        return s;
+      }();
+  ASSERT_TRUE(WaitFor([&] { return !main->ZelkToolBar1->Bouncing(2); }));  // the tab's attention
+  // The transfers report several times a second each; the page shows them once a second.
+  const skin::TZelkForm::FrameStats before = main->ZelkForm1->Stats();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2200);
+  WaitFor([&] { return std::chrono::steady_clock::now() >= until; });
+  const skin::TZelkForm::FrameStats& after = main->ZelkForm1->Stats();
+  EXPECT_GE(after.flushes - before.flushes, 1u);
+  EXPECT_LE(after.compositions - before.compositions, 4u);
+  EXPECT_LE(after.flushes - before.flushes, 4u);
+  EXPECT_EQ(after.lastFlush, platform::Intersect(main->FrmDownload->listdownload->SurfaceRect(),
+                                                 main->Pnlwork->SurfaceRect()));
+}
+
 }  // namespace
 }  // namespace qlm::ui::test
