@@ -79,7 +79,7 @@ next_row() { xdotool mousemove $((X + 300)) "$(row_y $(( $1 % 2 )))"; sleep 0.05
 in_row() { xdotool mousemove $((X + 300 + $1 % 7)) "$(row_y 0)"; sleep 0.05; }
 median() { tr ' ' '\n' | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
-for rows in 20 10000; do
+for rows in ${QLM_BENCH_ROWS:-20 10000}; do
   w=() h=() m=() f=() l=()
   for ((r = 0; r < rounds; r++)); do
     start "$rows"

@@ -59,6 +59,16 @@ Taps MakeTaps(int srcStart, int srcLength, int dstLength) {
   return t;
 }
 
+// Every column of `from` in `src` is the same as its first.
+bool ColumnsAlike(const Bitmap32& src, const Rect& from) {
+  for (int y = from.top; y < from.bottom; ++y) {
+    const Pixel* row = src.Row(y);
+    for (int x = from.left + 1; x < from.right; ++x)
+      if (row[x] != row[from.left]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Bitmap32::Bitmap32(int width, int height, Pixel fill) {
@@ -162,6 +172,19 @@ void Bitmap32::Stretch(const Bitmap32& src, Rect from, const Rect& to, CombineMo
     return Draw(src, from, {to.left, to.top}, mode);
   const Rect clipped = Intersect(to, clip_);
   if (clipped.Empty()) return;
+  if (from.Height() == to.Height() && ColumnsAlike(src, from)) {
+    // Columns all alike stretched sideways (a row background's middle): each row is its
+    // pixel repeated, which the filter below also gives, at a fraction of the cost.
+    for (int y = clipped.top; y < clipped.bottom; ++y) {
+      const Pixel p = src.At(from.left, from.top + (y - to.top));
+      Pixel* row = Row(y);
+      if (mode == CombineMode::Copy)
+        std::fill(row + clipped.left, row + clipped.right, p);
+      else
+        for (int x = clipped.left; x < clipped.right; ++x) row[x] = Combine(mode, p, row[x]);
+    }
+    return;
+  }
   const Taps hx = MakeTaps(from.left, from.Width(), to.Width());
   const Taps vy = MakeTaps(from.top, from.Height(), to.Height());
   // Horizontal pass over the source rows the clipped area needs, then vertical.

@@ -67,7 +67,8 @@ void TZelkParentControl::Compose(TZelkRoot& root, bool flush) {
     return;
   }
   if (OwnerPainted) return;
-  if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
+  if (!CoversItsRect() && BackBufferFits(*this, backBuffer_))
+    gfx::RestoreBackground(s, backBuffer_, area);
   PaintTo(s);
   root.ComposeChildren(*this, ComposePlace::Child);
   if (flush) root.FlushRect(*this, area);

@@ -105,6 +105,9 @@ class TZelkParentControl : public Control, public TZelkPaintable {
   virtual void AlphaChanged() {}  // the root rebuilds; others are repainted by their root
   // Paints the control into the root surface at its rectangle (children come afterwards).
   virtual void PaintTo(Bitmap32& /*surface*/) {}
+  // True when PaintTo replaces every pixel of its rectangle: what lay beneath need not be put
+  // back first.
+  virtual bool CoversItsRect() const { return false; }
 
   void Compose(TZelkRoot& root, bool flush) override;
   void ComposeIn(TZelkRoot& root, ComposePlace place) override;

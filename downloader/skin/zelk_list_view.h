@@ -117,6 +117,8 @@ class TZelkListView : public TZelkParentControl {
   void RefreshView();  // asks the root to recompose the list (not while updating)
   // Redraws one item in place and copies it to the surface; with flush, puts it on screen.
   void RepaintItem(TZelkLvItem* item, bool flush);
+  // Its picture is copied over its whole rectangle (see PaintTo).
+  bool CoversItsRect() const override { return true; }
   Bitmap32& Canvas() { return work_; }
 
   // ---- geometry, from the last layout

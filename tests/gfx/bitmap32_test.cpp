@@ -155,6 +155,26 @@ TEST(Scaling, ReducingAveragesEnlargingInterpolatesTilingRepeats) {
   EXPECT_EQ(tiled.At(3, 0), Opaque(0xFFFFFF));
 }
 
+TEST(Scaling, AColumnStretchedSidewaysRepeatsEachPixelExactly) {
+  // A row background's middle: columns all alike, as tall as the row, stretched across it.
+  Bitmap32 column(3, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 3; ++x)
+      column.At(x, y) = MakePixel(40 * y + 20, 7 * y, 15, 40 * y + 10);  // premultiplied
+  for (CombineMode mode : {CombineMode::Copy, CombineMode::Merge, CombineMode::Blend}) {
+    Bitmap32 got(20, 8, Opaque(0x336699)), want = got;
+    got.SetClip({3, 1, 17, 7});
+    got.Stretch(column, column.Bounds(), {2, 1, 18, 7}, mode);
+    for (int y = 1; y < 7; ++y)
+      for (int x = 3; x < 17; ++x) {
+        const Bitmap32 one(1, 1, column.At(0, y - 1));
+        want.Draw(one, {x, y}, mode);
+      }
+    got.ResetClip();
+    EXPECT_EQ(got, want) << static_cast<int>(mode);
+  }
+}
+
 TEST(Strips, CutIntoEqualFramesAndImageLists) {
   Bitmap32 strip(6, 2);
   for (int x = 0; x < 6; ++x) strip.At(x, 1) = Opaque(0x111111u * (x / 2 + 1));

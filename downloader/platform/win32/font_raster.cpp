@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -17,6 +18,8 @@ struct FontCache {
   std::mutex mutex;
   std::map<std::tuple<std::string, int, bool, bool, int>, HFONT> fonts;
   win32::MemoryDc dc;
+  // The DIB text is drawn in, kept and grown: a new one per run maps fresh memory each time.
+  std::unique_ptr<win32::DibSection> scratch;
   ~FontCache() {
     for (auto& [key, font] : fonts) DeleteObject(font);
   }
@@ -81,14 +84,29 @@ void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, 
   if (area.Empty() || text.empty()) return;
   FontCache& c = Cache();
   std::lock_guard lock(c.mutex);
-  // GDI draws into a DIB holding a copy of the pixels under the clip.
-  win32::DibSection dib(area.Width(), area.Height());
-  if (!dib.Bits()) return;
+  // GDI draws into a DIB holding a copy of the pixels under the clip (in its top-left corner;
+  // what GDI draws beyond is not copied back).
+  if (!c.scratch || c.scratch->Width() < area.Width() || c.scratch->Height() < area.Height()) {
+    const int w = std::max(area.Width(), c.scratch ? c.scratch->Width() : 0);
+    const int h = std::max(area.Height(), c.scratch ? c.scratch->Height() : 0);
+    c.scratch.reset();
+    c.scratch = std::make_unique<win32::DibSection>(w, h);
+  }
+  win32::DibSection& dib = *c.scratch;
+  if (!dib.Valid()) {
+    c.scratch.reset();
+    return;
+  }
+  const std::size_t stride = static_cast<std::size_t>(dib.Width());
   auto* bits = static_cast<std::uint32_t*>(dib.Bits());
   for (int y = 0; y < area.Height(); ++y)
     std::copy_n(target.pixels + static_cast<std::size_t>(area.top + y) * target.width + area.left,
-                area.Width(), bits + static_cast<std::size_t>(y) * area.Width());
+                area.Width(), bits + static_cast<std::size_t>(y) * stride);
   HDC dc = dib.Dc();
+  // Nothing is drawn outside the area, as with a DIB of the area's size.
+  const HRGN region = CreateRectRgn(0, 0, area.Width(), area.Height());
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
   HGDIOBJ old = SelectObject(dc, Font(c, font));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
@@ -97,8 +115,9 @@ void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, 
            static_cast<int>(text.size()));
   GdiFlush();
   SelectObject(dc, old);
+  SelectClipRgn(dc, nullptr);
   for (int y = 0; y < area.Height(); ++y)
-    std::copy_n(bits + static_cast<std::size_t>(y) * area.Width(), area.Width(),
+    std::copy_n(bits + static_cast<std::size_t>(y) * stride, area.Width(),
                 target.pixels + static_cast<std::size_t>(area.top + y) * target.width + area.left);
 }
 
