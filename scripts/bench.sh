@@ -9,5 +9,6 @@ build/release/bench/ini_bench
 build/release/bench/search_feed_bench
 build/release/bench/compose_bench
 build/release/bench/skin_flush_bench
+build/release/bench/list_view_bench
 build/release/bench/resolve_roundtrip_bench
 build/release/bench/download_bench
