@@ -50,13 +50,19 @@ start() {
   local until=$((SECONDS + 60))
   while [[ -z "$(window)" && $SECONDS -lt $until ]]; do sleep 0.05; done
   first_window_ms=$(($(now_ms) - t0))
-  pid="$(pgrep -f 'app'"$1"'/VelmoDownloader.exe' | while read -r p; do
-           [[ "$(cat /proc/$p/comm 2>/dev/null)" == VelmoDownloade* ]] && echo "$p"; done | head -n1)"
+  pid=""
+  until=$((SECONDS + 20))
+  while [[ -z "$pid" && $SECONDS -lt $until ]]; do
+    pid="$(pgrep -f 'app'"$1"'/VelmoDownloader.exe' | while read -r p; do
+             [[ "$(cat /proc/$p/comm 2>/dev/null)" == VelmoDownloade* ]] && echo "$p"; done | head -n1)"
+    [[ -n "$pid" ]] || sleep 0.1
+  done
   sleep 1.5  # the saved list comes back a second after the first show
   settle
   rows_ms=$(($(now_ms) - t0))
   win="$(window)"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
+  X=0 Y=0
+  [[ -n "$win" ]] && eval "$(xdotool getwindowgeometry --shell "$win")"
   xdotool mousemove $((X + 843 / 2 + 40)) $((Y + 456 + 40)) click 1  # the Downloading tab
   settle
   rss_mb=$(awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status")

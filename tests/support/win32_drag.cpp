@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/com_object.h"
+
 namespace qlm::test {
 namespace {
 
@@ -21,30 +23,13 @@ HGLOBAL CopyToGlobal(const std::wstring& text) {
 }
 
 // A data object with a text offered as CF_UNICODETEXT and as the browsers' link format.
-class TextData final : public IDataObject {
+class TextData final : public platform::win32::ComObject<IDataObject, IID_IDataObject> {
  public:
   explicit TextData(std::wstring text) : text_(std::move(text)) {
     formats_.push_back({CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
     formats_.push_back(
         {static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"UniformResourceLocatorW")), nullptr,
          DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
   }
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
     if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
@@ -77,31 +62,13 @@ class TextData final : public IDataObject {
   }
 
  private:
-  LONG refs_ = 1;
   std::wstring text_;
   std::vector<FORMATETC> formats_;
 };
 
 // Lets the drag run a few rounds over the target (enter, over), then drops.
-class DropSoon final : public IDropSource {
+class DropSoon final : public platform::win32::ComObject<IDropSource, IID_IDropSource> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-      *out = static_cast<IDropSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
     if (escape) return DRAGDROP_S_CANCEL;
     return ++rounds_ < 4 ? S_OK : DRAGDROP_S_DROP;
@@ -109,7 +76,6 @@ class DropSoon final : public IDropSource {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
  private:
-  LONG refs_ = 1;
   int rounds_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/single_instance.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
@@ -29,21 +30,6 @@ class ClipboardLock {
   bool open_ = false;
 };
 
-class GlobalLockGuard {
- public:
-  explicit GlobalLockGuard(HGLOBAL h) : h_(h), p_(h ? GlobalLock(h) : nullptr) {}
-  ~GlobalLockGuard() {
-    if (p_) GlobalUnlock(h_);
-  }
-  GlobalLockGuard(const GlobalLockGuard&) = delete;
-  GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
-  void* Get() const { return p_; }
-
- private:
-  HGLOBAL h_;
-  void* p_;
-};
-
 }  // namespace
 
 std::optional<std::string> GetClipboardText() {
@@ -51,7 +37,7 @@ std::optional<std::string> GetClipboardText() {
   ClipboardLock clip;
   if (!clip.Open()) return std::nullopt;
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
-  GlobalLockGuard lock(data);
+  win32::GlobalLockGuard lock(data);
   if (!lock.Get()) return std::nullopt;
   const auto* text = static_cast<const wchar_t*>(lock.Get());
   const SIZE_T maxChars = GlobalSize(data) / sizeof(wchar_t);
@@ -67,7 +53,7 @@ bool SetClipboardText(std::string_view utf8) {
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
   if (!mem) return false;
   {
-    GlobalLockGuard lock(mem);
+    win32::GlobalLockGuard lock(mem);
     if (!lock.Get()) {
       GlobalFree(mem);
       return false;

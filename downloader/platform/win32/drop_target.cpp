@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win32/com_object.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform::win32 {
@@ -33,22 +35,6 @@ class StorageMedium {
   bool taken_ = false;
 };
 
-class Locked {
- public:
-  explicit Locked(HGLOBAL h) : h_(h), p_(h ? GlobalLock(h) : nullptr) {}
-  ~Locked() {
-    if (p_) GlobalUnlock(h_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  const void* Get() const { return p_; }
-  SIZE_T Size() const { return p_ ? std::min(GlobalSize(h_), kMaxDroppedBytes) : 0; }
-
- private:
-  HGLOBAL h_;
-  void* p_;
-};
-
 CLIPFORMAT Registered(const wchar_t* name) {
   return static_cast<CLIPFORMAT>(RegisterClipboardFormatW(name));
 }
@@ -61,10 +47,10 @@ bool Offers(IDataObject* data, CLIPFORMAT format) {
 std::optional<std::string> WideText(IDataObject* data, CLIPFORMAT format) {
   StorageMedium m;
   if (!m.Take(data, format)) return std::nullopt;
-  Locked lock(m.Global());
+  GlobalLockGuard lock(m.Global());
   if (!lock.Get()) return std::nullopt;
   const auto* text = static_cast<const wchar_t*>(lock.Get());
-  const SIZE_T max = lock.Size() / sizeof(wchar_t);
+  const SIZE_T max = std::min(lock.Size(), kMaxDroppedBytes) / sizeof(wchar_t);
   SIZE_T n = 0;
   while (n < max && text[n]) ++n;
   return Narrow(std::wstring_view(text, n));
@@ -73,10 +59,10 @@ std::optional<std::string> WideText(IDataObject* data, CLIPFORMAT format) {
 std::optional<std::string> AnsiText(IDataObject* data, CLIPFORMAT format) {
   StorageMedium m;
   if (!m.Take(data, format)) return std::nullopt;
-  Locked lock(m.Global());
+  GlobalLockGuard lock(m.Global());
   if (!lock.Get()) return std::nullopt;
   const auto* text = static_cast<const char*>(lock.Get());
-  const SIZE_T max = lock.Size();
+  const SIZE_T max = std::min(lock.Size(), kMaxDroppedBytes);
   SIZE_T n = 0;
   while (n < max && text[n]) ++n;
   const int wn = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0);
@@ -89,7 +75,7 @@ std::vector<std::string> Files(IDataObject* data) {
   std::vector<std::string> out;
   StorageMedium m;
   if (!m.Take(data, CF_HDROP)) return out;
-  Locked lock(m.Global());
+  GlobalLockGuard lock(m.Global());
   if (!lock.Get()) return out;
   const auto drop = static_cast<HDROP>(const_cast<void*>(lock.Get()));
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -132,31 +118,12 @@ DWORD CopyEffect(DWORD allowed) {
 
 }  // namespace
 
-struct DropRegistration::Target final : IDropTarget {
+struct DropRegistration::Target final : ComObject<IDropTarget, IID_IDropTarget> {
   Target(HWND h, WindowEvents* e) : hwnd(h), events(e) {}
-  LONG refs = 1;
   HWND hwnd;
   WindowEvents* events;  // cleared when the registration ends
   bool usable = false;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG n = InterlockedDecrement(&refs);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
     usable = data && events && Usable(data);
     *effect = usable ? CopyEffect(*effect) : DROPEFFECT_NONE;
