@@ -61,13 +61,15 @@ shot intake_after_download
 check "the notice is gone" no_notice intake_after_download
 
 # A second start with two addresses: they go to the first, and it ends at once.
-started=$SECONDS
+now_ms() { date +%s%3N; }
+t0=$(now_ms)
 wine "$app/VelmoDownloader.exe" "$(watch handed01)" "some words" "$(watch handed02)" > "$work/second.log" 2>&1
 code=$?
+handed_ms=$(($(now_ms) - t0))
 shot intake_handed
+echo "second start with two addresses: ${handed_ms} ms"
 check "a second start with addresses exits 0" test "$code" -eq 0
-# Wine alone takes a second or two to start a program; the hand-off itself waits at most 2 s.
-check "... within six seconds of the command" test $((SECONDS - started)) -le 6
+check "... within two seconds" test "$handed_ms" -le 2000
 check "the first downloads the first handed address" arrives handed01
 check "... and the second" arrives handed02
 

@@ -104,9 +104,7 @@ void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, 
                 area.Width(), bits + static_cast<std::size_t>(y) * stride);
   HDC dc = dib.Dc();
   // Nothing is drawn outside the area, as with a DIB of the area's size.
-  const HRGN region = CreateRectRgn(0, 0, area.Width(), area.Height());
-  SelectClipRgn(dc, region);
-  DeleteObject(region);
+  IntersectClipRect(dc, 0, 0, area.Width(), area.Height());
   HGDIOBJ old = SelectObject(dc, Font(c, font));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
