@@ -26,6 +26,11 @@ std::vector<std::string> ExtractWatchUrls(std::string_view text) {
   return out;
 }
 
+void AppendWatchUrls(std::string_view text, std::vector<std::string>& into) {
+  for (std::string& url : ExtractWatchUrls(text))
+    if (std::find(into.begin(), into.end(), url) == into.end()) into.push_back(std::move(url));
+}
+
 std::string InternetShortcutUrl(std::string_view fileText) {
   bool inSection = false;
   for (std::string_view line : SplitLines(fileText)) {

@@ -20,6 +20,8 @@ inline constexpr std::uint32_t kAddressHandOffKind = 0x514C4D55;
 // + "/watch?v=" (any case) to the next blank, quote or angle bracket, without trailing
 // sentence punctuation. None when the text is longer than kMaxIntakeBytes.
 std::vector<std::string> ExtractWatchUrls(std::string_view text);
+// The same, appended to `into` where it does not hold them yet.
+void AppendWatchUrls(std::string_view text, std::vector<std::string>& into);
 
 // The address of an Internet shortcut (".url" file): "URL=" in [InternetShortcut]; empty
 // when it has none.

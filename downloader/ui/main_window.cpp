@@ -42,11 +42,7 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   Searcher = std::make_unique<TVideoSearcher>();
   IniStore.LoadSettings(Config, start.settings);
   // The service's host is known now: the command line's watch addresses wait for the list.
-  for (const std::string& argument : start.arguments)
-    for (std::string& url : ExtractWatchUrls(argument))
-      if (std::find(waitingAddresses_.begin(), waitingAddresses_.end(), url) ==
-          waitingAddresses_.end())
-        waitingAddresses_.push_back(std::move(url));
+  for (const std::string& argument : start.arguments) AppendWatchUrls(argument, waitingAddresses_);
   SetThumbnailBasePath(Config.DataPath);
   Searcher->ProxyInfo = Config.ProxyInfo;
   Searcher->OnSearchError = [this](TVideoSearcher&, const std::string& text, std::int32_t code) {
@@ -364,10 +360,7 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
     ZelkToolBar1->Attention(2);
     RepaintBadges();
   } else {
-    ShowMessageBox(
-        ReadLanguageText("Message", "VideoHasDownlonging", "The select video has downloding."),
-        ReadLanguageText("Translation", "Information", "Information"), kButtonsOk,
-        kKindInformation);
+    ShowAlreadyListedBox();
   }
 }
 
@@ -402,6 +395,12 @@ int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& capt
     msgbx1.ShowBox(next.caption, next.text, this, true, this, next.buttons, next.kind);
   }
   return answer;
+}
+
+void TFrmQLMMain::ShowAlreadyListedBox() {
+  ShowMessageBox(
+      ReadLanguageText("Message", "VideoHasDownlonging", "The select video has downloding."),
+      ReadLanguageText("Translation", "Information", "Information"), kButtonsOk, kKindInformation);
 }
 
 void TFrmQLMMain::ShowBadUrlBox() {

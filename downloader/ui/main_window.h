@@ -119,8 +119,9 @@ class TFrmQLMMain : public fw::Form {
   void DownloadedFilesChanged();
   // A badge's text: the count, or "99+" from 100 on.
   static std::string BadgeText(int count);
-  void ShowBadUrlBox();  // "ErrorUrl": the text is no watch URL
-  void TranslateAll();   // the translation pass over every form that exists
+  void ShowBadUrlBox();         // "ErrorUrl": the text is no watch URL
+  void ShowAlreadyListedBox();  // the video is in the download list already
+  void TranslateAll();          // the translation pass over every form that exists
   void SwitchLanguage(const std::string& baseName);
 
   // ---- actions a user (or another instance) starts

@@ -5,7 +5,6 @@
 #include "engine/file_naming.h"
 #include "platform/clipboard.h"
 #include "platform/ui_loop.h"
-#include "shell/language.h"
 #include "ui/address_intake.h"
 #include "ui/caught_url_notice.h"
 #include "ui/form_controls.h"
@@ -43,11 +42,7 @@ void TFrmQLMMain::AddAddresses(const std::vector<std::string>& urls) {
     AddDownload(DownloadRequest(url), true);
     added = true;
   }
-  if (!added)
-    ShowMessageBox(
-        ReadLanguageText("Message", "VideoHasDownlonging", "The select video has downloding."),
-        ReadLanguageText("Translation", "Information", "Information"), kButtonsOk,
-        kKindInformation);
+  if (!added) ShowAlreadyListedBox();
 }
 
 void TFrmQLMMain::ClipboardChanged() {
@@ -69,15 +64,11 @@ void TFrmQLMMain::ClipboardChanged() {
 
 void TFrmQLMMain::TakeDrop(const platform::DroppedData& data) {
   std::vector<std::string> urls;
-  const auto take = [&urls](std::string_view text) {
-    for (std::string& url : ExtractWatchUrls(text))
-      if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
-  };
-  for (const std::string& text : data.texts) take(text);
+  for (const std::string& text : data.texts) AppendWatchUrls(text, urls);
   for (const std::string& file : data.files) {
     if (!SameTextNoCase(ExtensionOf(file), ".url")) continue;
     if (const auto bytes = ReadFileBytes(file, kMaxIntakeBytes))
-      take(InternetShortcutUrl(DecodeBytes(*bytes).text));
+      AppendWatchUrls(InternetShortcutUrl(DecodeBytes(*bytes).text), urls);
   }
   if (urls.empty())
     ShowBadUrlBox();
