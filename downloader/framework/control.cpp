@@ -243,13 +243,19 @@ Control* Control::ControlAt(Point local) {
 }
 
 void Control::MouseDown(MouseButton button, KeyModifiers mods, Point local) {
-  if (button == MouseButton::Left) pressed_ = true;
+  if (button == MouseButton::Left) {
+    press_.Hover(ClientRect().Contains(local));
+    press_.Press();
+  }
   if (OnMouseDown) OnMouseDown(*this, button, mods, local);
 }
 
 void Control::MouseUp(MouseButton button, KeyModifiers mods, Point local) {
-  const bool click = button == MouseButton::Left && pressed_ && ClientRect().Contains(local);
-  if (button == MouseButton::Left) pressed_ = false;
+  bool click = false;
+  if (button == MouseButton::Left) {
+    press_.Hover(ClientRect().Contains(local));
+    click = press_.Release();
+  }
   if (OnMouseUp) OnMouseUp(*this, button, mods, local);
   if (click) Click();
   if (button == MouseButton::Right && PopupMenu && ClientRect().Contains(local))
@@ -261,12 +267,12 @@ void Control::MouseMove(KeyModifiers mods, Point local) {
 }
 
 void Control::MouseEnter() {
-  hot_ = true;
+  press_.Hover(true);
   if (OnMouseEnter) OnMouseEnter(*this);
 }
 
 void Control::MouseLeave() {
-  hot_ = false;
+  press_.Hover(false);
   if (OnMouseLeave) OnMouseLeave(*this);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/bitmap32.h"
+#include "framework/press_tracker.h"
 #include "gfx/text.h"
 #include "platform/top_window.h"
 
@@ -118,8 +119,9 @@ class Control {
   bool CanFocus() const;
   bool Focused() const;
   void SetFocus();
-  bool Hot() const { return hot_; }
-  bool Pressed() const { return pressed_; }
+  // The pointer is over it; the left button went down on it and is still held.
+  bool Hot() const { return press_.Hot(); }
+  bool Pressed() const { return press_.Pressed(); }
 
   // ---- events, named as the forms name them
   Notify OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnEnter, OnExit, OnResize;
@@ -165,9 +167,7 @@ class Control {
   // Children placed by Align, the rest follow their anchors (parent resized from old size).
   void Realign(int oldWidth, int oldHeight);
   void Own(std::unique_ptr<Control> child);
-
-  bool hot_ = false;      // the pointer is over it
-  bool pressed_ = false;  // the left button went down on it and is still held
+  PressTracker& PressState() { return press_; }
 
  private:
   friend class Form;
@@ -180,6 +180,7 @@ class Control {
   Align align_ = Align::None;
   bool visible_ = true;
   bool enabled_ = true;
+  PressTracker press_;
 };
 
 }  // namespace qlm::fw

@@ -56,7 +56,7 @@ Form::~Form() {
   *alive_ = false;
   HideHint();
   hintTimer_.Stop();
-  active_ = hot_ = capture_ = hintFor_ = nullptr;
+  active_ = hotControl_ = capture_ = hintFor_ = nullptr;
   // Children go while the form can still be told about them.
   while (!owned_.empty()) {
     std::unique_ptr<Control> child = std::move(owned_.back());
@@ -275,7 +275,7 @@ void Form::Forget(Control& control) {
     return false;
   };
   if (inside(active_)) active_ = nullptr;
-  if (inside(hot_)) hot_ = nullptr;
+  if (inside(hotControl_)) hotControl_ = nullptr;
   if (inside(capture_)) {
     capture_ = nullptr;
     if (window_) window_->ReleaseMouse();
@@ -288,7 +288,7 @@ void Form::Forget(Control& control) {
 }
 
 void Form::CancelMouseCapture() {
-  if (capture_) capture_->pressed_ = false;
+  if (capture_) capture_->press_.Cancel();
   capture_ = nullptr;
   if (window_) window_->ReleaseMouse();
 }
@@ -335,9 +335,9 @@ Control* Form::HitTest(Point surface) {
 }
 
 void Form::SetHot(Control* control) {
-  if (control == hot_) return;
-  Control* old = hot_;
-  hot_ = control;
+  if (control == hotControl_) return;
+  Control* old = hotControl_;
+  hotControl_ = control;
   if (old) old->MouseLeave();
   if (control) control->MouseEnter();
   // A hint belongs to the control under the pointer.

@@ -100,7 +100,7 @@ class Form : public Control {
   Control* ActiveControl() const { return active_; }
   void FocusControl(Control* control);
   bool SelectNext(bool backwards);
-  Control* HotControl() const { return hot_; }
+  Control* HotControl() const { return hotControl_; }
   Control* CaptureControl() const { return capture_; }
   // Forgets the control holding the mouse (after the system took over, as in a window drag).
   void CancelMouseCapture();
@@ -151,7 +151,7 @@ class Form : public Control {
   bool modal_ = false;
   int modalResult_ = mrNone;
   Control* active_ = nullptr;
-  Control* hot_ = nullptr;
+  Control* hotControl_ = nullptr;
   Control* capture_ = nullptr;
   unsigned leaves_ = 0;  // mouse-leave reports so far (a click may run a loop meanwhile)
   Control* hintFor_ = nullptr;

@@ -17,10 +17,10 @@ void TZelkButton::Select() {
       if (auto* b = dynamic_cast<TZelkButton*>(sibling);
           b && b != this && b->GroupIndex == GroupIndex && b->selected_) {
         b->selected_ = false;
-        b->Repaint();
+        b->FaceChanged();
       }
   selected_ = true;
-  Repaint();
+  FaceChanged();
   if (OnSelect) OnSelect(*this);
 }
 

@@ -1,11 +1,8 @@
-// What every clickable skinned control shares, in one place: it is hot while the pointer is
-// over it, pressed while the left button that went down on it is held (or Space with the
-// focus), and it clicks when that button is released over it, or on Enter or the release of
-// Space. It shows its released face before the click runs (a click may open a modal box).
-// Subclasses only paint, from State().
+// A push button of the skin: what every skinned control does with the mouse (zelk_core.h),
+// plus the keyboard focus, Enter and Space (pressed while held, a click on release), and a
+// raised face while the held button is dragged off it. Subclasses only paint, from State().
 #pragma once
 
-#include "skin/press_tracker.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_core.h"
 
@@ -21,9 +18,6 @@ class TZelkButtonBase : public TZelkParentControl {
   bool Selected() const { return selected_; }
 
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
-  void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
   void MouseMove(fw::KeyModifiers mods, Point local) override;
   void KeyDown(int& key, fw::KeyModifiers mods) override;
   void KeyUp(int& key, fw::KeyModifiers mods) override;
@@ -31,12 +25,10 @@ class TZelkButtonBase : public TZelkParentControl {
   void Exit() override;
 
  protected:
-  void Repaint();
   bool selected_ = false;
 
  private:
   bool spaceHeld_ = false;
-  PressTracker press_;
 };
 
 }  // namespace qlm::skin

@@ -47,7 +47,7 @@ TZelkCheckBox::TZelkCheckBox() {
 void TZelkCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
-  Repaint();
+  FaceChanged();
 }
 
 void TZelkCheckBox::Toggle() {
@@ -70,7 +70,7 @@ void TZelkCheckBox::KeyDown(int& key, fw::KeyModifiers mods) {
 void TZelkCheckBox::Click() {
   const bool was = checked_;
   Toggle();
-  Repaint();
+  FaceChanged();
   TZelkButtonBase::Click();
   if (checked_ != was && OnChange) OnChange(*this);
 }

@@ -22,19 +22,19 @@ class TZelkComboBox::List : public fw::Form {
   explicit List(TZelkComboBox& box) : box_(box) {
     ToolWindow = true;
     TopMost = true;
-    hot_ = box.index_;
+    hotIndex_ = box.index_;
     OnDeactivate = [this](fw::Form&) {
       platform::PostTask([alive = std::weak_ptr<bool>(box_.alive_), b = &box_] {
         if (!alive.expired()) b->CloseUp();
       });
     };
-    EnsureVisible(std::max(0, hot_));
+    EnsureVisible(std::max(0, hotIndex_));
   }
 
   int Rows() const { return std::min(box_.DropDownCount, Count()); }
   int Count() const { return static_cast<int>(box_.Entries.size()); }
-  int Top() const { return top_; }
-  int Hot() const { return hot_; }
+  int TopRow() const { return top_; }
+  int HotIndex() const { return hotIndex_; }
   bool HasBar() const { return Count() > Rows(); }
 
   void Paint(Bitmap32& s, const Rect&) override {
@@ -46,7 +46,7 @@ class TZelkComboBox::List : public fw::Form {
     for (int r = 0; r < Rows(); ++r) {
       const int i = top_ + r;
       const Rect row{1, 1 + r * h, right, 1 + (r + 1) * h};
-      if (i == hot_)
+      if (i == hotIndex_)
         s.FillRect(row, gfx::Opaque(kHotRow));
       else if (i == box_.index_)
         s.FillRect(row, gfx::Opaque(kChosenRow));
@@ -94,8 +94,8 @@ class TZelkComboBox::List : public fw::Form {
       return;
     }
     const int at = RowAt(p);
-    if (at >= 0 && at != hot_) {
-      hot_ = at;
+    if (at >= 0 && at != hotIndex_) {
+      hotIndex_ = at;
       Invalidate();
     }
   }
@@ -122,22 +122,22 @@ class TZelkComboBox::List : public fw::Form {
   void KeyDown(int& key, fw::KeyModifiers mods) override {
     fw::Form::KeyDown(key, mods);
     namespace k = platform::keys;
-    int to = hot_;
+    int to = hotIndex_;
     if (key == k::kDown)
-      to = hot_ + 1;
+      to = hotIndex_ + 1;
     else if (key == k::kUp)
-      to = hot_ - 1;
+      to = hotIndex_ - 1;
     else if (key == k::kNext)
-      to = hot_ + Rows();
+      to = hotIndex_ + Rows();
     else if (key == k::kPrior)
-      to = hot_ - Rows();
+      to = hotIndex_ - Rows();
     else if (key == k::kHome)
       to = 0;
     else if (key == k::kEnd)
       to = Count() - 1;
     else if (key == k::kReturn) {
       key = 0;
-      if (hot_ >= 0) box_.Choose(hot_);
+      if (hotIndex_ >= 0) box_.Choose(hotIndex_);
       return;
     } else if (key == k::kEscape || (mods.alt && key == k::kUp) || key == k::kF4) {
       key = 0;
@@ -147,8 +147,8 @@ class TZelkComboBox::List : public fw::Form {
       return;
     }
     key = 0;
-    hot_ = std::clamp(to, 0, Count() - 1);
-    EnsureVisible(hot_);
+    hotIndex_ = std::clamp(to, 0, Count() - 1);
+    EnsureVisible(hotIndex_);
     Invalidate();
   }
 
@@ -175,7 +175,7 @@ class TZelkComboBox::List : public fw::Form {
   }
 
   TZelkComboBox& box_;
-  int top_ = 0, hot_ = -1;
+  int top_ = 0, hotIndex_ = -1;
   bool dragging_ = false;
   int grab_ = 0;  // where on the thumb the pointer took it
 };
@@ -192,7 +192,7 @@ TZelkComboBox::~TZelkComboBox() {
 
 void TZelkComboBox::SetItemIndex(int index) {
   index_ = index >= 0 && index < static_cast<int>(Entries.size()) ? index : -1;
-  Repaint();
+  FaceChanged();
 }
 
 fw::Form* TZelkComboBox::ListWindow() const {
@@ -200,11 +200,11 @@ fw::Form* TZelkComboBox::ListWindow() const {
 }
 
 int TZelkComboBox::ListTop() const {
-  return list_ ? list_->Top() : -1;
+  return list_ ? list_->TopRow() : -1;
 }
 
 int TZelkComboBox::ListHot() const {
-  return list_ ? list_->Hot() : -1;
+  return list_ ? list_->HotIndex() : -1;
 }
 
 void TZelkComboBox::DropDown() {
@@ -219,7 +219,7 @@ void TZelkComboBox::DropDown() {
   list_->Owner = OwnerForm();
   list_->SetBounds({below.x, top, below.x + Width(), top + h});
   list_->Show();
-  Repaint();
+  FaceChanged();
 }
 
 void TZelkComboBox::CloseUp() {
@@ -231,7 +231,7 @@ void TZelkComboBox::CloseUp() {
   platform::PostTask([alive = std::weak_ptr<bool>(alive_), this] {
     if (!alive.expired()) retired_.reset();
   });
-  Repaint();
+  FaceChanged();
 }
 
 void TZelkComboBox::Choose(int index) {

@@ -49,16 +49,23 @@ void TZelkPaintable::CaptureBackground(bool force) {
     CaptureUnder(root->Surface(), Self().SurfaceRect(), backBuffer_, force);
 }
 
-// ------------------------------------------------------------------ parent controls
+// ------------------------------------------------------------------ skinned controls
 
-void TZelkParentControl::SetAlpha(std::uint8_t alpha) {
+void TZelkControl::SetAlpha(std::uint8_t alpha) {
   if (alpha == alpha_) return;
   alpha_ = alpha;
   AlphaChanged();
   if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
 }
 
-void TZelkParentControl::Compose(TZelkRoot& root, bool flush) {
+void TZelkControl::Compose(TZelkRoot& root, bool flush) {
+  if (IsWindowed())
+    ComposeWindowed(root, flush);
+  else
+    ComposeWindowless(root, flush);
+}
+
+void TZelkControl::ComposeWindowed(TZelkRoot& root, bool flush) {
   Bitmap32& s = root.Surface();
   const Rect area = SurfaceRect();
   if (!Showing()) {
@@ -74,8 +81,23 @@ void TZelkParentControl::Compose(TZelkRoot& root, bool flush) {
   if (flush) root.FlushRect(*this, area);
 }
 
-void TZelkParentControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
-  if (place == ComposePlace::FrameChild) {
+void TZelkControl::ComposeWindowless(TZelkRoot& root, bool flush) {
+  Bitmap32& s = root.Surface();
+  const Rect area = SurfaceRect();
+  const bool showing = Showing();
+  if (showing || WasVisible) {
+    if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
+    if (showing) PaintTo(s);
+    if (flush) root.FlushRect(*this, area);
+  }
+  WasVisible = showing;
+}
+
+void TZelkControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
+  if (!IsWindowed()) {
+    // In an embedded form the background is kept while the size stays.
+    CaptureBackground(place != ComposePlace::EmbeddedChild);
+  } else if (place == ComposePlace::FrameChild) {
     // Top-layer controls come last (the root's top-layer pass); owner-painted ones never.
     if (IsTopLayer || OwnerPainted) return;
     CaptureBackground(true);
@@ -85,69 +107,13 @@ void TZelkParentControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
   Compose(root, false);
 }
 
-void TZelkParentControl::StateChanged(TZelkRoot& root) {
-  if (Showing() && RepaintOnHover) Compose(root, true);
-}
-
-void TZelkParentControl::RefreshTopLayer(TZelkRoot& root) {
-  CaptureBackground(true);
-  Compose(root, false);
-}
-
-void TZelkParentControl::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
-  Control::MouseDown(button, mods, local);
-  if (button == fw::MouseButton::Left)
-    if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
-}
-
-void TZelkParentControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
-  if (button != fw::MouseButton::Left) return Control::MouseUp(button, mods, local);
-  // A parent control clicks first, then shows its released state.
-  const bool click = pressed_ && ClientRect().Contains(local);
-  if (OnMouseUp) OnMouseUp(*this, button, mods, local);
-  if (click) Click();
-  pressed_ = false;
-  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
-}
-
-void TZelkParentControl::MouseEnter() {
-  Control::MouseEnter();
-  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
-}
-
-void TZelkParentControl::MouseLeave() {
-  Control::MouseLeave();
-  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
-}
-
-void TZelkParentControl::Paint(Bitmap32& surface, const Rect&) {
-  PaintTo(surface);
-}
-
-// ------------------------------------------------------------------ graphic controls
-
-void TZelkGraphicControl::Compose(TZelkRoot& root, bool flush) {
-  Bitmap32& s = root.Surface();
-  const Rect area = SurfaceRect();
-  if (Showing()) {
-    if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
-    PaintTo(s);
-    if (flush) root.FlushRect(*this, area);
-  } else if (WasVisible) {
-    if (BackBufferFits(*this, backBuffer_)) gfx::RestoreBackground(s, backBuffer_, area);
-    if (flush) root.FlushRect(*this, area);
+void TZelkControl::StateChanged(TZelkRoot& root) {
+  if (!Showing()) return;
+  if (IsWindowed()) {
+    if (RepaintOnHover) Compose(root, true);
+    return;
   }
-  WasVisible = Showing();
-}
-
-void TZelkGraphicControl::ComposeIn(TZelkRoot& root, ComposePlace place) {
-  // In an embedded form the background is kept while the size stays.
-  CaptureBackground(place != ComposePlace::EmbeddedChild);
-  Compose(root, false);
-}
-
-void TZelkGraphicControl::StateChanged(TZelkRoot& root) {
-  if (!HoverPainting || !Showing()) return;
+  if (!HoverPainting) return;
   Bitmap32& s = root.Surface();
   if (backBuffer_.Empty())
     CaptureBackground(true);
@@ -157,36 +123,43 @@ void TZelkGraphicControl::StateChanged(TZelkRoot& root) {
   root.FlushRect(*this, SurfaceRect());
 }
 
-void TZelkGraphicControl::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
-  Control::MouseDown(button, mods, local);
-  if (button == fw::MouseButton::Left)
-    if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
+void TZelkControl::RefreshTopLayer(TZelkRoot& root) {
+  CaptureBackground(true);
+  Compose(root, false);
 }
 
-void TZelkGraphicControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
-  if (button != fw::MouseButton::Left) return Control::MouseUp(button, mods, local);
-  // A graphic control shows its released state first, then clicks.
-  const bool click = pressed_ && ClientRect().Contains(local);
-  pressed_ = false;
+void TZelkControl::FaceChanged() {
   if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
+}
+
+void TZelkControl::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
+  Control::MouseDown(button, mods, local);
+  if (button == fw::MouseButton::Left) FaceChanged();
+}
+
+void TZelkControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
+  if (button != fw::MouseButton::Left) return Control::MouseUp(button, mods, local);
+  PressState().Hover(ClientRect().Contains(local));
+  const bool click = PressState().Release();
+  FaceChanged();  // released first: the click may run a modal loop
   if (OnMouseUp) OnMouseUp(*this, button, mods, local);
   if (click) Click();
 }
 
-void TZelkGraphicControl::MouseEnter() {
+void TZelkControl::MouseEnter() {
   Control::MouseEnter();
   if (TZelkRoot* root = Root()) {
-    root->SetCursorShape(platform::CursorShape::Arrow);
+    root->SetCursorShape(Cursor);
     root->ControlStateChanged(*this);
   }
 }
 
-void TZelkGraphicControl::MouseLeave() {
+void TZelkControl::MouseLeave() {
   Control::MouseLeave();
-  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
+  FaceChanged();
 }
 
-void TZelkGraphicControl::Paint(Bitmap32& surface, const Rect&) {
+void TZelkControl::Paint(Bitmap32& surface, const Rect&) {
   PaintTo(surface);
 }
 

@@ -5,10 +5,10 @@
 // FlushRect); the root repaints and puts just that rectangle on the screen.
 //
 // A control depends on its root only through TZelkRoot. The root composes its children
-// through TZelkPaintable's virtual calls, without knowing their kinds. Three kinds of bases:
-// TZelkParentControl (windowed, can hold children: lists, panels, the frame),
-// TZelkGraphicControl (windowless: labels, buttons, caption buttons) and TZelkFrameControl (an
-// embeddable borderless form whose children paint into the root).
+// through TZelkPaintable's virtual calls, without knowing their kinds. One control base,
+// TZelkControl, named by its two kinds: TZelkParentControl (windowed, can hold children:
+// lists, panels, the frame) and TZelkGraphicControl (windowless: labels, pictures); beside it
+// TZelkFrameControl (an embeddable borderless form whose children paint into the root).
 #pragma once
 
 #include <cstdint>
@@ -91,20 +91,28 @@ class TZelkPaintable {
 // The paintable face of a control, or null for a plain one.
 TZelkPaintable* AsPaintable(Control& control);
 
-class TZelkParentControl : public Control, public TZelkPaintable {
+// Every skinned control: it paints into its root from its back buffer up, and takes the
+// mouse by one rule (hot, pressed, then its released face is shown before the click runs —
+// a click may open a modal box). Windowed ones hold children, composed after the control
+// itself; windowless ones track whether they were shown, so that hiding them puts back what
+// lay beneath once.
+class TZelkControl : public Control, public TZelkPaintable {
  public:
-  TZelkParentControl() : Control(true) {}
+  explicit TZelkControl(bool windowed) : Control(windowed) {}
 
   std::uint8_t Alpha() const { return alpha_; }
   void SetAlpha(std::uint8_t alpha);
   bool OwnerPainted = false;
   bool IsTopLayer = false;
-  bool RepaintOnHover = true;
+  bool RepaintOnHover = true;   // windowed: a hover or press change repaints the control
+  bool HoverPainting = false;   // windowless: paints a hover state (PaintHover)
+  bool WasVisible = false;      // windowless: shown at the last composition
 
   Control& Self() override { return *this; }
   virtual void AlphaChanged() {}  // the root rebuilds; others are repainted by their root
   // Paints the control into the root surface at its rectangle (children come afterwards).
   virtual void PaintTo(Bitmap32& /*surface*/) {}
+  virtual void PaintHover(Bitmap32& surface) { PaintTo(surface); }
   // True when PaintTo replaces every pixel of its rectangle: what lay beneath need not be put
   // back first.
   virtual bool CoversItsRect() const { return false; }
@@ -121,30 +129,26 @@ class TZelkParentControl : public Control, public TZelkPaintable {
   void MouseLeave() override;
   void Paint(Bitmap32& surface, const Rect& area) override;
 
+ protected:
+  // Tells the root that the hover or press face changed.
+  void FaceChanged();
+
  private:
+  void ComposeWindowed(TZelkRoot& root, bool flush);
+  void ComposeWindowless(TZelkRoot& root, bool flush);
   std::uint8_t alpha_ = 255;
 };
 
-class TZelkGraphicControl : public Control, public TZelkPaintable {
+// A skinned control that can hold children (lists, panels, edits, the frame).
+class TZelkParentControl : public TZelkControl {
  public:
-  TZelkGraphicControl() : Control(false) {}
+  TZelkParentControl() : TZelkControl(true) {}
+};
 
-  bool HoverPainting = false;  // paints a hover state (PaintHover)
-  bool WasVisible = false;
-
-  Control& Self() override { return *this; }
-  virtual void PaintTo(Bitmap32& /*surface*/) {}
-  virtual void PaintHover(Bitmap32& surface) { PaintTo(surface); }
-
-  void Compose(TZelkRoot& root, bool flush) override;
-  void ComposeIn(TZelkRoot& root, ComposePlace place) override;
-  void StateChanged(TZelkRoot& root) override;
-
-  void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
-  void MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
-  void Paint(Bitmap32& surface, const Rect& area) override;
+// A windowless skinned control (labels, pictures, the animation).
+class TZelkGraphicControl : public TZelkControl {
+ public:
+  TZelkGraphicControl() : TZelkControl(false) {}
 };
 
 class TZelkFrameControl : public fw::Form, public TZelkPaintable {

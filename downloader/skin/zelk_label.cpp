@@ -39,10 +39,4 @@ void TZelkLabel::PaintTo(Bitmap32& s) {
                      caption_);
 }
 
-void TZelkLabel::MouseEnter() {
-  TZelkGraphicControl::MouseEnter();  // the arrow, and the hover face
-  if (link_)
-    if (TZelkRoot* root = Root()) root->SetCursorShape(platform::CursorShape::Hand);
-}
-
 }  // namespace qlm::skin

@@ -30,7 +30,6 @@ class TZelkLabel : public TZelkGraphicControl {
 
   FontState State() const;
   void PaintTo(Bitmap32& surface) override;
-  void MouseEnter() override;
 
  private:
   std::string caption_;

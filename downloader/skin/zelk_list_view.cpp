@@ -73,12 +73,12 @@ TZelkListView::~TZelkListView() {
 }
 
 void TZelkListView::Forget(const TZelkLvItem* item) {
-  for (TZelkLvItem** ref : {&focused_, &hot_, &pressed_, &rangeFirst_, &rangeLast_})
+  for (TZelkLvItem** ref : {&focused_, &hotItem_, &pressedItem_, &rangeFirst_, &rangeLast_})
     if (*ref == item) *ref = nullptr;
 }
 
 void TZelkListView::AfterEvent() {
-  for (TZelkLvItem** ref : {&focused_, &hot_, &pressed_, &rangeFirst_, &rangeLast_})
+  for (TZelkLvItem** ref : {&focused_, &hotItem_, &pressedItem_, &rangeFirst_, &rangeLast_})
     if (*ref && !Contains(*ref)) *ref = nullptr;
 }
 
@@ -141,7 +141,7 @@ void TZelkListView::Clear() {
     owned->list_ = nullptr;
     graveyard_.push_back(std::move(owned));
   }
-  focused_ = hot_ = pressed_ = rangeFirst_ = rangeLast_ = nullptr;
+  focused_ = hotItem_ = pressedItem_ = rangeFirst_ = rangeLast_ = nullptr;
   vOffset_ = 0;
   firstDrawn_ = lastDrawn_ = -1;
   bar_->SetPosition(0);
@@ -341,9 +341,9 @@ void TZelkListView::MouseMove(fw::KeyModifiers mods, Point local) {
     if (!item->Visible || !item->Enabled) continue;
     if (item->ItemRect.top > Height()) break;
     if (item->ItemRect.Contains(local)) {
-      if (item != hot_) {
-        TZelkLvItem* old = hot_;
-        hot_ = item;
+      if (item != hotItem_) {
+        TZelkLvItem* old = hotItem_;
+        hotItem_ = item;
         RepaintItem(old, true);
         HideTextHint();
         RepaintItem(item, true);
@@ -353,8 +353,8 @@ void TZelkListView::MouseMove(fw::KeyModifiers mods, Point local) {
       Control::MouseMove(mods, local);
       return;
     }
-    if (item == hot_) {
-      hot_ = nullptr;
+    if (item == hotItem_) {
+      hotItem_ = nullptr;
       RepaintItem(item, true);
       HideTextHint();
     }
@@ -393,12 +393,12 @@ void TZelkListView::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Poi
       TZelkLvItem* item = ItemAt(i);
       if (item->Visible && item->Enabled && item->ItemRect.Contains(local)) under = item;
     }
-  if (under != hot_) {
-    TZelkLvItem* old = hot_;
-    hot_ = under;
+  if (under != hotItem_) {
+    TZelkLvItem* old = hotItem_;
+    hotItem_ = under;
     RepaintItem(old, true);
   }
-  if (TZelkLvItem* item = hot_) {
+  if (TZelkLvItem* item = hotItem_) {
     TZelkLvItem* oldFocus = focused_;
     focused_ = item;
     if (SupportRightSelect) {
@@ -414,7 +414,7 @@ void TZelkListView::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Poi
     }
     if (oldFocus != item) RepaintItem(Contains(oldFocus) ? oldFocus : nullptr, true);
     if (Contains(item)) {
-      pressed_ = item;
+      pressedItem_ = item;
       RepaintItem(item, true);
       RaiseMouse(OnItemMouseDown, item,
                  {.button = button, .mods = mods, .at = local, .leftHeld = leftDown_});
@@ -449,22 +449,22 @@ void TZelkListView::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point
   }
   if (left && dragged_) {
     dragged_ = false;
-    if (TZelkLvItem* item = pressed_) {
-      pressed_ = nullptr;
+    if (TZelkLvItem* item = pressedItem_) {
+      pressedItem_ = nullptr;
       RepaintItem(item, true);
     }
     RefreshView();
     TZelkParentControl::MouseUp(button, mods, local);
     return;
   }
-  if (TZelkLvItem* item = pressed_) {
+  if (TZelkLvItem* item = pressedItem_) {
     RaiseMouse(OnItemMouseUP, item, {.button = button, .mods = mods, .at = local});
-    if (left && Contains(item) && item == hot_ && item->ItemRect.Contains(local)) {
+    if (left && Contains(item) && item == hotItem_ && item->ItemRect.Contains(local)) {
       ClickSelect(item, mods);
       RaiseItem(OnItemClick, item);
     }
-    if (pressed_ == item) {
-      pressed_ = nullptr;
+    if (pressedItem_ == item) {
+      pressedItem_ = nullptr;
       RepaintItem(item, true);
     }
   }
@@ -472,14 +472,14 @@ void TZelkListView::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point
 }
 
 void TZelkListView::DblClick() {
-  if (hot_ && hotColumn_ < 0) RaiseItem(OnItemDbClick, hot_);
+  if (hotItem_ && hotColumn_ < 0) RaiseItem(OnItemDbClick, hotItem_);
   TZelkParentControl::DblClick();
 }
 
 void TZelkListView::MouseLeave() {
   HideTextHint();
-  if (hot_ || hotColumn_ >= 0 || hotSplit_ >= 0) {
-    hot_ = nullptr;
+  if (hotItem_ || hotColumn_ >= 0 || hotSplit_ >= 0) {
+    hotItem_ = nullptr;
     hotColumn_ = hotSplit_ = -1;
     RefreshView();
   }
@@ -489,7 +489,7 @@ void TZelkListView::MouseLeave() {
 void TZelkListView::Exit() {
   if (TabStop && focused_ && !bar_->Focused()) {
     focused_ = nullptr;
-    hot_ = nullptr;
+    hotItem_ = nullptr;
     RefreshView();
   }
   TZelkParentControl::Exit();

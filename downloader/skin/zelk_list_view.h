@@ -106,8 +106,8 @@ class TZelkListView : public TZelkParentControl {
   int SelectedCount() const;
   void SelectAll();
 
-  TZelkLvItem* HotItem() const { return hot_; }
-  TZelkLvItem* PressedItem() const { return pressed_; }
+  TZelkLvItem* HotItem() const { return hotItem_; }
+  TZelkLvItem* PressedItem() const { return pressedItem_; }
   TZelkLvItem* FocusedItem() const { return focused_; }
 
   // ---- painting
@@ -211,8 +211,8 @@ class TZelkListView : public TZelkParentControl {
   int eventDepth_ = 0;
 
   TZelkLvItem* focused_ = nullptr;
-  TZelkLvItem* hot_ = nullptr;
-  TZelkLvItem* pressed_ = nullptr;
+  TZelkLvItem* hotItem_ = nullptr;
+  TZelkLvItem* pressedItem_ = nullptr;
   TZelkLvItem* rangeFirst_ = nullptr;
   TZelkLvItem* rangeLast_ = nullptr;
   int hotColumn_ = -1, pressedColumn_ = -1, hotSplit_ = -1, resizing_ = -1;

@@ -192,8 +192,8 @@ void TZelkListView::FillBackground(const Rect& rect) {
 
 std::uint32_t TZelkListView::TextColor(const TZelkLvItem& item) const {
   if (!item.Enabled) return FontColorDisable;
-  if (&item == pressed_) return FontColorDown;
-  if (&item == hot_) return FontColorOver;
+  if (&item == pressedItem_) return FontColorDown;
+  if (&item == hotItem_) return FontColorOver;
   return FontColorNormal;
 }
 
@@ -503,7 +503,7 @@ void TZelkListView::DrawTileLook(TZelkLvItem& item) {
                    imageBottom + MarginText + textHeight};
   if (!item.Caption().empty()) {
     gfx::Font font = Font;
-    font.color = &item == hot_ || item.Selected() ? FontColorOver : TextColor(item);
+    font.color = &item == hotItem_ || item.Selected() ? FontColorOver : TextColor(item);
     gfx::DrawAlphaText(work_, font, item.TextRect,
                        {.align = gfx::HAlign::Center, .singleLine = true, .endEllipsis = true},
                        item.Caption());

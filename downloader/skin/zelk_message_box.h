@@ -12,7 +12,7 @@
 
 #include "framework/form.h"
 #include "gfx/text.h"
-#include "skin/press_tracker.h"
+#include "framework/press_tracker.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_form.h"
 
@@ -73,7 +73,7 @@ class TZelkMessageBox {
   struct Button {
     Rect rect;
     StatePictures faces;  // normal, hot, pressed, focused; the caption drawn on each
-    PressTracker press;
+    fw::PressTracker press;
     bool present = false, focused = false;
   };
   bool ComposeBox(const std::string& caption, const std::string& text, int kind);
@@ -90,7 +90,7 @@ class TZelkMessageBox {
   StatePictures closeFaces_;  // normal, hot, pressed
   Rect closeRect_;
   Button first_, second_;
-  PressTracker close_;
+  fw::PressTracker close_;
   bool leftHeld_ = false;
   int buttons_ = 0;
   int result_ = 0;

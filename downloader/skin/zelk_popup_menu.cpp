@@ -71,15 +71,15 @@ class TZelkPopupMenu::Level : public fw::Form {
   }
 
   TZelkMenuItem& Menu() { return menu_; }
-  int Hot() const { return hot_; }
+  int HotIndex() const { return hotIndex_; }
   Rect EntryRect(int index) const { return rects_[static_cast<std::size_t>(index)]; }
   int Count() const { return static_cast<int>(rects_.size()); }
   int ContentWidth() const { return width_; }
   int ContentHeight() const { return height_; }
 
-  void SetHot(int index) {
-    if (index == hot_) return;
-    hot_ = index;
+  void SetHotIndex(int index) {
+    if (index == hotIndex_) return;
+    hotIndex_ = index;
     Invalidate();
   }
 
@@ -100,8 +100,8 @@ class TZelkPopupMenu::Level : public fw::Form {
   void MouseMove(fw::KeyModifiers mods, Point p) override {
     fw::Form::MouseMove(mods, p);
     const int at = EntryAt(p);
-    if (at < 0 || at == hot_) return;
-    SetHot(at);
+    if (at < 0 || at == hotIndex_) return;
+    SetHotIndex(at);
     TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(at)];
     owner_.CloseAbove(depth_);
     if (item.HasSubmenu() && item.Enabled) OpenSubmenu(at);
@@ -125,12 +125,12 @@ class TZelkPopupMenu::Level : public fw::Form {
     if (key == k::kDown || key == k::kUp) {
       Move(key == k::kDown ? 1 : -1);
     } else if (key == k::kReturn) {
-      if (hot_ >= 0) Activate(hot_);
+      if (hotIndex_ >= 0) Activate(hotIndex_);
     } else if (key == k::kEscape || (key == k::kLeft && depth_ > 0)) {
       Back();
     } else if (key == k::kRight) {
-      if (hot_ >= 0 && menu_.Items()[static_cast<std::size_t>(hot_)]->HasSubmenu())
-        OpenSubmenu(hot_, true);
+      if (hotIndex_ >= 0 && menu_.Items()[static_cast<std::size_t>(hotIndex_)]->HasSubmenu())
+        OpenSubmenu(hotIndex_, true);
     } else {
       return;
     }
@@ -143,7 +143,7 @@ class TZelkPopupMenu::Level : public fw::Form {
       const TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(i)];
       if (Selectable(item) && item.AccessKey() != 0 &&
           static_cast<char32_t>(item.AccessKey()) == lower) {
-        SetHot(i);
+        SetHotIndex(i);
         Activate(i);
         return;
       }
@@ -184,7 +184,7 @@ class TZelkPopupMenu::Level : public fw::Form {
       s.FillRect({r.left + kMarkWidth, y, r.right - kPad, y + 1}, gfx::Opaque(kSeparator));
       return;
     }
-    const bool hot = i == hot_ && item.Enabled;
+    const bool hot = i == hotIndex_ && item.Enabled;
     if (hot) s.FillRect(r, gfx::Opaque(i == pressed_ ? kPressedFill : kHot));
     FontState state = kNormal;
     if (!item.Enabled)
@@ -220,8 +220,8 @@ class TZelkPopupMenu::Level : public fw::Form {
   void Move(int direction) {
     const int n = Count();
     for (int step = 1; step <= n; ++step) {
-      const int i = ((hot_ < 0 ? (direction > 0 ? -1 : 0) : hot_) + direction * step + n) % n;
-      if (Selectable(*menu_.Items()[static_cast<std::size_t>(i)])) return SetHot(i);
+      const int i = ((hotIndex_ < 0 ? (direction > 0 ? -1 : 0) : hotIndex_) + direction * step + n) % n;
+      if (Selectable(*menu_.Items()[static_cast<std::size_t>(i)])) return SetHotIndex(i);
     }
   }
   void Activate(int i) {
@@ -252,7 +252,7 @@ class TZelkPopupMenu::Level : public fw::Form {
   int depth_;
   std::vector<Rect> rects_;
   int width_ = 0, height_ = 0;
-  int hot_ = -1, pressed_ = -1;
+  int hotIndex_ = -1, pressed_ = -1;
 };
 
 // ------------------------------------------------------------------ the menu
@@ -287,7 +287,7 @@ fw::Form* TZelkPopupMenu::LevelWindow(int level) const {
 }
 
 int TZelkPopupMenu::HotIndex(int level) const {
-  return level >= 0 && level < LevelCount() ? levels_[static_cast<std::size_t>(level)]->Hot() : -1;
+  return level >= 0 && level < LevelCount() ? levels_[static_cast<std::size_t>(level)]->HotIndex() : -1;
 }
 
 Rect TZelkPopupMenu::EntryRect(int level, int index) const {

@@ -45,7 +45,7 @@ class TZelkToolBar : public TZelkParentControl {
   const std::vector<TZelkToolItem>& Items() const { return items_; }
   int ItemIndexOf(int id) const;  // -1 when unknown
   int ItemAt(Point local) const;  // -1 over no item
-  int HotItem() const { return hot_; }
+  int HotItem() const { return hotIndex_; }
   int Selected() const { return selected_; }
   // Selects the item (tab mode) and raises OnSelect; nothing when it is selected already.
   void Select(int index);
@@ -76,7 +76,7 @@ class TZelkToolBar : public TZelkParentControl {
   const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon);
 
   std::vector<TZelkToolItem> items_;
-  int hot_ = -1, pressed_ = -1, selected_ = -1;
+  int hotIndex_ = -1, pressedIndex_ = -1, selected_ = -1;
   platform::Timer bounce_;
   std::map<int, Bitmap32> reflections_;
   const gfx::ImageList* reflectedFrom_ = nullptr;

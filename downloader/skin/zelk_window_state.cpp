@@ -145,7 +145,7 @@ void TZelkForm::TryMove(Point p) {
     return;
   if (!CanMoveAny && !captionRect_.Contains(p)) return;
   host_->CancelMouseCapture();
-  pressed_ = false;
+  PressState().Cancel();
   host_->Window()->BeginMoveDrag();
   const int limit = platform::PrimaryWorkArea().Height() - 10;
   const Rect b = host_->Bounds();

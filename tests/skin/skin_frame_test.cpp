@@ -18,9 +18,9 @@ using gfx::Pixel;
 TEST_F(SkinTest, TheFrameNeedsAFormForParent) {
   fw::Form form;
   auto& panel = form.Add<fw::Control>(true);
-  auto& frame = panel.Add<TZelkForm>();
+  auto& loose = panel.Add<TZelkForm>();
   try {
-    frame.AttachTo(panel);
+    loose.AttachTo(panel);
     FAIL() << "no error";
   } catch (const std::logic_error& e) {
     EXPECT_STREQ(e.what(), "A Paretn control must TForm");

@@ -123,8 +123,8 @@ void DrawRun(PixelTarget target, const Rect& clip, const FontSpec& font, int x, 
         const std::uint32_t a = coverage[col];
         if (a == 0 || px < bounds.left || px >= bounds.right) continue;
         std::uint32_t& p = target.pixels[static_cast<std::size_t>(y) * target.width + px];
-        auto mix = [a](std::uint32_t text, std::uint32_t old) {
-          return (text * a + old * (255 - a) + 127) / 255;
+        auto mix = [a](std::uint32_t ink, std::uint32_t old) {
+          return (ink * a + old * (255 - a) + 127) / 255;
         };
         p = (p & 0xFF000000u) | mix(tr, (p >> 16) & 0xFF) << 16 | mix(tg, (p >> 8) & 0xFF) << 8 |
             mix(tb, p & 0xFF);

@@ -1,10 +1,10 @@
-// The one rule of everything clickable in the skin: hot while the pointer is over it, pressed
-// when the left button goes down on it, and a click when that button comes up over it again.
-// The button base keeps one for its control; the message box one for each of its drawn
-// buttons.
+// The one rule of everything clickable: hot while the pointer is over it, pressed when the
+// left button goes down on it, and a click when that button comes up over it again. Every
+// control keeps one; the message box one for each of its drawn buttons, the list view one for
+// the row button under the pointer.
 #pragma once
 
-namespace qlm::skin {
+namespace qlm::fw {
 
 class PressTracker {
  public:
@@ -27,10 +27,12 @@ class PressTracker {
     pressed_ = false;
     return click;
   }
+  // The press ends without a click (the capture was taken away).
+  void Cancel() { pressed_ = false; }
   void Reset() { hot_ = pressed_ = false; }
 
  private:
   bool hot_ = false, pressed_ = false;
 };
 
-}  // namespace qlm::skin
+}  // namespace qlm::fw
