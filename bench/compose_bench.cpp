@@ -2,7 +2,7 @@
 // frame, and one 100 x 30 rectangle that changed. Targets: under 2 ms and under 0.1 ms.
 #include <benchmark/benchmark.h>
 
-#include "framework/basic_controls.h"
+#include "plain_controls.h"
 #include "framework/form.h"
 #include "platform/headless/headless.h"
 #include "platform/ui_loop.h"

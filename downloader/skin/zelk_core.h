@@ -104,9 +104,9 @@ class TZelkControl : public Control, public TZelkPaintable {
   void SetAlpha(std::uint8_t alpha);
   bool OwnerPainted = false;
   bool IsTopLayer = false;
-  bool RepaintOnHover = true;   // windowed: a hover or press change repaints the control
-  bool HoverPainting = false;   // windowless: paints a hover state (PaintHover)
-  bool WasVisible = false;      // windowless: shown at the last composition
+  bool RepaintOnHover = true;  // windowed: a hover or press change repaints the control
+  bool HoverPainting = false;  // windowless: paints a hover state (PaintHover)
+  bool WasVisible = false;     // windowless: shown at the last composition
 
   Control& Self() override { return *this; }
   virtual void AlphaChanged() {}  // the root rebuilds; others are repainted by their root

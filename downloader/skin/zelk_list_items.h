@@ -18,6 +18,13 @@ class TZelkLvItem;
 
 inline constexpr platform::Rect kNoRect{-1, -1, -1, -1};
 
+// The user's record of a row (a page derives its own): the row owns it and lets it go when the
+// row leaves the list, right after OnItemDataDelete.
+class TZelkLvData {
+ public:
+  virtual ~TZelkLvData() = default;
+};
+
 class TZelkLvSubitem {
  public:
   explicit TZelkLvSubitem(std::string text = {}, int imageIndex = -1)
@@ -54,9 +61,13 @@ class TZelkLvItem {
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int index);
 
-  // The user's data; the list never frees it (OnItemDataDelete is the user's moment to).
-  void* Data() const { return data_; }
-  void SetData(void* data) { data_ = data; }
+  // The user's record; DataAs gives it as the page's own type (null for none or another).
+  TZelkLvData* Data() const { return data_.get(); }
+  void SetData(std::unique_ptr<TZelkLvData> data) { data_ = std::move(data); }
+  template <typename T>
+  T* DataAs() const {
+    return dynamic_cast<T*>(data_.get());
+  }
 
   TZelkLvSubitem& AddSubItem(std::unique_ptr<TZelkLvSubitem> subitem);
   TZelkLvSubitem& AddSubItem(std::string text, int imageIndex = -1);
@@ -79,7 +90,7 @@ class TZelkLvItem {
   std::vector<std::unique_ptr<TZelkLvSubitem>> subitems_;
   int imageIndex_ = -1;
   bool selected_ = false;
-  void* data_ = nullptr;
+  std::unique_ptr<TZelkLvData> data_;
 };
 
 // A header column (report view).

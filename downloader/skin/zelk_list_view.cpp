@@ -73,6 +73,7 @@ TZelkListView::~TZelkListView() {
 }
 
 void TZelkListView::Forget(const TZelkLvItem* item) {
+  rowButtons_.Forget(*item);
   for (TZelkLvItem** ref : {&focused_, &hotItem_, &pressedItem_, &rangeFirst_, &rangeLast_})
     if (*ref == item) *ref = nullptr;
 }
@@ -124,6 +125,7 @@ void TZelkListView::DeleteItem(TZelkLvItem* item) {
   auto owned = std::move(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
   owned->list_ = nullptr;
+  owned->data_.reset();
   if (eventDepth_ > 0) graveyard_.push_back(std::move(owned));
   RefreshView();
 }
@@ -139,6 +141,7 @@ void TZelkListView::Clear() {
     auto owned = std::move(items_[static_cast<std::size_t>(index)]);
     items_.erase(items_.begin() + index);
     owned->list_ = nullptr;
+    owned->data_.reset();
     graveyard_.push_back(std::move(owned));
   }
   focused_ = hotItem_ = pressedItem_ = rangeFirst_ = rangeLast_ = nullptr;

@@ -19,6 +19,7 @@
 #include "gfx/image_strip.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_list_items.h"
+#include "skin/zelk_row_buttons.h"
 #include "skin/zelk_scroll_bar.h"
 
 namespace qlm::skin {
@@ -109,6 +110,9 @@ class TZelkListView : public TZelkParentControl {
   TZelkLvItem* HotItem() const { return hotItem_; }
   TZelkLvItem* PressedItem() const { return pressedItem_; }
   TZelkLvItem* FocusedItem() const { return focused_; }
+  // The buttons the page draws on the rows.
+  TZelkRowButtons& RowButtons() { return rowButtons_; }
+  const TZelkRowButtons& RowButtons() const { return rowButtons_; }
 
   // ---- painting
   void BeginUpdate() { updating_ = true; }
@@ -210,6 +214,7 @@ class TZelkListView : public TZelkParentControl {
   std::vector<std::unique_ptr<TZelkLvHeadItem>> columns_;
   int eventDepth_ = 0;
 
+  TZelkRowButtons rowButtons_;
   TZelkLvItem* focused_ = nullptr;
   TZelkLvItem* hotItem_ = nullptr;
   TZelkLvItem* pressedItem_ = nullptr;

@@ -220,7 +220,8 @@ class TZelkPopupMenu::Level : public fw::Form {
   void Move(int direction) {
     const int n = Count();
     for (int step = 1; step <= n; ++step) {
-      const int i = ((hotIndex_ < 0 ? (direction > 0 ? -1 : 0) : hotIndex_) + direction * step + n) % n;
+      const int i =
+          ((hotIndex_ < 0 ? (direction > 0 ? -1 : 0) : hotIndex_) + direction * step + n) % n;
       if (Selectable(*menu_.Items()[static_cast<std::size_t>(i)])) return SetHotIndex(i);
     }
   }
@@ -287,7 +288,8 @@ fw::Form* TZelkPopupMenu::LevelWindow(int level) const {
 }
 
 int TZelkPopupMenu::HotIndex(int level) const {
-  return level >= 0 && level < LevelCount() ? levels_[static_cast<std::size_t>(level)]->HotIndex() : -1;
+  return level >= 0 && level < LevelCount() ? levels_[static_cast<std::size_t>(level)]->HotIndex()
+                                            : -1;
 }
 
 Rect TZelkPopupMenu::EntryRect(int level, int index) const {

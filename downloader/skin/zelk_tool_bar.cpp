@@ -87,7 +87,8 @@ bool TZelkToolBar::Bouncing(int index) const {
 }
 
 void TZelkToolBar::Attention(int index) {
-  if (index < 0 || index >= static_cast<int>(items_.size()) || index == hotIndex_ || Bouncing(index))
+  if (index < 0 || index >= static_cast<int>(items_.size()) || index == hotIndex_ ||
+      Bouncing(index))
     return;
   TZelkToolItem& item = items_[static_cast<std::size_t>(index)];
   item.Strokes = kStrokes;

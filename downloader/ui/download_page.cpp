@@ -20,10 +20,8 @@ using platform::Point;
 namespace {
 
 constexpr int kAnimationFrames = 13;
-
-bool Inside(const Rect& r, Point p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
+// The buttons drawn on a row.
+constexpr int kActionButton = 0, kDeleteButton = 1;
 
 }  // namespace
 
@@ -64,13 +62,6 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
   };
   list.OnDrawBackGround = [this](skin::TZelkListView& l, Bitmap32& c, const Rect&) {
     if (l.ItemCount() == 0) DrawEmptyView(c);
-  };
-  list.OnItemDataDelete = [this](skin::TZelkListView&, skin::TZelkLvItem& row) {
-    for (skin::TZelkLvItem** ref : {&hotAction_, &pressedAction_, &hotDelete_, &pressedDelete_})
-      if (*ref == &row) *ref = nullptr;
-    const TDownItem* item = ItemOf(row);
-    row.SetData(nullptr);
-    std::erase_if(items_, [item](const auto& owned) { return owned.get() == item; });
   };
   list.OnItemMouseMove = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& row,
                                 const skin::TZelkLvMouse& m) { MouseMoveOnRow(row, m.at); };
@@ -115,14 +106,9 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
 
 TFrmDownload::~TFrmDownload() {
   anitimer.Stop();
-  listdownload->OnItemDataDelete = nullptr;
 }
 
 // ---- rows
-
-TDownItem* TFrmDownload::ItemOf(const skin::TZelkLvItem& row) {
-  return static_cast<TDownItem*>(row.Data());
-}
 
 TDownJob* TFrmDownload::JobOf(const skin::TZelkLvItem& row) const {
   const TDownItem* item = ItemOf(row);
@@ -136,9 +122,8 @@ void TFrmDownload::AddJobItem(TDownJob& job) {
   auto item = std::make_unique<TDownItem>();
   item->Serial = job.Serial();
   auto row = std::make_unique<skin::TZelkLvItem>();
-  row->SetData(item.get());
+  row->SetData(std::move(item));
   row->SetImageIndex(0);
-  items_.push_back(std::move(item));
   job.ListItem = &listdownload->AddItem(std::move(row));
   listdownload->EndUpdate();
 }
@@ -178,10 +163,11 @@ void TFrmDownload::DrawRow(Bitmap32& canvas, skin::TZelkLvItem& row) {
   LoadThumbnail(row, *job);
   RowLook look;
   look.selected = row.Selected();
-  look.actionHot = hotAction_ == &row;
-  look.actionPressed = pressedAction_ == &row;
-  look.deleteHot = hotDelete_ == &row;
-  look.deletePressed = pressedDelete_ == &row;
+  const skin::TZelkRowButtons& buttons = listdownload->RowButtons();
+  look.actionHot = buttons.IsHot(row, kActionButton);
+  look.actionPressed = buttons.IsPressed(row, kActionButton);
+  look.deleteHot = buttons.IsHot(row, kDeleteButton);
+  look.deletePressed = buttons.IsPressed(row, kDeleteButton);
   look.animFrame = item->AnimFrame;
   look.thumbIndex = item->Thumb;
   item->Buttons = PaintRowContent(canvas, row.ItemRect, *job, look, pictures_, listdownload->Font);
@@ -251,53 +237,46 @@ void TFrmDownload::JobCompleted(TDownJob& job) {
 // ---- the row's buttons
 
 void TFrmDownload::MouseMoveOnRow(skin::TZelkLvItem& row, Point at) {
-  TDownItem* item = ItemOf(row);
+  const TDownItem* item = ItemOf(row);
   const TDownJob* job = JobOf(row);
   if (!item || !job) return;
-  const auto track = [&](const Rect& r, skin::TZelkLvItem*& hot, const std::string& hint) {
-    if (Inside(r, at)) {
-      if (hot == &row) return;
-      hot = &row;
-      listdownload->ShowTextHint(hint, at);
-      listdownload->RepaintItem(&row, true);
-    } else if (hot == &row) {
-      hot = nullptr;
-      listdownload->HideTextHint();
-      listdownload->RepaintItem(&row, true);
-    }
-  };
-  const HintText action = ActionHint(job->Status());
-  track(item->Buttons.action, hotAction_, ReadLanguageText("Download", action.key, action.text));
-  track(item->Buttons.remove, hotDelete_,
-        ReadLanguageText("Download", "HintDel", "Delete This Task"));
+  const int over = item->Buttons.action.Contains(at)   ? kActionButton
+                   : item->Buttons.remove.Contains(at) ? kDeleteButton
+                                                       : skin::TZelkRowButtons::kNone;
+  const auto before = listdownload->RowButtons().Hover(row, over);
+  if (!before) return;
+  if (before->row && before->row != &row) listdownload->RepaintItem(before->row, true);
+  if (over == kActionButton) {
+    const HintText action = ActionHint(job->Status());
+    listdownload->ShowTextHint(ReadLanguageText("Download", action.key, action.text), at);
+  } else if (over == kDeleteButton) {
+    listdownload->ShowTextHint(ReadLanguageText("Download", "HintDel", "Delete This Task"), at);
+  } else {
+    listdownload->HideTextHint();
+  }
+  listdownload->RepaintItem(&row, true);
 }
 
 void TFrmDownload::MouseDownOnRow(skin::TZelkLvItem& row, const skin::TZelkLvMouse& m) {
   if (m.button == fw::MouseButton::Right) return;
-  if (hotAction_ == &row)
-    pressedAction_ = &row;
-  else if (hotDelete_ == &row)
-    pressedDelete_ = &row;
-  else
-    return;
-  listdownload->RepaintItem(&row, true);
+  if (listdownload->RowButtons().Press(row)) listdownload->RepaintItem(&row, true);
 }
 
 void TFrmDownload::MouseUpOnRow(skin::TZelkLvItem& row, const skin::TZelkLvMouse&) {
-  if (pressedAction_) {
-    skin::TZelkLvItem* pressed = pressedAction_;
-    const bool act = pressed == &row && hotAction_ == &row;
-    pressedAction_ = nullptr;
-    listdownload->RepaintItem(pressed, true);
-    if (act) RunAction(row);
-  } else if (pressedDelete_) {
-    skin::TZelkLvItem* pressed = pressedDelete_;
-    const bool wasHot = hotDelete_ == pressed;
-    pressedDelete_ = hotDelete_ = nullptr;
+  skin::TZelkRowButtons& buttons = listdownload->RowButtons();
+  const auto released = buttons.ReleaseOn(row);
+  if (!released.pressed.row) return;
+  if (released.pressed.button == kDeleteButton) {
+    // A question follows: nothing stays hot under its box.
+    buttons.Leave();
     listdownload->HideTextHint();
-    listdownload->RepaintItem(pressed, true);
-    if (wasHot && pressed == &row) RemoveJobRow(row);
   }
+  listdownload->RepaintItem(released.pressed.row, true);
+  if (!released.click) return;
+  if (released.pressed.button == kActionButton)
+    RunAction(row);
+  else
+    RemoveJobRow(row);
 }
 
 void TFrmDownload::RunAction(skin::TZelkLvItem& row) {
@@ -317,7 +296,7 @@ void TFrmDownload::RunAction(skin::TZelkLvItem& row) {
     default:
       break;
   }
-  hotAction_ = nullptr;
+  listdownload->RowButtons().Leave();
   listdownload->HideTextHint();
   RefreshList();
 }

@@ -22,7 +22,7 @@ class TFrmQLMMain;
 
 // A row's data: the job it shows (by serial, so a job that is gone is never touched), the
 // animation frame, whether the user is removing it, and its buttons as last drawn.
-struct TDownItem {
+struct TDownItem : skin::TZelkLvData {
   std::uint64_t Serial = 0;
   int AnimFrame = 0;
   bool Removing = false;
@@ -52,7 +52,7 @@ class TFrmDownload : public skin::TZelkFrameControl {
 
   // The job a row shows (null when there is none, or it is gone or shown by another row).
   TDownJob* JobOf(const skin::TZelkLvItem& row) const;
-  static TDownItem* ItemOf(const skin::TZelkLvItem& row);
+  static TDownItem* ItemOf(const skin::TZelkLvItem& row) { return row.DataAs<TDownItem>(); }
   void RemoveJobRow(skin::TZelkLvItem& row);  // asks first
   void DeleteSelection();                     // asks first
   void OpenOutputPath();
@@ -69,12 +69,7 @@ class TFrmDownload : public skin::TZelkFrameControl {
 
   TFrmQLMMain& main_;
   DownloadPictures pictures_;
-  std::vector<std::unique_ptr<TDownItem>> items_;
   std::uint64_t lastRefreshTick_ = 0;
-  skin::TZelkLvItem* hotAction_ = nullptr;
-  skin::TZelkLvItem* pressedAction_ = nullptr;
-  skin::TZelkLvItem* hotDelete_ = nullptr;
-  skin::TZelkLvItem* pressedDelete_ = nullptr;
 };
 
 }  // namespace qlm::ui

@@ -76,11 +76,6 @@ TFrmFile::TFrmFile(TFrmQLMMain& main)
   list.OnDrawBackGround = [this](skin::TZelkListView& l, Bitmap32& c, const Rect&) {
     if (l.ItemCount() == 0) DrawEmptyView(c);
   };
-  list.OnItemDataDelete = [this](skin::TZelkListView&, skin::TZelkLvItem& row) {
-    const TFileInfo* info = InfoOf(row);
-    row.SetData(nullptr);
-    std::erase_if(infos_, [info](const auto& owned) { return owned.get() == info; });
-  };
   pmlist.Items.Add("pmOpen", "Open").OnClick = [this](skin::TZelkMenuItem&) { OpenFile(); };
   pmlist.Items.Add("pmDeleteFile", "Delete File").OnClick = [this](skin::TZelkMenuItem&) {
     DeleteSelectedFiles();
@@ -93,14 +88,6 @@ TFrmFile::TFrmFile(TFrmQLMMain& main)
     const bool selected = listfile->SelectedCount() > 0;
     for (const auto& e : m.Items.Items()) e->Enabled = selected;
   };
-}
-
-TFrmFile::~TFrmFile() {
-  listfile->OnItemDataDelete = nullptr;
-}
-
-TFileInfo* TFrmFile::InfoOf(const skin::TZelkLvItem& row) {
-  return static_cast<TFileInfo*>(row.Data());
 }
 
 void TFrmFile::FillRows() {
@@ -123,8 +110,7 @@ void TFrmFile::AddFileRow(const std::string& path, std::int64_t size) {
   row->AddSubItem(info->FileName);
   row->AddSubItem(FormatByteSize(size));
   row->AddSubItem(info->Folder);
-  row->SetData(info.get());
-  infos_.push_back(std::move(info));
+  row->SetData(std::move(info));
   listfile->AddItem(std::move(row));
   listfile->EndUpdate();
 }

@@ -16,7 +16,7 @@ namespace qlm::ui {
 
 class TFrmQLMMain;
 
-struct TFileInfo {
+struct TFileInfo : skin::TZelkLvData {
   std::string FileName;  // without the folder
   std::int64_t Size = 0;
   std::string Folder;  // ends in a separator
@@ -25,7 +25,6 @@ struct TFileInfo {
 class TFrmFile : public skin::TZelkFrameControl {
  public:
   explicit TFrmFile(TFrmQLMMain& main);
-  ~TFrmFile() override;
 
   skin::TZelkListView* listfile = nullptr;
   skin::TZelkPopupMenu pmlist;
@@ -36,7 +35,7 @@ class TFrmFile : public skin::TZelkFrameControl {
   void FillRows();  // from the main window's DownloadedFiles
   void AddFileRow(const std::string& path, std::int64_t size);
   void TranslateForm();
-  static TFileInfo* InfoOf(const skin::TZelkLvItem& row);
+  static TFileInfo* InfoOf(const skin::TZelkLvItem& row) { return row.DataAs<TFileInfo>(); }
 
   void OpenFile();
   void OpenFileFolder();
@@ -48,7 +47,6 @@ class TFrmFile : public skin::TZelkFrameControl {
   TFrmQLMMain& main_;
   gfx::ImageList formats_;
   gfx::Bitmap32 selection_;
-  std::vector<std::unique_ptr<TFileInfo>> infos_;
 };
 
 }  // namespace qlm::ui

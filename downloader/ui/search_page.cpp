@@ -23,9 +23,8 @@ constexpr int kCardWidth = 192, kCardHeight = 193;
 // RGB: the link blue (0x2D75CF, written blue-green-red as 0xCF752D) and the pressed green.
 constexpr std::uint32_t kLinkColor = 0x2D75CF, kPressedColor = 0x008000;
 
-bool Inside(const Rect& r, Point p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
+// The links drawn on a card.
+constexpr int kDownloadButton = 0, kLinkButton = 1;
 
 std::string Message(const char* key, const char* text) {
   return ReadLanguageText("Message", key, text);
@@ -74,27 +73,12 @@ TFrmSearch::TFrmSearch(TFrmQLMMain& main)
   list.OnDrawBackGround = [this](skin::TZelkListView& l, Bitmap32& c, const Rect&) {
     if (l.ItemCount() == 0) DrawEmptyView(c);
   };
-  list.OnItemDataDelete = [this](skin::TZelkListView&, skin::TZelkLvItem& card) {
-    for (skin::TZelkLvItem** ref : {&hotDownload_, &pressedDownload_, &hotLink_, &pressedLink_})
-      if (*ref == &card) *ref = nullptr;
-    const TCoreItem* item = ItemOf(card);
-    card.SetData(nullptr);
-    std::erase_if(items_, [item](const auto& owned) { return owned.get() == item; });
-  };
   list.OnItemMouseMove = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& card,
                                 const skin::TZelkLvMouse& m) { MouseMoveOnCard(card, m.at); };
-  list.OnItemMouseDown = [this](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
-                                const skin::TZelkLvMouse& m) {
+  list.OnItemMouseDown = [](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
+                            const skin::TZelkLvMouse& m) {
     if (m.button == fw::MouseButton::Right || !ItemOf(card)) return;
-    if (hotDownload_) {
-      if (hotDownload_ != &card) return;
-      pressedDownload_ = &card;
-    } else if (hotLink_ == &card) {
-      pressedLink_ = &card;
-    } else {
-      return;
-    }
-    l.RepaintItem(&card, true);
+    if (l.RowButtons().Press(card)) l.RepaintItem(&card, true);
   };
   list.OnItemMouseUP = [this](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
                               const skin::TZelkLvMouse&) {
@@ -102,24 +86,20 @@ TFrmSearch::TFrmSearch(TFrmQLMMain& main)
     if (!item) return;
     // A copy: the action may clear the list (a new search) or open a modal box.
     const TCoreItem what = *item;
-    const bool download = pressedDownload_ == &card && hotDownload_ == &card;
-    const bool link = pressedLink_ == &card && hotLink_ == &card;
-    pressedDownload_ = pressedLink_ = nullptr;
+    const auto released = l.RowButtons().ReleaseOn(card);
     l.RepaintItem(&card, true);
-    if (download) Download(what);
-    if (link) OpenLink(what);
+    if (!released.click) return;
+    if (released.pressed.button == kDownloadButton) Download(what);
+    if (released.pressed.button == kLinkButton) OpenLink(what);
   };
-  list.OnMouseLeave = [this](fw::Control&) { ForgetHotLinks(nullptr); };
+  list.OnMouseLeave = [this](fw::Control&) {
+    HoverLink(nullptr, skin::TZelkRowButtons::kNone, {});
+  };
   Timer1.Start(50, true, [this] { Spin(); });
 }
 
 TFrmSearch::~TFrmSearch() {
   Timer1.Stop();
-  listserach->OnItemDataDelete = nullptr;
-}
-
-TCoreItem* TFrmSearch::ItemOf(const skin::TZelkLvItem& card) {
-  return static_cast<TCoreItem*>(card.Data());
 }
 
 int TFrmSearch::ResultCount() const {
@@ -139,9 +119,8 @@ void TFrmSearch::AddResult(const TSearchItem& result) {
       item->Thumb = thumbs_.Add(scaled);
     }
   auto card = std::make_unique<skin::TZelkLvItem>();
-  card->SetData(item.get());
   card->SetImageIndex(item->Thumb);
-  items_.push_back(std::move(item));
+  card->SetData(std::move(item));
   if (main_.MoreMode && listserach->ItemCount() > 0)
     listserach->InsertItem(std::move(card), listserach->ItemCount() - 1);
   else
@@ -152,8 +131,7 @@ void TFrmSearch::AddMoreRow() {
   auto item = std::make_unique<TCoreItem>();
   item->Kind = 1;
   auto card = std::make_unique<skin::TZelkLvItem>(Message("SearchMore", "Search More Video"));
-  card->SetData(item.get());
-  items_.push_back(std::move(item));
+  card->SetData(std::move(item));
   listserach->AddItem(std::move(card));
 }
 
@@ -213,8 +191,10 @@ void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreIte
   gfx::Font title = listserach->Font;
   title.sizePt = 9;
   title.bold = true;
-  title.color = &card == pressedLink_ ? kPressedColor : kLinkColor;
-  title.underline = &card == hotLink_ || &card == pressedLink_;
+  const skin::TZelkRowButtons& buttons = listserach->RowButtons();
+  const bool linkPressed = buttons.IsPressed(card, kLinkButton);
+  title.color = linkPressed ? kPressedColor : kLinkColor;
+  title.underline = buttons.IsHot(card, kLinkButton) || linkPressed;
   item.LinkRect = {L + 23, T + 95, L + 168, T + 125};
   gfx::DrawAlphaText(c, title, item.LinkRect, {.wordWrap = true, .endEllipsis = true},
                      item.Result.Title);
@@ -234,7 +214,7 @@ void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreIte
               gfx::CombineMode::Merge);
   gfx::Font link = listserach->Font;
   link.color = kPressedColor;
-  link.underline = &card == hotDownload_ || &card == pressedDownload_;
+  link.underline = buttons.IsHot(card, kDownloadButton) || buttons.IsPressed(card, kDownloadButton);
   item.DownloadRect = {L + 36, T + 160, L + 145, T + 185};
   gfx::DrawAlphaText(c, link, {L + 36, T + 159, L + 145, T + 159 + lineHeight},
                      {.singleLine = true, .endEllipsis = true},
@@ -254,8 +234,10 @@ void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem&
   gfx::Font f = listserach->Font;
   f.sizePt = 9;
   f.bold = true;
-  f.color = &card == pressedLink_ ? kPressedColor : kLinkColor;
-  f.underline = &card == hotLink_ || &card == pressedLink_;
+  const skin::TZelkRowButtons& buttons = listserach->RowButtons();
+  const bool linkPressed = buttons.IsPressed(card, kLinkButton);
+  f.color = linkPressed ? kPressedColor : kLinkColor;
+  f.underline = buttons.IsHot(card, kLinkButton) || linkPressed;
   std::string text = Message("SearchMore", "Search More Video");
   if (!card.Enabled) {
     text = Message("NoMoreResult", "No More Result");
@@ -319,55 +301,29 @@ void TFrmSearch::SetHandCursor(bool hand) {
 }
 
 void TFrmSearch::MouseMoveOnCard(skin::TZelkLvItem& card, Point at) {
-  TCoreItem* item = ItemOf(card);
+  const TCoreItem* item = ItemOf(card);
   if (!item) return;
-  // The pointer came from another card: that card's links are no longer under it.
-  if (hotDownload_ != &card || hotLink_ != &card) ForgetHotLinks(&card);
-  if (Inside(item->DownloadRect, at)) {
-    if (hotDownload_ != &card) {
-      hotDownload_ = &card;
-      SetHandCursor(true);
-      listserach->RepaintItem(&card, true);
-    }
-  } else if (hotDownload_ == &card) {
-    hotDownload_ = nullptr;
-    SetHandCursor(false);
-    listserach->RepaintItem(&card, true);
-  }
-  if (main_.Searching) {
-    if (hotLink_ == &card) {
-      hotLink_ = nullptr;
-      SetHandCursor(false);
-      listserach->HideTextHint();
-    }
-    if (item->Kind == 1) return;
-  }
-  if (item->Kind == 1 && !card.Enabled) return;  // "No More Result" is no link
-  if (Inside(item->LinkRect, at)) {
-    if (hotLink_ == &card) return;
-    hotLink_ = &card;
-    listserach->ShowTextHint(item->Kind == 1 ? Message("HintSearchMore", "Search More Video")
-                                             : Message("OpenUrl", "Open Video URL"),
-                             at);
-    SetHandCursor(true);
-    listserach->RepaintItem(&card, true);
-  } else if (hotLink_ == &card) {
-    hotLink_ = nullptr;
-    SetHandCursor(hotDownload_ == &card);
-    listserach->HideTextHint();
-    listserach->RepaintItem(&card, true);
-  }
+  // No more card link while a search runs; "No More Result" is no link.
+  const bool linkLive = item->Kind == 0 || (!main_.Searching && card.Enabled);
+  const int over = item->DownloadRect.Contains(at)           ? kDownloadButton
+                   : linkLive && item->LinkRect.Contains(at) ? kLinkButton
+                                                             : skin::TZelkRowButtons::kNone;
+  HoverLink(&card, over, at);
 }
 
-void TFrmSearch::ForgetHotLinks(const skin::TZelkLvItem* except) {
-  for (skin::TZelkLvItem** hot : {&hotDownload_, &hotLink_}) {
-    skin::TZelkLvItem* card = *hot;
-    if (!card || card == except) continue;
-    *hot = nullptr;
-    if (hot == &hotLink_) listserach->HideTextHint();
-    SetHandCursor(false);
-    listserach->RepaintItem(card, true);
-  }
+void TFrmSearch::HoverLink(skin::TZelkLvItem* card, int button, Point at) {
+  skin::TZelkRowButtons& buttons = listserach->RowButtons();
+  const auto before = card ? buttons.Hover(*card, button) : buttons.Leave();
+  if (!before) return;
+  if (before->button == kLinkButton) listserach->HideTextHint();
+  if (before->row && before->row != card) listserach->RepaintItem(before->row, true);
+  SetHandCursor(button != skin::TZelkRowButtons::kNone);
+  if (button == kLinkButton)
+    listserach->ShowTextHint(ItemOf(*card)->Kind == 1
+                                 ? Message("HintSearchMore", "Search More Video")
+                                 : Message("OpenUrl", "Open Video URL"),
+                             at);
+  if (card) listserach->RepaintItem(card, true);
 }
 
 void TFrmSearch::Download(const TCoreItem& item) {

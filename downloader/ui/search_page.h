@@ -19,7 +19,7 @@ class TFrmQLMMain;
 
 // A card's data: a result card (Kind 0) with its own copy of the result, or the more card
 // (Kind 1); hit rectangles as last drawn.
-struct TCoreItem {
+struct TCoreItem : skin::TZelkLvData {
   std::uint8_t Kind = 0;
   platform::Rect DownloadRect{-1, -1, -1, -1};
   platform::Rect LinkRect{-1, -1, -1, -1};
@@ -44,7 +44,7 @@ class TFrmSearch : public skin::TZelkFrameControl {
   void RepaintMoreCard();
   void TranslateForm();
   int ResultCount() const;  // the cards, without the more card
-  static TCoreItem* ItemOf(const skin::TZelkLvItem& card);
+  static TCoreItem* ItemOf(const skin::TZelkLvItem& card) { return card.DataAs<TCoreItem>(); }
 
  private:
   void DrawCard(gfx::Bitmap32& canvas, skin::TZelkLvItem& card);
@@ -53,20 +53,17 @@ class TFrmSearch : public skin::TZelkFrameControl {
   void DrawEmptyView(gfx::Bitmap32& canvas);
   void MouseMoveOnCard(skin::TZelkLvItem& card, platform::Point at);
   void SetHandCursor(bool hand);
-  void ForgetHotLinks(const skin::TZelkLvItem* except);  // of every card but `except`
+  // The pointer is over `button` of `card` (or none of them now): the hint, the cursor and
+  // the cards' looks follow.
+  void HoverLink(skin::TZelkLvItem* card, int button, platform::Point at);
   void Download(const TCoreItem& item);
   void OpenLink(const TCoreItem& item);
   void Spin();
 
   TFrmQLMMain& main_;
-  std::vector<std::unique_ptr<TCoreItem>> items_;
   gfx::ImageList backs_, thumbs_, spinner_;
   gfx::Bitmap32 badge_, downloadIcon_, moreSign_, noMoreSign_;
   int spinnerFrame_ = 0;
-  skin::TZelkLvItem* hotDownload_ = nullptr;
-  skin::TZelkLvItem* pressedDownload_ = nullptr;
-  skin::TZelkLvItem* hotLink_ = nullptr;
-  skin::TZelkLvItem* pressedLink_ = nullptr;
 };
 
 }  // namespace qlm::ui

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/basic_controls.h"
+#include "plain_controls.h"
 #include "framework/form.h"
 
 namespace qlm::fw::demo {

@@ -3,7 +3,7 @@
 // through a maximise and a restore. Screenshots are kept under the build folder.
 #include <gtest/gtest.h>
 
-#include "framework/basic_controls.h"
+#include "plain_controls.h"
 #include "platform/timer.h"
 #include "skin/zelk_message_box.h"
 #include "gallery.h"

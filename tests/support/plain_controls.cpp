@@ -1,4 +1,4 @@
-#include "framework/basic_controls.h"
+#include "plain_controls.h"
 
 namespace qlm::fw {
 

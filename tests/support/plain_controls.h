@@ -1,5 +1,7 @@
-// The plain controls of the framework: a panel (a windowed container with a fill and an
-// optional frame), a label (text) and a paint box (drawn by its OnPaint).
+// Plain controls painted by the framework's own tree walk (Form::Update), for the tests and
+// the benchmark of that walk: a panel (a windowed container with a fill and an optional
+// frame), a label (text) and a paint box (drawn by its OnPaint). The program's controls are
+// the skin's.
 #pragma once
 
 #include <string>
