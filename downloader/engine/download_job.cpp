@@ -351,7 +351,7 @@ void TDownJob::Stop() {
       downloader_.Abort();
     downloader_.ReleaseFileStream();
   }
-  info_.Speed = 0;
+  info_.Speed = {};
 }
 
 void TDownJob::DownloaderShowStats() {
@@ -359,7 +359,7 @@ void TDownJob::DownloaderShowStats() {
   const net::DownloadStats s = downloader_.Stats();
   info_.Received = s.received;
   info_.ContentLength = s.contentLength;
-  info_.ElapsedTime = s.elapsedDays;
+  info_.ElapsedTime = s.elapsed;
   info_.PercentDone = s.percentDone;
   info_.Speed = s.speed;
   if (!s.bodyArrived) return;  // connected, but nothing of the stream yet
@@ -371,7 +371,7 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
   downloader_.FileStream.reset();
   if (destroying_) return;
   const net::DownloadStats s = downloader_.Stats();
-  info_.Speed = 0;
+  info_.Speed = {};
   info_.Received = s.received;  // what the data file holds now
   if (s.contentLength >= 0) info_.ContentLength = s.contentLength;
   if (end == net::DownloadEnd::Completed) {

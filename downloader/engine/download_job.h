@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/transfer_units.h"
 #include "engine/job_resolution.h"
 #include "engine/job_status.h"
 #include "engine/stream_map.h"
@@ -52,7 +53,7 @@ struct TDownloadInfo {
   std::string FileName;
   std::string TempFile;
   std::string SafeTitle;
-  double Speed = 0;  // bytes per millisecond over the downloader's last report interval
+  TransferRate Speed;  // over the downloader's last report interval
   std::string Extension;
   std::string Folder;
   std::string ThumbnailUrl;
@@ -60,7 +61,7 @@ struct TDownloadInfo {
   std::int32_t Duration = 0;
   std::int64_t ContentLength = -1;  // -1 until the server has told the size
   std::int64_t Received = 0;
-  double ElapsedTime = 0;  // days
+  ElapsedDays ElapsedTime{0};
   double PercentDone = 0;
 };
 

@@ -16,9 +16,9 @@ std::string VideoEntryUrl(std::string_view videoId) {
 void ApplyProxy(net::ProxySettings& s, const TProxyInfo& p) {
   s = {};
   switch (p.ProxyMode) {
-    case 0:
+    case ProxyKind::None:
       return;
-    case 1:
+    case ProxyKind::Http:
       s.kind = net::ProxySettings::Kind::Http;
       break;
     default:
@@ -27,8 +27,9 @@ void ApplyProxy(net::ProxySettings& s, const TProxyInfo& p) {
   }
   s.host = p.Host;
   s.port = p.Port;
-  if (p.AuthMode != 0) {
-    s.auth = p.AuthMode == 2 ? net::ProxySettings::Auth::Ntlm : net::ProxySettings::Auth::Basic;
+  if (p.AuthMode != ProxyLogin::None) {
+    s.auth = p.AuthMode == ProxyLogin::Ntlm ? net::ProxySettings::Auth::Ntlm
+                                            : net::ProxySettings::Auth::Basic;
     s.user = p.User;
     s.password = p.Password;
   }

@@ -223,10 +223,12 @@ void MultipartHttpDownloader::Tick() {
   stats_.received = received;
   stats_.contentLength = total >= 0 ? total : -1;
   stats_.bodyArrived = bodyArrived;
-  stats_.elapsedDays = static_cast<double>(now - startedMs_) / 86400000.0;
-  stats_.speed = now > lastTickMs_ ? static_cast<double>(received - lastReceived_) /
-                                         static_cast<double>(now - lastTickMs_)
-                                   : 0.0;
+  stats_.elapsed = std::chrono::milliseconds(now - startedMs_);
+  stats_.speed =
+      now > lastTickMs_
+          ? TransferRate::BytesPerMillisecond(static_cast<double>(received - lastReceived_) /
+                                              static_cast<double>(now - lastTickMs_))
+          : TransferRate{};
   stats_.percentDone =
       total > 0 ? static_cast<double>(received) * 100.0 / static_cast<double>(total) : 0.0;
   lastTickMs_ = now;
@@ -243,7 +245,7 @@ void MultipartHttpDownloader::Finish(unsigned generation, DownloadEnd end, int c
   stats_.received = received_.load();
   stats_.bodyArrived = bodyArrived_.load();
   if (const std::int64_t total = total_.load(); total >= 0) stats_.contentLength = total;
-  stats_.speed = 0;
+  stats_.speed = {};
   if (end == DownloadEnd::Completed && total_.load() >= 0) stats_.percentDone = 100.0;
   if (OnRequestDone) OnRequestDone(end, code, text);
 }
@@ -260,7 +262,7 @@ void MultipartHttpDownloader::PauseAndWait() {
   running_ = false;
   stats_.received = received_.load();
   if (const std::int64_t total = total_.load(); total >= 0) stats_.contentLength = total;
-  stats_.speed = 0;
+  stats_.speed = {};
   ++generation_;  // its end is not reported
 }
 

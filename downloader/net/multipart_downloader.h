@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "net/http_client.h"
+#include "base/transfer_units.h"
 #include "net/ranged_transfer.h"
 #include "platform/timer.h"
 #include "platform/writable_file.h"
@@ -38,8 +39,8 @@ enum class DownloadEnd { Completed, Paused, Aborted, Failed };
 struct DownloadStats {
   std::int64_t contentLength = -1;  // -1 until the server has said
   std::int64_t received = 0;
-  double elapsedDays = 0;
-  double speed = 0;  // bytes per millisecond over the last report interval
+  ElapsedDays elapsed{0};
+  TransferRate speed;  // over the last report interval
   double percentDone = 0;
   bool bodyArrived = false;  // this run has written stream bytes
 };

@@ -115,8 +115,8 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
       std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1, kMaxConnectionsPerDownload);
   c.CatchClipboard = ReadInt32(ini_, "Settings", "CatchClipboard", 1) != 0;
   c.DownloadCaughtAtOnce = ReadInt32(ini_, "Settings", "DownloadCaughtAtOnce", 0) != 0;
-  c.ProxyInfo.AuthMode = ReadLow8(ini_, "ProxySettings", "AuthMode");
-  c.ProxyInfo.ProxyMode = ReadLow8(ini_, "ProxySettings", "ProxyMode");
+  c.ProxyInfo.AuthMode = static_cast<ProxyLogin>(ReadLow8(ini_, "ProxySettings", "AuthMode"));
+  c.ProxyInfo.ProxyMode = static_cast<ProxyKind>(ReadLow8(ini_, "ProxySettings", "ProxyMode"));
   c.ProxyInfo.User = ini_.ReadString("ProxySettings", "User", "");
   c.ProxyInfo.Password = OpenStoredPassword(ini_.ReadString("ProxySettings", "Password", ""));
   c.ProxyInfo.Port = ini_.ReadString("ProxySettings", "Port", "0");
@@ -147,8 +147,8 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
 
   ini_.WriteString("Settings", "SavePath", c.SavePath);
   ini_.WriteInteger("Settings", "QT", c.Quality);
-  ini_.WriteInteger("ProxySettings", "AuthMode", c.ProxyInfo.AuthMode);
-  ini_.WriteInteger("ProxySettings", "ProxyMode", c.ProxyInfo.ProxyMode);
+  ini_.WriteInteger("ProxySettings", "AuthMode", static_cast<int>(c.ProxyInfo.AuthMode));
+  ini_.WriteInteger("ProxySettings", "ProxyMode", static_cast<int>(c.ProxyInfo.ProxyMode));
   ini_.WriteString("ProxySettings", "User", c.ProxyInfo.User);
   ini_.WriteString("ProxySettings", "Password", ProtectPassword(c.ProxyInfo.Password));
   ini_.WriteString("ProxySettings", "Port", c.ProxyInfo.Port);

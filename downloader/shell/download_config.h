@@ -7,13 +7,19 @@
 
 namespace qlm {
 
+// How the proxy is reached. The numbers are what config.ini stores; any other number is
+// read as SOCKS 5 and written back as it was.
+enum class ProxyKind : std::uint8_t { None = 0, Http = 1, Socks5 = 2 };
+// How the program signs on to the proxy (numbers as stored; any other one is read as Basic).
+enum class ProxyLogin : std::uint8_t { None = 0, Basic = 1, Ntlm = 2 };
+
 struct TProxyInfo {
-  std::uint8_t AuthMode = 0;  // 0 none, 1 user name and password
+  ProxyLogin AuthMode = ProxyLogin::None;
   std::string User;
   std::string Password;    // clear in memory only
   std::string Port = "0";  // as typed
   std::string Host;
-  std::uint8_t ProxyMode = 0;  // 0 no proxy, 1 HTTP proxy
+  ProxyKind ProxyMode = ProxyKind::None;
   friend bool operator==(const TProxyInfo&, const TProxyInfo&) = default;
 };
 

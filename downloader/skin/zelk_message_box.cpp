@@ -53,7 +53,8 @@ std::string FittingText(const gfx::Font& font, const std::string& text, const Re
 TZelkMessageBox::TZelkMessageBox() = default;
 TZelkMessageBox::~TZelkMessageBox() = default;
 
-bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& text, int kind) {
+bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& text,
+                                 BoxKind kind) {
   static constexpr std::uint32_t kCloseFills[3] = {0xF0F0F0, 0xE81123, 0xA50D1B};
   const Bitmap32 form = ImgForm && !ImgForm->Empty() ? *ImgForm : PlainForm();
   const SplitRect split = ImgForm && !ImgForm->Empty() ? FormSplit : SplitRect{8, 8, 312, 132};
@@ -108,12 +109,12 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
   // 5. Icon.
   const Rect icon{A + 4, A + CaptionHeight + 4, A + 4 + iconsW / 4, A + CaptionHeight + 4 + iconsH};
   if (hasIcons) {
-    if (kind >= 0 && kind <= 3) {
+    if (kind != BoxKind::Custom) {
       const auto icons = gfx::CutStrip(*ImgMsg, 4);
       if (!icons.empty())
         picture.Draw(icons[static_cast<std::size_t>(kind)], {icon.left, icon.top},
                      gfx::CombineMode::Merge);
-    } else if (kind == 4 && ImgCustom && !ImgCustom->Empty()) {
+    } else if (ImgCustom && !ImgCustom->Empty()) {
       picture.Draw(*ImgCustom, {icon.left, icon.top}, gfx::CombineMode::Merge);
     }
   }
@@ -156,7 +157,7 @@ void TZelkMessageBox::LayoutButtons() {
   const int bottom = H - AlphaWidth - 10;
   const int w = ImgBtn && !ImgBtn->Empty() ? ImgBtn->Width() / 4 : 98;
   const int h = ImgBtn && !ImgBtn->Empty() ? ImgBtn->Height() : 24;
-  if (buttons_ == 3) {
+  if (buttons_ == BoxButtons::YesNo) {
     const int yesLeft = (W - 2 * w - 4) / 2;
     MakeButton(second_, BtnCaptionYes, yesLeft, bottom - h);
     MakeButton(first_, BtnCaptionNo, yesLeft + w + 4, bottom - h);
@@ -195,7 +196,8 @@ void TZelkMessageBox::Finish(int result) {
 }
 
 int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
-                             bool centreOnScreen, fw::Form* ownerForm, int buttons, int kind) {
+                             bool centreOnScreen, fw::Form* ownerForm, BoxButtons buttons,
+                             BoxKind kind) {
   if (showing_) return 0;
   showing_ = true;
   buttons_ = buttons;
@@ -296,7 +298,7 @@ void TZelkMessageBox::KeyPressed(int& key) {
     if (second_.present && second_.focused) result = fw::mrYes;
     return Finish(result == 0 ? fw::mrNo : result);
   }
-  if (key >= k::kLeft && key <= k::kDown && buttons_ == 3) {
+  if (key >= k::kLeft && key <= k::kDown && buttons_ == BoxButtons::YesNo) {
     key = 0;
     std::swap(first_.focused, second_.focused);
     UpdateScreen();

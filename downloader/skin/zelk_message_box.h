@@ -18,6 +18,12 @@
 
 namespace qlm::skin {
 
+// The buttons of a box, by the box's own numbers: 3 is Yes and No; any other number with the
+// bit 4 set shows OK; the rest show none.
+enum class BoxButtons : int { None = 0, YesNo = 3, Ok = 4 };
+// The icon of a box.
+enum class BoxKind : int { Warning = 0, Error = 1, Information = 2, Question = 3, Custom = 4 };
+
 class TZelkMessageBox {
  public:
   TZelkMessageBox();
@@ -38,17 +44,17 @@ class TZelkMessageBox {
   std::optional<gfx::Bitmap32> ImgLogo;
   std::optional<gfx::Bitmap32> ImgBtn;     // 4 frames: normal, hot, pressed, focused
   std::optional<gfx::Bitmap32> ImgMsg;     // 4 icons: warning, error, information, question
-  std::optional<gfx::Bitmap32> ImgCustom;  // the icon of kind 4
+  std::optional<gfx::Bitmap32> ImgCustom;  // the icon of BoxKind::Custom
   std::string BtnCaptionYes = "Yes";
   std::string BtnCaptionNo = "No";
   std::string BtnCaptionOk = "Ok";
 
-  // Modal. buttons: 3 = Yes and No; other values with bit 4 = OK; otherwise none. kind: 0
-  // warning, 1 error, 2 information, 3 question, 4 custom. Returns 0 at once when a box is
-  // already showing.
-  static bool HasOkButton(int buttons) { return buttons != 3 && (buttons & 4) != 0; }
+  // Modal. Returns 0 at once when a box is already showing.
+  static bool HasOkButton(BoxButtons buttons) {
+    return buttons != BoxButtons::YesNo && (static_cast<int>(buttons) & 4) != 0;
+  }
   int ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
-              bool centreOnScreen, fw::Form* ownerForm, int buttons, int kind);
+              bool centreOnScreen, fw::Form* ownerForm, BoxButtons buttons, BoxKind kind);
 
   // For the program's tests and screenshots: the window, the composed picture and the places.
   fw::Form* Window() const { return window_.get(); }
@@ -59,9 +65,9 @@ class TZelkMessageBox {
   bool Showing() const { return showing_; }
   // The text and kind of the box on screen (or shown last).
   const std::string& Text() const { return text_; }
-  int Kind() const { return kind_; }
+  BoxKind Kind() const { return kind_; }
   // Raised once the box is on the screen (its modal loop runs).
-  std::function<void(TZelkMessageBox&, int kind)> OnBoxShown;
+  std::function<void(TZelkMessageBox&, BoxKind kind)> OnBoxShown;
   // Ends the box on the screen as its button would (fw::mrOk, mrYes, mrNo).
   void Answer(int result) {
     if (showing_) Finish(result);
@@ -69,14 +75,14 @@ class TZelkMessageBox {
 
  private:
   std::string text_;
-  int kind_ = 0;
+  BoxKind kind_ = BoxKind::Warning;
   struct Button {
     Rect rect;
     StatePictures faces;  // normal, hot, pressed, focused; the caption drawn on each
     fw::PressTracker press;
     bool present = false, focused = false;
   };
-  bool ComposeBox(const std::string& caption, const std::string& text, int kind);
+  bool ComposeBox(const std::string& caption, const std::string& text, BoxKind kind);
   void LayoutButtons();
   void MakeButton(Button& b, const std::string& caption, int left, int top);
   void UpdateScreen();
@@ -92,7 +98,7 @@ class TZelkMessageBox {
   Button first_, second_;
   fw::PressTracker close_;
   bool leftHeld_ = false;
-  int buttons_ = 0;
+  BoxButtons buttons_ = BoxButtons::None;
   int result_ = 0;
   bool showing_ = false;
   std::unique_ptr<fw::Form> window_;

@@ -72,9 +72,8 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
   list.OnMouseLeave = [](fw::Control& c) { c.Hint.clear(); };
 
   auto& items = pmdownload.Items;
-  items.Add("pmOpenFilePath", "Open Output Path").OnClick = [this](skin::TZelkMenuItem&) {
-    OpenOutputPath();
-  };
+  skin::TZelkMenuItem& openFolder = items.Add("pmOpenFilePath", "Open Output Path");
+  openFolder.OnClick = [this](skin::TZelkMenuItem&) { OpenOutputPath(); };
   items.Add("N1", "-");
   const auto selectAll = [this](bool selected) {
     listdownload->BeginUpdate();
@@ -82,24 +81,22 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
       listdownload->ItemAt(i)->SetSelected(selected);
     listdownload->EndUpdate();
   };
-  items.Add("pmSelectAll", "Select All").OnClick = [selectAll](skin::TZelkMenuItem&) {
-    selectAll(true);
-  };
-  items.Add("pmUnSelectAll", "UnSelect All").OnClick = [selectAll](skin::TZelkMenuItem&) {
-    selectAll(false);
-  };
+  skin::TZelkMenuItem& all = items.Add("pmSelectAll", "Select All");
+  all.OnClick = [selectAll](skin::TZelkMenuItem&) { selectAll(true); };
+  skin::TZelkMenuItem& none = items.Add("pmUnSelectAll", "UnSelect All");
+  none.OnClick = [selectAll](skin::TZelkMenuItem&) { selectAll(false); };
   items.Add("N1", "-");
-  items.Add("pmDelete", "Delete Selection").OnClick = [this](skin::TZelkMenuItem&) {
-    DeleteSelection();
-  };
-  pmdownload.OnPopup = [this](skin::TZelkPopupMenu& m, fw::Control&) {
+  skin::TZelkMenuItem& remove = items.Add("pmDelete", "Delete Selection");
+  remove.OnClick = [this](skin::TZelkMenuItem&) { DeleteSelection(); };
+  // The menu's entries live as long as the page.
+  pmdownload.OnPopup = [this, &openFolder, &all, &none, &remove](skin::TZelkPopupMenu&,
+                                                                 fw::Control&) {
     const bool selected = listdownload->SelectedCount() > 0;
     const bool rows = listdownload->ItemCount() > 0;
-    const auto& e = m.Items.Items();
-    e[0]->Enabled = selected;
-    e[2]->Enabled = rows;
-    e[3]->Enabled = rows;
-    e[5]->Enabled = selected;
+    openFolder.Enabled = selected;
+    all.Enabled = rows;
+    none.Enabled = rows;
+    remove.Enabled = selected;
   };
   anitimer.Start(100, true, [this] { Animate(); });
 }
@@ -305,7 +302,8 @@ void TFrmDownload::RemoveJobRow(skin::TZelkLvItem& row) {
   const std::uint64_t serial = ItemOf(row) ? ItemOf(row)->Serial : 0;
   const int answer = main_.ShowMessageBox(
       ReadLanguageText("Message", "DeleteJob", "Do you want to remove the job and file?"),
-      ReadLanguageText("Translation", "Confirm", "Confirmation"), kButtonsYesNo, kKindQuestion);
+      ReadLanguageText("Translation", "Confirm", "Confirmation"), skin::BoxButtons::YesNo,
+      skin::BoxKind::Question);
   // The box ran a loop of its own: the row or its job may be gone by now.
   if (answer != fw::mrYes || !listdownload->Contains(&row)) return;
   TDownItem* item = ItemOf(row);
@@ -315,7 +313,7 @@ void TFrmDownload::RemoveJobRow(skin::TZelkLvItem& row) {
   if (!job) return;
   listdownload->DeleteItem(&row);
   job->ListItem = nullptr;
-  main_.ZelkToolBar1->Attention(2);
+  main_.ZelkToolBar1->Attention(TabOf(Page::Downloading));
   main_.RepaintBadges();
   job->Remove();
 }
@@ -324,7 +322,8 @@ void TFrmDownload::DeleteSelection() {
   if (listdownload->SelectedCount() == 0) return;
   const int answer = main_.ShowMessageBox(
       ReadLanguageText("Message", "DeleteSelectJob", "Do you want to remove those Jobs?"),
-      ReadLanguageText("Translation", "Confirm", "Confirmation"), kButtonsYesNo, kKindQuestion);
+      ReadLanguageText("Translation", "Confirm", "Confirmation"), skin::BoxButtons::YesNo,
+      skin::BoxKind::Question);
   if (answer != fw::mrYes) return;
   listdownload->BeginUpdate();
   for (int i = listdownload->ItemCount() - 1; i >= 0; --i) {

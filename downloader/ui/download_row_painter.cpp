@@ -82,8 +82,9 @@ HintText ActionHint(TJobStatus status) {
 }
 
 std::int64_t SecondsLeft(const TDownloadInfo& info) {
-  if (info.Speed <= 0 || info.ContentLength < 0) return -1;
-  const double left = static_cast<double>(info.ContentLength - info.Received) / (info.Speed * 1000);
+  if (!info.Speed.Moving() || info.ContentLength < 0) return -1;
+  const double left =
+      static_cast<double>(info.ContentLength - info.Received) / info.Speed.PerSecond();
   return static_cast<std::int64_t>(std::nearbyint(std::max(0.0, left)));
 }
 
@@ -175,8 +176,8 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
          {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
     Text(c, plain, {R - 355, T + 54, R - 299, T + 72}, FormatByteSize(info.Received));
     char speed[64];
-    // The rate is bytes per millisecond; kilobytes are 1024 bytes.
-    std::snprintf(speed, sizeof speed, "%.2f KB/s", info.Speed * 1000 / 1024);
+    // Kilobytes of 1024 bytes.
+    std::snprintf(speed, sizeof speed, "%.2f KB/s", info.Speed.PerSecond() / 1024);
     Text(c, plain, {R - 337, T + 54, R - 177, T + 72}, Header("Speed", "Speed") + ":" + speed,
          {.align = gfx::HAlign::Right, .singleLine = true, .endEllipsis = true});
   } else if (status == jsFailed || status == jsShownAsFailed) {

@@ -56,7 +56,7 @@ struct HintText {
   const char* text;
 };
 HintText ActionHint(TJobStatus status);
-// Seconds left for the rest of the file at the downloader's rate (bytes per millisecond), or
+// Seconds left for the rest of the file at the downloader's last rate, or
 // -1 when the rate or the size is unknown.
 std::int64_t SecondsLeft(const TDownloadInfo& info);
 // The fill width of the 178-pixel bar for a percentage.

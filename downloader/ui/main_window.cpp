@@ -58,7 +58,7 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   Manager->DataFolder = Config.DataPath;
   BuildMenus();
   SwitchLanguage(Config.Language);
-  ShowPage(0);
+  ShowPage(Page::Home);
   DownloadedFiles = LoadDownloadedFiles(Config.FileListFile);
   BuildToolBar();
   TrimWorkingSet();
@@ -199,7 +199,7 @@ void TFrmQLMMain::CreateControls() {
   ZelkToolBar1->VerticalOffset = -6;
   ZelkToolBar1->OnSelect = [this](skin::TZelkToolBar& bar, int index) {
     const int id = bar.Items()[static_cast<std::size_t>(index)].Id;
-    if (id % 2 == 0 && id <= 8) ShowPage(id / 2);
+    if (id % 2 == 0 && id <= 8) ShowPage(static_cast<Page>(id / 2));
   };
   ZelkToolBar1->OnAfterDrawItem = [this](skin::TZelkToolBar&, int index, gfx::Bitmap32& s,
                                          const Rect& item) { DrawBadge(index, s, item); };
@@ -224,7 +224,7 @@ void TFrmQLMMain::BuildToolBar() {
   ZelkToolBar1->AddItem(2, 2, ReadLanguageText("Translation", "btnSearch", "Search"));
   ZelkToolBar1->AddItem(4, 4, ReadLanguageText("Translation", "btnDownloading", "Downloading"));
   ZelkToolBar1->AddItem(6, 6, ReadLanguageText("Translation", "btnDownloaded", "Downloaded"));
-  ZelkToolBar1->Select(0);
+  ZelkToolBar1->Select(TabOf(Page::Home));
 }
 
 void TFrmQLMMain::ApplyStartGeometry() {
@@ -300,21 +300,21 @@ TFrmDownload& TFrmQLMMain::Downloads() {
   return *FrmDownload;
 }
 
-void TFrmQLMMain::ShowPage(int n) {
-  if (n != 0 && FrmHome) FrmHome->SetVisible(false);
-  if (n != 1 && FrmSearch) FrmSearch->SetVisible(false);
-  if (n != 2 && FrmDownload) FrmDownload->SetVisible(false);
-  if (n != 3 && FrmFile) FrmFile->SetVisible(false);
-  if (n == 0) Home().SetVisible(true);
-  if (n == 1) {
+void TFrmQLMMain::ShowPage(Page page) {
+  if (page != Page::Home && FrmHome) FrmHome->SetVisible(false);
+  if (page != Page::Search && FrmSearch) FrmSearch->SetVisible(false);
+  if (page != Page::Downloading && FrmDownload) FrmDownload->SetVisible(false);
+  if (page != Page::Downloaded && FrmFile) FrmFile->SetVisible(false);
+  if (page == Page::Home) Home().SetVisible(true);
+  if (page == Page::Search) {
     SearchPage().SetVisible(true);
     FrmSearch->listserach->RefreshView();
   }
-  if (n == 2) {
+  if (page == Page::Downloading) {
     Downloads().SetVisible(true);
     FrmDownload->RefreshList();
   }
-  if (n == 3) {
+  if (page == Page::Downloaded) {
     Files().SetVisible(true);
     FrmFile->listfile->RefreshView();
   }
@@ -329,18 +329,18 @@ skin::TZelkListView* TFrmQLMMain::VisibleList() const {
 }
 
 void TFrmQLMMain::SelectVisiblePageTab() {
-  int tab = -1;
+  Page page = Page::None;
   if (FrmHome && FrmHome->Visible())
-    tab = 0;
+    page = Page::Home;
   else if (FrmDownload && FrmDownload->Visible())
-    tab = 2;
+    page = Page::Downloading;
   else if (FrmFile && FrmFile->Visible())
-    tab = 3;
+    page = Page::Downloaded;
   else if (FrmSearch && FrmSearch->Visible())
-    tab = 1;
-  if (tab < 0) return;
-  ZelkToolBar1->Select(tab);
-  ShowPage(tab);  // a selection from code shows the page again even when the tab was selected
+    page = Page::Search;
+  if (page == Page::None) return;
+  ZelkToolBar1->Select(TabOf(page));
+  ShowPage(page);  // a selection from code shows the page again even when the tab was selected
 }
 
 // ---- downloads
@@ -357,7 +357,7 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
   Manager->DefaultFolder = Config.SavePath;
   if (Manager->AddJob(info, startNow)) {
     page.AddJobItem(*Manager->GetJob(Manager->JobCount() - 1));
-    ZelkToolBar1->Attention(2);
+    ZelkToolBar1->Attention(TabOf(Page::Downloading));
     RepaintBadges();
   } else {
     ShowAlreadyListedBox();
@@ -369,7 +369,7 @@ void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
   Files().AddFileRow(job.Info().FileName, FileSize(job.Info().FileName).value_or(-1));
   DownloadedFiles.push_back(job.Info().FileName);
   DownloadedFilesChanged();
-  ZelkToolBar1->Attention(3);
+  ZelkToolBar1->Attention(TabOf(Page::Downloaded));
   RepaintBadges();
 }
 
@@ -379,12 +379,12 @@ void TFrmQLMMain::DownloadedFilesChanged() {
                        [this] { SaveDownloadedFiles(Config.FileListFile, DownloadedFiles); });
 }
 
-int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& caption, int buttons,
-                                int kind) {
+int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& caption,
+                                skin::BoxButtons buttons, skin::BoxKind kind) {
   if (msgbx1.Showing()) {
     // One box at a time: a message that arrives meanwhile waits for its turn. A question
     // cannot wait (its caller needs the answer now) and counts as No.
-    if (buttons == kButtonsYesNo) return fw::mrNo;
+    if (buttons == skin::BoxButtons::YesNo) return fw::mrNo;
     pendingMessages_.push_back({text, caption, buttons, kind});
     return fw::mrOk;
   }
@@ -400,13 +400,15 @@ int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& capt
 void TFrmQLMMain::ShowAlreadyListedBox() {
   ShowMessageBox(
       ReadLanguageText("Message", "VideoHasDownlonging", "The select video has downloding."),
-      ReadLanguageText("Translation", "Information", "Information"), kButtonsOk, kKindInformation);
+      ReadLanguageText("Translation", "Information", "Information"), skin::BoxButtons::Ok,
+      skin::BoxKind::Information);
 }
 
 void TFrmQLMMain::ShowBadUrlBox() {
   ShowMessageBox(
       ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
-      ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+      ReadLanguageText("Translation", "Error", "Error"), skin::BoxButtons::Ok,
+      skin::BoxKind::Error);
 }
 
 void TFrmQLMMain::AddUrlAction() {
@@ -486,7 +488,7 @@ bool TFrmQLMMain::CloseQuery() {
   const std::string text = ExitQuestion(
       running == 1 ? ReadLanguageText("Message", "ExitProgramOne", plural) : plural, running);
   return ShowMessageBox(text, ReadLanguageText("Translation", "Confirm", "Confirmation"),
-                        kButtonsYesNo, kKindQuestion) == fw::mrYes;
+                        skin::BoxButtons::YesNo, skin::BoxKind::Question) == fw::mrYes;
 }
 
 }  // namespace qlm::ui

@@ -49,9 +49,11 @@ struct MainWindowStart {
   std::vector<std::string> arguments;
 };
 
-// Message box buttons and kinds, as ShowMessageBox takes them.
-inline constexpr int kButtonsOk = 4, kButtonsYesNo = 3;
-inline constexpr int kKindError = 1, kKindInformation = 2, kKindQuestion = 3;
+// The pages of the work area; each one's tab has the page's number as its index.
+enum class Page : int { Home = 0, Search = 1, Downloading = 2, Downloaded = 3, None = 4 };
+constexpr int TabOf(Page page) {
+  return static_cast<int>(page);
+}
 
 class TFrmQLMMain : public fw::Form {
  public:
@@ -107,10 +109,11 @@ class TFrmQLMMain : public fw::Form {
   void SearchMore();
   void SelectVisiblePageTab();
   skin::TZelkListView* VisibleList() const;  // the shown page's list; none on the home page
-  // Buttons kButtonsOk or kButtonsYesNo, kind kKind...; answers fw::mrOk, mrYes or mrNo. An
-  // OK message asked for while a box is open is shown after it (answered mrOk at once).
-  int ShowMessageBox(const std::string& text, const std::string& caption, int buttons, int kind);
-  void ShowPage(int n);  // 0 home, 1 search, 2 downloading, 3 downloaded, 4 none
+  // Answers fw::mrOk, mrYes or mrNo. An OK message asked for while a box is open is shown
+  // after it (answered mrOk at once).
+  int ShowMessageBox(const std::string& text, const std::string& caption, skin::BoxButtons buttons,
+                     skin::BoxKind kind);
+  void ShowPage(Page page);
   void UpdateSearchButtons();
   // Every change of a page's count repaints the tab badges.
   void RepaintBadges();
@@ -173,7 +176,8 @@ class TFrmQLMMain : public fw::Form {
   bool savedDownloadsLoaded_ = false;
   struct PendingMessage {
     std::string text, caption;
-    int buttons = kButtonsOk, kind = kKindInformation;
+    skin::BoxButtons buttons = skin::BoxButtons::Ok;
+    skin::BoxKind kind = skin::BoxKind::Information;
   };
   std::deque<PendingMessage> pendingMessages_;
   platform::Timer fileListTimer_;

@@ -58,7 +58,7 @@ void TFrmQLMMain::BuildMenus() {
 void TFrmQLMMain::SwitchLanguage(const std::string& baseName) {
   LanguageHooks hooks;
   hooks.showFatalError = [this](const std::string& text, const std::string& caption) {
-    ShowMessageBox(text, caption, kButtonsOk, kKindError);
+    ShowMessageBox(text, caption, skin::BoxButtons::Ok, skin::BoxKind::Error);
   };
   hooks.translateAll = [this] { TranslateAll(); };
   LoadLanguage(Config, baseName, hooks);

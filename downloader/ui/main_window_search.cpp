@@ -16,8 +16,8 @@ void TFrmQLMMain::StartOrStopSearch(const std::string& keyword, int startIndex, 
   }
   if (keyword.empty()) {
     ShowMessageBox(ReadLanguageText("Message", "NoKeyWord", "Please input a keyword to search."),
-                   ReadLanguageText("Translation", "Information", "Information"), kButtonsOk,
-                   kKindInformation);
+                   ReadLanguageText("Translation", "Information", "Information"),
+                   skin::BoxButtons::Ok, skin::BoxKind::Information);
     return;
   }
   MoreMode = false;
@@ -45,7 +45,7 @@ void TFrmQLMMain::SearchMore() {
 void TFrmQLMMain::SearchStarted() {
   Searching = true;
   searchFailed_ = false;
-  ShowPage(1);
+  ShowPage(Page::Search);
   if (!MoreMode) {
     FrmSearch->ClearResults();
     SelectVisiblePageTab();
@@ -67,7 +67,7 @@ void TFrmQLMMain::SearchEnded() {
   RepaintBadges();
   if (FrmSearch) {
     if (FrmSearch->listserach->ItemCount() > 0)
-      ZelkToolBar1->Attention(1);
+      ZelkToolBar1->Attention(TabOf(Page::Search));
     else if (FrmSearch->Showing())
       FrmSearch->listserach->RefreshView();
   }
@@ -105,7 +105,8 @@ void TFrmQLMMain::SearchFailed(const std::string& text, int code) {
       code == 0 || !text.empty() ? ErrorMessageText(text) : InternetErrorText(code);
   ShowMessageBox(
       ReadLanguageText("Message", "ErrorFound", "An error is encountered:") + " " + message,
-      ReadLanguageText("Translation", "Error", "Error"), kButtonsOk, kKindError);
+      ReadLanguageText("Translation", "Error", "Error"), skin::BoxButtons::Ok,
+      skin::BoxKind::Error);
 }
 
 void TFrmQLMMain::UpdateSearchButtons() {

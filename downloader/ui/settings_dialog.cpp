@@ -27,15 +27,15 @@ TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   Caption = "Settings";
   ZelkForm1 = &MakeDialogFrame(*this, &main, 556, 439, "Settings");
 
-  const auto tab = [this](const char* name, const char* caption, int left, int page) {
+  const auto tab = [this](const char* name, const char* caption, int left, SettingsPage page) {
     skin::TZelkButton& b = AddButton(*ZelkForm1, name, caption, At(left, 44, 93, 30));
     b.GroupIndex = 1;
     b.OnSelect = [this, page](fw::Control&) { ShowPage(page); };
     return &b;
   };
-  BtnGeneral = tab("BtnGeneral", "General", 40, 0);
-  btnProxy = tab("btnProxy", "Proxy", 133, 1);
-  btnabout = tab("btnabout", "About", 226, 2);
+  BtnGeneral = tab("BtnGeneral", "General", 40, SettingsPage::General);
+  btnProxy = tab("btnProxy", "Proxy", 133, SettingsPage::Proxy);
+  btnabout = tab("btnabout", "About", 226, SettingsPage::About);
   PnlWork = &ZelkForm1->Add<skin::TZelkPanel>();
   PnlWork->Color = 0xFFFFFF;
   PnlWork->SetBounds(At(14, 74, 528, 312));  // below the tabs, clear of the caption band
@@ -70,14 +70,14 @@ TFrmproxy& TFrmSettings::Proxy() {
   return *Frmproxy;
 }
 
-void TFrmSettings::ShowPage(int index) {
-  if (index != 0 && FrmGeneral) FrmGeneral->SetVisible(false);
-  if (index != 1 && Frmproxy) Frmproxy->SetVisible(false);
-  if (index != 2 && FrmAbout) FrmAbout->SetVisible(false);
+void TFrmSettings::ShowPage(SettingsPage which) {
+  if (which != SettingsPage::General && FrmGeneral) FrmGeneral->SetVisible(false);
+  if (which != SettingsPage::Proxy && Frmproxy) Frmproxy->SetVisible(false);
+  if (which != SettingsPage::About && FrmAbout) FrmAbout->SetVisible(false);
   skin::TZelkFrameControl* page = nullptr;
-  if (index == 0) page = &General();
-  if (index == 1) page = &Proxy();
-  if (index == 2) {
+  if (which == SettingsPage::General) page = &General();
+  if (which == SettingsPage::Proxy) page = &Proxy();
+  if (which == SettingsPage::About) {
     if (!FrmAbout) {
       FrmAbout =
           std::make_unique<TFrmAbout>(main_.VersionInfo, ReadProductLinks(main_.IniStore.Ini()));
@@ -110,11 +110,12 @@ void TFrmSettings::LoadConfig() {
   g.cbbconn->SetItemIndex(std::clamp(Config.ConnectionsPerDownload, 1, kMaxConnectionsPerDownload) -
                           1);
   const TProxyInfo& proxy = Config.ProxyInfo;
-  p.chkproxy->SetChecked(proxy.ProxyMode != 0);
-  p.cbbkind->SetItemIndex(proxy.ProxyMode >= 2 ? 1 : 0);
+  p.chkproxy->SetChecked(proxy.ProxyMode != ProxyKind::None);
+  p.cbbkind->SetItemIndex(
+      proxy.ProxyMode == ProxyKind::None || proxy.ProxyMode == ProxyKind::Http ? 0 : 1);
   p.edtserver->SetText(proxy.Host);
   p.edtport->SetText(proxy.Port);
-  p.chkauth->SetChecked(proxy.AuthMode != 0);
+  p.chkauth->SetChecked(proxy.AuthMode != ProxyLogin::None);
   p.edtusername->SetText(proxy.User);
   p.edtpassword->SetText(proxy.Password);
   loadedAuthMode_ = proxy.AuthMode;
@@ -139,21 +140,23 @@ void TFrmSettings::SaveConfig() {
   TProxyInfo& proxy = Config.ProxyInfo;
   const std::string server = Trimmed(p.edtserver->Text()), port = Trimmed(p.edtport->Text());
   if (p.chkproxy->Checked() && !server.empty() && !port.empty()) {
-    proxy.ProxyMode = p.cbbkind->ItemIndex() == 1 ? 2 : 1;
+    proxy.ProxyMode = p.cbbkind->ItemIndex() == 1 ? ProxyKind::Socks5 : ProxyKind::Http;
     proxy.Host = server;
     proxy.Port = port;
   } else {
-    proxy.ProxyMode = 0;
+    proxy.ProxyMode = ProxyKind::None;
   }
   const std::string user = Trimmed(p.edtusername->Text()),
                     password = Trimmed(p.edtpassword->Text());
   if (p.chkauth->Checked() && !user.empty() && !password.empty()) {
     // NTLM stays NTLM for an HTTP proxy; anything else signs on with name and password.
-    proxy.AuthMode = loadedAuthMode_ == 2 && proxy.ProxyMode == 1 ? 2 : 1;
+    proxy.AuthMode = loadedAuthMode_ == ProxyLogin::Ntlm && proxy.ProxyMode == ProxyKind::Http
+                         ? ProxyLogin::Ntlm
+                         : ProxyLogin::Basic;
     proxy.User = user;
     proxy.Password = password;
   } else {
-    proxy.AuthMode = 0;
+    proxy.AuthMode = ProxyLogin::None;
   }
 }
 
@@ -168,7 +171,8 @@ void TFrmSettings::OkClick() {
   }
   main_.ShowMessageBox(
       ReadLanguageText("Message", "ErrorSaveDir", "Please set a correct folder to save videos."),
-      ReadLanguageText("Translation", "Information", "Information"), kButtonsOk, kKindInformation);
+      ReadLanguageText("Translation", "Information", "Information"), skin::BoxButtons::Ok,
+      skin::BoxKind::Information);
 }
 
 void TFrmSettings::TranslateForm() {

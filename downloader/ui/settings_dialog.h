@@ -39,7 +39,8 @@ class TFrmSettings : public fw::Form {
 
   void LoadConfig();
   void SaveConfig();
-  void ShowPage(int index);  // 0 General, 1 Proxy, 2 About
+  enum class SettingsPage { General, Proxy, About };
+  void ShowPage(SettingsPage page);
   void TranslateForm();
   void OkClick();  // validates the folder, saves and closes
 
@@ -47,7 +48,7 @@ class TFrmSettings : public fw::Form {
   TFrmGeneral& General();
   TFrmproxy& Proxy();
   TFrmQLMMain& main_;
-  std::uint8_t loadedAuthMode_ = 0;
+  ProxyLogin loadedAuthMode_ = ProxyLogin::None;
 };
 
 }  // namespace qlm::ui

@@ -203,17 +203,17 @@ TEST(ThumbnailNames, TimeStampExtensionAndCounterInFront) {
 TEST_F(RequestsTest, ProxySettingsReachTheProxyAndNeverTheService) {
   service->RequireProxyCredentials("alice", "s3cret");
   const struct {
-    std::uint8_t proxyMode;
-    std::uint8_t authMode;
+    ProxyKind proxyMode;
+    ProxyLogin authMode;
     const char* password;
     int expected;
     bool http;
     bool socks;
   } cases[] = {
-      {1, 1, "s3cret", 200, true, false},
-      {1, 1, "wrong", 407, true, false},
-      {1, 0, "s3cret", 407, true, false},  // no authentication: nothing is sent
-      {2, 1, "s3cret", 200, false, true},
+      {ProxyKind::Http, ProxyLogin::Basic, "s3cret", 200, true, false},
+      {ProxyKind::Http, ProxyLogin::Basic, "wrong", 407, true, false},
+      {ProxyKind::Http, ProxyLogin::None, "s3cret", 407, true, false},  // nothing is sent
+      {ProxyKind::Socks5, ProxyLogin::Basic, "s3cret", 200, false, true},
   };
   for (const auto& c : cases) {
     service->ClearLog();
@@ -223,7 +223,7 @@ TEST_F(RequestsTest, ProxySettingsReachTheProxyAndNeverTheService) {
                       "127.0.0.1", c.proxyMode};
     net::HttpClient client;
     FetchVideoEntry(work, client);
-    if (c.proxyMode == 2 && c.expected != 200) continue;
+    if (c.proxyMode == ProxyKind::Socks5 && c.expected != 200) continue;
     EXPECT_EQ(work.ErrorCode, c.expected) << int(c.proxyMode) << "/" << c.password;
     const auto log = service->Log();
     ASSERT_FALSE(log.empty());
@@ -239,7 +239,8 @@ TEST_F(RequestsTest, ProxySettingsReachTheProxyAndNeverTheService) {
   // A SOCKS 5 proxy that refuses the password: a failed connection, not an answer.
   TResolveWork work = Watch("plain01");
   work.VideoId = "plain01";
-  work.ProxyInfo = {1, "alice", "wrong", std::to_string(service->Port()), "127.0.0.1", 2};
+  work.ProxyInfo = {ProxyLogin::Basic, "alice",          "wrong", std::to_string(service->Port()),
+                    "127.0.0.1",       ProxyKind::Socks5};
   net::HttpClient client;
   EXPECT_FALSE(FetchVideoEntry(work, client));
   EXPECT_NE(work.ErrorCode, 200);
@@ -248,17 +249,21 @@ TEST_F(RequestsTest, ProxySettingsReachTheProxyAndNeverTheService) {
 
 TEST(ApplyProxy, MapsTheSettings) {
   net::HttpRequest r;
-  ApplyProxy(r, {0, "bob", "pw", "8080", "proxy", 1});
+  ApplyProxy(r, {ProxyLogin::None, "bob", "pw", "8080", "proxy", ProxyKind::Http});
   EXPECT_EQ(r.proxy.kind, net::ProxySettings::Kind::Http);
   EXPECT_EQ(r.proxy.host, "proxy");
   EXPECT_EQ(r.proxy.port, "8080");
   EXPECT_EQ(r.proxy.auth, net::ProxySettings::Auth::None);
-  EXPECT_EQ(r.proxy.user, "");  // AuthMode 0: no user name, no password
-  ApplyProxy(r, {1, "bob", "pw", "8080", "proxy", 2});
+  EXPECT_EQ(r.proxy.user, "");  // no login: no user name, no password
+  ApplyProxy(r, {ProxyLogin::Basic, "bob", "pw", "8080", "proxy", ProxyKind::Socks5});
   EXPECT_EQ(r.proxy.kind, net::ProxySettings::Kind::Socks5);
   EXPECT_EQ(r.proxy.user, "bob");
   EXPECT_EQ(r.proxy.password, "pw");
-  ApplyProxy(r, {1, "bob", "pw", "8080", "proxy", 0});
+  // A number the settings never write is read as SOCKS 5, NTLM as NTLM.
+  ApplyProxy(r, {ProxyLogin::Ntlm, "bob", "pw", "8080", "proxy", static_cast<ProxyKind>(7)});
+  EXPECT_EQ(r.proxy.kind, net::ProxySettings::Kind::Socks5);
+  EXPECT_EQ(r.proxy.auth, net::ProxySettings::Auth::Ntlm);
+  ApplyProxy(r, {ProxyLogin::Basic, "bob", "pw", "8080", "proxy", ProxyKind::None});
   EXPECT_EQ(r.proxy.kind, net::ProxySettings::Kind::None);
   EXPECT_EQ(r.proxy.user, "");
 }

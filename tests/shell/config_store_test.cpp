@@ -83,9 +83,9 @@ TEST_F(ConfigStoreTest, ValuesNumbersAndSections) {
                               "[Service]\r\nWebHost=127.0.0.1:9\r\nDataHost=127.0.0.1:10\r\n"));
   const TDownloadConfig c = Load();
   EXPECT_EQ(c.SavePath, std::string("E:\\Clips") + PathSeparator());
-  EXPECT_EQ(c.Quality, 1);              // low 8 bits of 257
-  EXPECT_EQ(c.ProxyInfo.AuthMode, 0);   // 256 keeps 0
-  EXPECT_EQ(c.ProxyInfo.ProxyMode, 0);  // not a number: the default
+  EXPECT_EQ(c.Quality, 1);                            // low 8 bits of 257
+  EXPECT_EQ(c.ProxyInfo.AuthMode, ProxyLogin::None);  // 256 keeps 0
+  EXPECT_EQ(c.ProxyInfo.ProxyMode, ProxyKind::None);  // not a number: the default
   EXPECT_EQ(c.ProxyInfo.Port, "8080");
   EXPECT_FALSE(c.CheckUpdate);
   EXPECT_EQ(c.Language, "German");  // only "Settgins" counts
@@ -104,7 +104,7 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   store.LoadSettings(c, env);
   c.SavePath = "F:\\Movies\\";
   c.Quality = 1;
-  c.ProxyInfo = {1, "bob", "", "3128", "proxy.lan", 1};
+  c.ProxyInfo = {ProxyLogin::Basic, "bob", "", "3128", "proxy.lan", ProxyKind::Http};
   c.LoginUser = "me";
   c.LoginPassword = "";
   c.Language = "German";

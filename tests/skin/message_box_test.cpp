@@ -16,8 +16,11 @@ class BoxTest : public SkinTest {
  protected:
   TZelkMessageBox box;
   void SetUp() override { ApplyProductSkin(box); }
-  int Show(int buttons, const std::string& text = "Delete the file?", int kind = 3) {
-    return box.ShowBox("Quillmar", text, nullptr, true, nullptr, buttons, kind);
+  // `buttons` as the box's number: the table below tries numbers beside the named sets.
+  int Show(int buttons, const std::string& text = "Delete the file?",
+           BoxKind kind = BoxKind::Question) {
+    return box.ShowBox("Quillmar", text, nullptr, true, nullptr, static_cast<BoxButtons>(buttons),
+                       kind);
   }
 };
 
@@ -54,7 +57,7 @@ TEST_F(BoxTest, SizeAndButtonPlaces) {
     Save(box.Window()->Surface(), "message_box_wide.png");
     box.Window()->Close();
   });
-  EXPECT_EQ(Show(4, wide, 1), 7);
+  EXPECT_EQ(Show(4, wide, BoxKind::Error), 7);
   EXPECT_EQ(box.MsgRowCount, 3);
   // Centred on the work area.
   const Rect wa = platform::PrimaryWorkArea();

@@ -76,7 +76,7 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
   EXPECT_EQ(box.ShowBox("Quillmar",
                         "The download of \"Big Buck Bunny\" failed: the server "
                         "closed the connection.",
-                        nullptr, false, host.get(), 4, 1),
+                        nullptr, false, host.get(), BoxButtons::Ok, BoxKind::Error),
             7);
 }
 

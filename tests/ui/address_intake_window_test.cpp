@@ -128,11 +128,11 @@ TEST_F(AddressIntakeWindowTest, DroppedLinksTextsAndShortcutsAreAdded) {
   EXPECT_TRUE(boxes.empty());
   // Nothing usable: one "ErrorUrl" box for the whole drop.
   hl::InjectDrop(*w, {{"just words", "https://example.test/"}, {dir.File("notes.txt")}}, {1, 1});
-  EXPECT_EQ(boxes, std::vector<int>{kKindError});
+  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Error});
   // A link already in the list says so.
   boxes.clear();
   hl::InjectDrop(*w, {{Watch("nix01")}, {}}, {300, 200});
-  EXPECT_EQ(boxes, std::vector<int>{kKindInformation});
+  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Information});
   EXPECT_EQ(main->Manager->JobCount(), 2);
 }
 

@@ -69,7 +69,7 @@ TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {
     hl::InjectMouseDown(*w, fw::MouseButton::Left, cross);
     hl::InjectMouseUp(*w, fw::MouseButton::Left, cross);
   }
-  EXPECT_EQ(boxes, (std::vector<int>{kKindQuestion, kKindQuestion}));
+  EXPECT_EQ(boxes, (std::vector<skin::BoxKind>{skin::BoxKind::Question, skin::BoxKind::Question}));
   EXPECT_EQ(page.listdownload->ItemCount(), 4);
   ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 4; }));
   EXPECT_EQ(job(2), nullptr);

@@ -37,8 +37,8 @@ class MainWindowTest : public qlm::test::ServiceTest {
   TempDir dir;
   std::unique_ptr<TFrmQLMMain> main;
   platform::TopWindow* w = nullptr;
-  std::vector<int> boxes;    // the kinds of the message boxes shown, in order
-  std::vector<int> answers;  // what to answer them (OK for the rest)
+  std::vector<skin::BoxKind> boxes;  // the kinds of the message boxes shown, in order
+  std::vector<int> answers;          // what to answer them (OK for the rest)
   // The command line the window is started with.
   std::vector<std::string> startArguments;
 
@@ -62,7 +62,7 @@ class MainWindowTest : public qlm::test::ServiceTest {
     how.arguments = startArguments;
     how.hadArguments = !startArguments.empty();
     main = std::make_unique<TFrmQLMMain>(how);
-    main->msgbx1.OnBoxShown = [this](skin::TZelkMessageBox& box, int kind) {
+    main->msgbx1.OnBoxShown = [this](skin::TZelkMessageBox& box, skin::BoxKind kind) {
       boxes.push_back(kind);
       const int answer = answers.empty() ? fw::mrOk : answers.front();
       if (!answers.empty()) answers.erase(answers.begin());

@@ -96,8 +96,9 @@ TEST_F(MainWindowTest, BadUrlsAndDuplicatesAreRefusedWithABox) {
     rows += c.accepted ? 1 : 0;
     EXPECT_EQ(main->FrmDownload ? main->FrmDownload->listdownload->ItemCount() : 0, rows);
     const bool duplicate = &c == &cases.back();
-    EXPECT_EQ(boxes, c.accepted ? std::vector<int>{}
-                                : std::vector<int>{duplicate ? kKindInformation : kKindError});
+    EXPECT_EQ(boxes, c.accepted ? std::vector<skin::BoxKind>{}
+                                : std::vector<skin::BoxKind>{duplicate ? skin::BoxKind::Information
+                                                                       : skin::BoxKind::Error});
   }
 }
 
@@ -297,7 +298,7 @@ TEST_F(MainWindowTest, AMessageThatArrivesWhileABoxIsOpenIsShownAfterIt) {
   Start();
   main->AddDownload(DownloadRequest(Watch("plain01")), false);
   std::vector<std::string> texts;
-  main->msgbx1.OnBoxShown = [&](skin::TZelkMessageBox& box, int) {
+  main->msgbx1.OnBoxShown = [&](skin::TZelkMessageBox& box, skin::BoxKind) {
     texts.push_back(box.Text());
     // "Already in the list" while the first box is open.
     if (texts.size() == 1) main->AddDownload(DownloadRequest(Watch("plain01")), true);

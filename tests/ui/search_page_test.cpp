@@ -98,7 +98,7 @@ TEST_F(SearchPageTest, AnEmptyOrFailedMorePage) {
   service.reset();
   ClickMore();
   ASSERT_TRUE(WaitFor([&] { return Idle(); }));
-  EXPECT_EQ(boxes, std::vector<int>{kKindError});
+  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Error});
   EXPECT_EQ(Rows(), 41);
   EXPECT_TRUE(Card(40).Enabled);
 }

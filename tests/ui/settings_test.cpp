@@ -95,7 +95,7 @@ TEST_F(SettingsTest, AnEmptyFolderIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(d.IsShowing());
     d.btnCancel->Click();
   });
-  EXPECT_EQ(boxes, std::vector<int>{kKindInformation});
+  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Information});
 }
 
 TEST_F(SettingsTest, ProxyKindsAndCredentials) {
@@ -106,19 +106,20 @@ TEST_F(SettingsTest, ProxyKindsAndCredentials) {
     std::string server, port;
     bool auth;
     std::string user, password;
-    int mode, authMode;
+    ProxyKind mode;
+    ProxyLogin authMode;
     // What is stored afterwards: a proxy or a login that is off keeps the last one's values.
     std::string host, storedPort, storedUser, storedPassword;
   };
   const std::vector<Case> cases{
-      {"http with a login", true, 0, " 127.0.0.1 ", " 3128 ", true, " ann ", " s3cret ", 1, 1,
-       "127.0.0.1", "3128", "ann", "s3cret"},
-      {"socks 5", true, 1, "10.0.0.2", "1080", false, "", "", 2, 0, "10.0.0.2", "1080", "ann",
-       "s3cret"},
-      {"no port: off", true, 0, "10.0.0.2", "  ", true, "ann", "x", 0, 1, "10.0.0.2", "1080", "ann",
-       "x"},
-      {"proxy off clears the login", false, 0, "10.0.0.2", "8080", true, "ann", "x", 0, 0,
-       "10.0.0.2", "1080", "ann", "x"},
+      {"http with a login", true, 0, " 127.0.0.1 ", " 3128 ", true, " ann ", " s3cret ",
+       ProxyKind::Http, ProxyLogin::Basic, "127.0.0.1", "3128", "ann", "s3cret"},
+      {"socks 5", true, 1, "10.0.0.2", "1080", false, "", "", ProxyKind::Socks5, ProxyLogin::None,
+       "10.0.0.2", "1080", "ann", "s3cret"},
+      {"no port: off", true, 0, "10.0.0.2", "  ", true, "ann", "x", ProxyKind::None,
+       ProxyLogin::Basic, "10.0.0.2", "1080", "ann", "x"},
+      {"proxy off clears the login", false, 0, "10.0.0.2", "8080", true, "ann", "x",
+       ProxyKind::None, ProxyLogin::None, "10.0.0.2", "1080", "ann", "x"},
   };
   Start();
   for (const Case& c : cases) {

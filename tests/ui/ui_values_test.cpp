@@ -31,7 +31,7 @@ TEST(DownloadRow, ProgressAndTimeLeft) {
   EXPECT_EQ(SecondsLeft(info), -1);  // no rate yet
   info.ContentLength = 1'000'000;
   info.Received = 400'000;
-  info.Speed = 10;  // bytes per millisecond: 10 000 a second
+  info.Speed = TransferRate::BytesPerMillisecond(10);  // 10 000 a second
   EXPECT_EQ(SecondsLeft(info), 60);
   info.ContentLength = -1;
   EXPECT_EQ(SecondsLeft(info), -1);
