@@ -2,21 +2,14 @@
 
 #include <charconv>
 
+#include "base/ascii.h"
 #include "base/files.h"
 
 namespace qlm {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  text = Trim(text);
+  text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -41,13 +34,13 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
 }
 
 bool IniFile::IsStorableSectionName(std::string_view name) {
-  if (name.empty() || Trim(name).size() != name.size()) return false;
+  if (name.empty() || TrimBlanks(name).size() != name.size()) return false;
   return name.find_first_of("\r\n[]", 0) == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
 
 bool IniFile::IsStorableKeyName(std::string_view name) {
-  if (name.empty() || Trim(name).size() != name.size()) return false;
+  if (name.empty() || TrimBlanks(name).size() != name.size()) return false;
   if (name.front() == ';' || name.front() == '#' || name.front() == '[') return false;
   return name.find_first_of("\r\n=", 0) == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -83,9 +76,9 @@ void IniFile::Parse(std::string_view utf8) {
   index_.clear();
   std::size_t current = SIZE_MAX;
   for (std::string_view raw : SplitLines(utf8)) {
-    const std::string_view t = Trim(raw);
+    const std::string_view t = TrimBlanks(raw);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-      const std::string_view name = Trim(t.substr(1, t.size() - 2));
+      const std::string_view name = TrimBlanks(t.substr(1, t.size() - 2));
       const auto [at, added] = index_.emplace(ToLowerText(name), sections_.size());
       if (added) sections_.push_back({std::string(name), {}, {}});
       current = at->second;
@@ -95,9 +88,9 @@ void IniFile::Parse(std::string_view utf8) {
     if (current != SIZE_MAX && eq != std::string_view::npos && eq > 0 && t.front() != ';' &&
         t.front() != '#') {
       Section& s = sections_[current];
-      std::string key(Trim(t.substr(0, eq)));
+      std::string key(TrimBlanks(t.substr(0, eq)));
       s.keys.emplace(ToLowerText(key), s.lines.size());
-      s.lines.push_back({std::move(key), std::string(Trim(t.substr(eq + 1)))});
+      s.lines.push_back({std::move(key), std::string(TrimBlanks(t.substr(eq + 1)))});
     } else {
       (current != SIZE_MAX ? sections_[current].lines : preamble_)
           .push_back({std::string(), std::string(raw)});
@@ -180,7 +173,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
   // New keys go after the last entry, ahead of trailing blank lines.
   auto pos = s->lines.end();
   while (pos != s->lines.begin() && std::prev(pos)->key.empty() &&
-         Trim(std::prev(pos)->value).empty())
+         TrimBlanks(std::prev(pos)->value).empty())
     --pos;
   const bool atEnd = pos == s->lines.end();
   const auto at = static_cast<std::size_t>(pos - s->lines.begin());

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "engine/file_naming.h"
@@ -17,12 +18,6 @@ namespace {
 std::uint64_t NextSerial() {
   static std::atomic<std::uint64_t> serial{0};
   return ++serial;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace
@@ -377,9 +372,10 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
   if (end == net::DownloadEnd::Completed) {
     info_.PercentDone = s.percentDone;
     if (FileExists(info_.FileName)) {  // appeared meanwhile: never replace another file
-      std::string fileName = info_.FileName;
-      for (int n = 1; FileExists(fileName); ++n) fileName = NumberedName(info_.FileName, n);
-      info_.FileName = fileName;
+      const std::string wanted = info_.FileName;
+      info_.FileName = FirstFreeName(
+          wanted, [&](int n) { return NumberedName(wanted, n); },
+          [](const std::string& path) { return !FileExists(path); });
     }
     if (!RenameFile(info_.TempFile, info_.FileName)) {
       // Keep the only copy of the data rather than report a file that is not there.

@@ -85,23 +85,33 @@ std::string NumberedName(std::string_view path, int n) {
          std::string(path.substr(at));
 }
 
+std::string FirstFreeName(const std::string& first,
+                          const std::function<std::string(int n)>& numbered,
+                          const std::function<bool(const std::string&)>& isFree, int limit) {
+  if (isFree(first)) return first;
+  for (int n = 1; n <= limit; ++n)
+    if (std::string candidate = numbered(n); isFree(candidate)) return candidate;
+  return {};
+}
+
 std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
                              std::string_view safeTitle, std::string_view extension) {
   // Jobs that start together must not write into one data file.
-  const auto taken = [](const std::string& path) {
-    return FileExists(path) || FileExists(path + ".bkd");
+  const auto free = [](const std::string& path) {
+    return !FileExists(path) && !FileExists(path + ".bkd");
   };
-  if (!taken(std::string(fileName))) return std::string(fileName);
   // The number goes before the extension, so the shell still knows the file as a video.
   const std::string name =
       !safeTitle.empty() ? std::string(safeTitle) + std::string(extension) : FileNameOf(fileName);
   const std::size_t stem =
       !safeTitle.empty() ? safeTitle.size() : name.size() - ExtensionOf(name).size();
-  for (int n = 1;; ++n) {
-    std::string candidate = std::string(folder) + name.substr(0, stem) + "(" + std::to_string(n) +
-                            ")" + name.substr(stem);
-    if (!taken(candidate)) return candidate;
-  }
+  return FirstFreeName(
+      std::string(fileName),
+      [&](int n) {
+        return std::string(folder) + name.substr(0, stem) + "(" + std::to_string(n) + ")" +
+               name.substr(stem);
+      },
+      free);
 }
 
 }  // namespace qlm

@@ -1,6 +1,8 @@
 // Names the system will accept for a downloaded file.
 #pragma once
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,14 @@ bool IsVideoExtension(std::string_view extension);
 
 // `path` with "(n)" put before the extension of its file name: "clip.mp4" -> "clip(1).mp4".
 std::string NumberedName(std::string_view path, int n);
+
+// The one loop of every "(n)" name: `first` when `isFree` takes it, else numbered(1),
+// numbered(2) ... up to numbered(limit); "" when none is free. `isFree` may claim the name
+// (create the file) so that two threads never get the same one.
+std::string FirstFreeName(const std::string& first,
+                          const std::function<std::string(int n)>& numbered,
+                          const std::function<bool(const std::string&)>& isFree,
+                          int limit = std::numeric_limits<int>::max());
 
 // The target to download into: `fileName` unless a finished file or another transfer's data
 // file (name + ".bkd") holds it; then `safeTitle` + "(n)" + `extension` in `folder` (or, without

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "base/regex.h"
 #include "base/text.h"
 #include "engine/text_helpers.h"
@@ -11,21 +12,6 @@
 
 namespace qlm {
 namespace {
-
-// Where `what` (lower-case ASCII) starts in `text` at or after `from`, without regard to case.
-std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
-  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < what.size()) {
-      char c = text[i + k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (c != what[k]) break;
-      ++k;
-    }
-    if (k == what.size()) return i;
-  }
-  return std::string_view::npos;
-}
 
 std::int32_t ToInt32(std::string_view text) {
   std::int32_t value = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "base/ascii.h"
 #include "base/regex.h"
 #include "base/text.h"
 
@@ -64,21 +65,6 @@ constexpr std::array<std::int32_t, 7> kBestQuality = {37, 46, 22, 45, 35, 43, 44
 constexpr std::array<std::int32_t, 7> kSmallSize = {36, 34, 35, 43, 44, 22, 45};
 
 constexpr std::string_view kMarker = "url_encoded_fmt_stream_map=";
-
-// Byte offset of the first occurrence of an ASCII needle, without regard to ASCII case.
-std::size_t FindNoCase(std::string_view hay, std::string_view needle) {
-  if (needle.size() > hay.size()) return std::string_view::npos;
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    for (; k < needle.size(); ++k) {
-      char a = hay[i + k];
-      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-      if (a != needle[k]) break;
-    }
-    if (k == needle.size()) return i;
-  }
-  return std::string_view::npos;
-}
 
 // Byte offset after `count` characters from `from` (or the end).
 std::size_t SkipCharacters(std::string_view s, std::size_t from, std::size_t count) {

@@ -1,5 +1,6 @@
 #include "engine/text_helpers.h"
 
+#include "base/ascii.h"
 #include "base/regex.h"
 #include "base/text.h"
 #include "platform/error_text.h"
@@ -35,14 +36,8 @@ std::string CleanUpText(std::string_view text) {
   s = ReplaceAllLiteral<char>(s, "&quot;", "\"");
   s = ReplaceAllLiteral<char>(s, "&nbsp;", " ");
   // The first " youtube;" in any letter case goes (ASCII folding keeps byte positions).
-  std::string lower = s;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  if (const auto hit = lower.find(" youtube;"); hit != std::string::npos) s.erase(hit, 9);
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
+  if (const auto hit = FindNoCase(s, " youtube;"); hit != std::string::npos) s.erase(hit, 9);
+  return std::string(TrimBlanks(s));
 }
 
 std::string MakeSafeFileName(std::string_view text) {

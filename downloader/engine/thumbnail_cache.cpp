@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/files.h"
+#include "engine/file_naming.h"
 #include "engine/requests.h"
 #include "platform/file_system.h"
 #include "platform/system_files.h"
@@ -46,13 +47,16 @@ std::string ThumbnailName(std::string_view url, const platform::LocalTime& t) {
 }
 
 std::string ClaimThumbnailPath(std::string_view folder, std::string_view name) {
-  std::string path = std::string(folder) + std::string(name);
   // Creating the file claims the name, so two threads never pick the same one.
-  for (int n = 1; n < 1000; ++n) {
-    if (!platform::PathExists(path) && platform::CreateNewFile(path)) return path;
-    path = std::string(folder) + "(" + std::to_string(n) + ")" + std::string(name);
-  }
-  return {};
+  return FirstFreeName(
+      std::string(folder) + std::string(name),
+      [&](int n) {
+        return std::string(folder) + "(" + std::to_string(n) + ")" + std::string(name);
+      },
+      [](const std::string& path) {
+        return !platform::PathExists(path) && platform::CreateNewFile(path);
+      },
+      998);
 }
 
 std::string DownloadThumbnail(std::string_view url, const TProxyInfo& proxy) {

@@ -35,17 +35,6 @@ std::optional<std::int64_t> ParseDecimal(std::string_view s) {
   return v;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char a = s[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
 int ErrorNumber(CURLcode rc) {
   switch (rc) {
     case CURLE_COULDNT_CONNECT:

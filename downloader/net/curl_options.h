@@ -25,7 +25,6 @@ using CurlProgressCallback = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, 
 // Header lines, body data and progress (for aborting) all go to callbacks with `user`.
 void SetCallbacks(CURL* easy, CurlDataCallback onHeader, CurlDataCallback onBody,
                   CurlProgressCallback onProgress, void* user);
-bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 // The whole of `s` as a plain decimal number (header values, state files); nullopt otherwise.
 std::optional<std::int64_t> ParseDecimal(std::string_view s);
 // "HTTP/1.1 206 Partial Content" → 206 and "Partial Content"; false for other lines.

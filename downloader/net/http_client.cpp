@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ascii.h"
 #include "net/curl_handles.h"
 #include "net/curl_options.h"
 #include "platform/ui_loop.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "net/curl_handles.h"
 #include "net/curl_options.h"
 

@@ -1,5 +1,6 @@
 #include "shell/public_funs.h"
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/regex.h"
 #include "base/text.h"
@@ -27,12 +28,6 @@ bool HasExtension(std::string_view path) {
 bool HasWebScheme(std::string_view text) {
   const std::string lower = ToLowerText(text.substr(0, 8));
   return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "skin/zelk_popup_menu.h"
 
+#include "base/ascii.h"
 #include "skin/skin_pictures.h"
 
 #include <algorithm>
@@ -46,8 +47,7 @@ TZelkMenuItem* TZelkMenuItem::Find(std::string_view name) {
 char TZelkMenuItem::AccessKey() const {
   const auto amp = Caption.find('&');
   if (amp == std::string::npos || amp + 1 >= Caption.size()) return 0;
-  const char c = Caption[amp + 1];
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return AsciiLower(Caption[amp + 1]);
 }
 
 std::string TZelkMenuItem::ShownCaption() const {
@@ -138,7 +138,7 @@ class TZelkPopupMenu::Level : public fw::Form {
   }
   void KeyPress(char32_t& ch) override {
     fw::Form::KeyPress(ch);
-    const char32_t lower = ch >= U'A' && ch <= U'Z' ? ch + 32 : ch;
+    const char32_t lower = AsciiLower(ch);
     for (int i = 0; i < Count(); ++i) {
       const TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(i)];
       if (Selectable(item) && item.AccessKey() != 0 &&

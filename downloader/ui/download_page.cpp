@@ -167,7 +167,7 @@ void TFrmDownload::DrawRow(Bitmap32& canvas, skin::TZelkLvItem& row) {
   look.deletePressed = buttons.IsPressed(row, kDeleteButton);
   look.animFrame = item->AnimFrame;
   look.thumbIndex = item->Thumb;
-  item->Buttons = PaintRowContent(canvas, row.ItemRect, *job, look, pictures_, listdownload->Font);
+  PaintRowContent(canvas, row.ItemRect, *job, look, pictures_, listdownload->Font);
 }
 
 void TFrmDownload::DrawEmptyView(Bitmap32& canvas) {
@@ -234,12 +234,12 @@ void TFrmDownload::JobCompleted(TDownJob& job) {
 // ---- the row's buttons
 
 void TFrmDownload::MouseMoveOnRow(skin::TZelkLvItem& row, Point at) {
-  const TDownItem* item = ItemOf(row);
   const TDownJob* job = JobOf(row);
-  if (!item || !job) return;
-  const int over = item->Buttons.action.Contains(at)   ? kActionButton
-                   : item->Buttons.remove.Contains(at) ? kDeleteButton
-                                                       : skin::TZelkRowButtons::kNone;
+  if (!job) return;
+  const RowLayout layout(row.ItemRect);
+  const int over = ActionBase(job->Status()) >= 0 && layout.action.Contains(at) ? kActionButton
+                   : layout.remove.Contains(at)                                 ? kDeleteButton
+                                                : skin::TZelkRowButtons::kNone;
   const auto before = listdownload->RowButtons().Hover(row, over);
   if (!before) return;
   if (before->row && before->row != &row) listdownload->RepaintItem(before->row, true);

@@ -21,14 +21,13 @@ namespace qlm::ui {
 class TFrmQLMMain;
 
 // A row's data: the job it shows (by serial, so a job that is gone is never touched), the
-// animation frame, whether the user is removing it, and its buttons as last drawn.
+// animation frame and whether the user is removing it.
 struct TDownItem : skin::TZelkLvData {
   std::uint64_t Serial = 0;
   int AnimFrame = 0;
   bool Removing = false;
   int Thumb = 0;                // the thumbnail's image; 0 the placeholder until it loads
   std::string FailedThumbnail;  // a file that did not decode (tried again when it changes)
-  RowButtons Buttons;
 };
 
 class TFrmDownload : public skin::TZelkFrameControl {

@@ -104,24 +104,55 @@ void PaintRowBackground(gfx::Bitmap32& c, const Rect& row, bool selected,
   p.back.Draw(c, base + 2, {R - 10, T}, gfx::CombineMode::Copy);
 }
 
-RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job,
-                           const RowLook& look, const DownloadPictures& p, const gfx::Font& font) {
-  RowButtons buttons;
+RowLayout::RowLayout(const Rect& row) : top_(row.top), right_(row.right) {
   const int L = row.left, T = row.top, R = row.right;
+  thumbnail = {L + 8, T + 8};
+  durationBadge = {L + 66, T + 53, L + 116, T + 68};
+  textLeft = L + 127;
+  quality = {textLeft, T + 32, R - 375, T + 50};
+  size = {textLeft, T + 54, R - 375, T + 72};
+  timeLeft = {R - 355, T + 8, R - 177, T + 28};
+  bar = {R - 355, T + 30, R - 177, T + 50};
+  received = {R - 355, T + 54, R - 299, T + 72};
+  speed = {R - 337, T + 54, R - 177, T + 72};
+  errorSign = {R - 385, T + 8};
+  action = {R - 92, T + 22, R - 50, T + 55};
+  remove = {R - 18, T + 4, R - 4, T + 18};
+}
+
+Rect RowLayout::Name(int width, bool fileNamed) const {
+  const int limit = right_ - (fileNamed ? 408 : 375);
+  return {textLeft, top_ + 8, std::min(textLeft + width, limit), top_ + 28};
+}
+
+Rect RowLayout::ErrorTitle(int signWidth) const {
+  return {right_ - 383 + signWidth, top_ + 8, right_ - 127, top_ + 26};
+}
+
+Rect RowLayout::ErrorDetail(int signWidth) const {
+  return {right_ - 383 + signWidth, top_ + 28, right_ - 127, top_ + 70};
+}
+
+Rect RowLayout::WaitText(int signWidth) const {
+  return {bar.left + 2 + signWidth, bar.top, bar.right, bar.bottom};
+}
+
+void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, const RowLook& look,
+                     const DownloadPictures& p, const gfx::Font& font) {
+  const RowLayout at(row);
   const TDownloadInfo& info = job.Info();
   gfx::Font plain = font;
   plain.color = 0x383838;
   plain.bold = false;
 
   // Thumbnail with the duration badge over its corner.
-  p.thumbs.Draw(c, look.thumbIndex, {12, T + 8});
-  const Rect badge{L + 66, T + 53, L + 116, T + 68};
-  Stretch(c, p.durationBadge, badge);
+  p.thumbs.Draw(c, look.thumbIndex, at.thumbnail);
+  Stretch(c, p.durationBadge, at.durationBadge);
   gfx::Font badgeFont = plain;
   badgeFont.bold = true;
   badgeFont.sizePt = 7;  // "00:00:00" must fit the 50-pixel badge
   badgeFont.color = 0xFFFFFF;
-  Text(c, badgeFont, badge, info.Duration == 0 ? "??:??:??" : FormatClock(info.Duration),
+  Text(c, badgeFont, at.durationBadge, info.Duration == 0 ? "??:??:??" : FormatClock(info.Duration),
        {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
 
   // File name and format.
@@ -133,80 +164,72 @@ RowButtons PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& jo
   const std::string name = named                 ? FileNameOf(info.FileName)
                            : !info.Title.empty() ? info.Title
                                                  : Header("FileName", "File Name") + ":???";
-  const int width = gfx::MeasureText(title, name).width;
-  const int limit = named ? R - 539 : R - 506;
-  const Rect nameRect{131, T + 8, width > limit ? R - (named ? 408 : 375) : 131 + width, T + 28};
+  const Rect nameRect = at.Name(gfx::MeasureText(title, name).width, named);
   Text(c, title, nameRect, name);
   if (const TDownloadURLInfo* stream = job.Current(); named && stream) {
     const int icon =
         (ToLowerText(stream->MimeType) == "video/mp4" ? 2 : 0) + (stream->IsHD ? 1 : 0);
-    p.formats.Draw(c, icon, {nameRect.right + 4, T + 8});
+    p.formats.Draw(c, icon, {nameRect.right + 4, nameRect.top});
   }
 
   // Quality and size.
   const TDownloadURLInfo* stream = job.Current();
-  Text(c, plain, {131, T + 32, R - 375, T + 50},
+  Text(c, plain, at.quality,
        Header("Quality", "Quality") + (stream ? ":" + stream->Resolution : ":??*??"));
-  Text(c, plain, {131, T + 54, R - 375, T + 72},
+  Text(c, plain, at.size,
        Header("Size", "Size") +
            (info.ContentLength < 0 ? ":??" : ":" + FormatByteSize(info.ContentLength)));
 
   // The status block.
   const TJobStatus status = job.Status();
-  const Rect bar{R - 355, T + 30, R - 177, T + 50};
   if (status == jsDownloading) {
     const std::int64_t left = SecondsLeft(info);
-    Text(c, plain, {R - 355, T + 8, R - 177, T + 28},
+    Text(c, plain, at.timeLeft,
          Header("LeftTime", "Time Left") + (left < 0 ? ":??" : ":" + FormatClock(left)));
   }
   if (status == jsNew || status == jsAnalyzing) {
-    p.analysing.Draw(c, look.animFrame, {bar.left, bar.top});
-    Text(c, plain, bar, Download("Loading", "Analyzing..."),
+    p.analysing.Draw(c, look.animFrame, {at.bar.left, at.bar.top});
+    Text(c, plain, at.bar, Download("Loading", "Analyzing..."),
          {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
   } else if (status == jsPaused || status == jsShownAsPaused || status == jsDownloading) {
-    Stretch(c, p.barBack, bar);
+    Stretch(c, p.barBack, at.bar);
     const int fill = ProgressWidth(info.PercentDone);
     if (fill > 0 && !p.barFill.Empty()) {
-      const gfx::ScopedClip clip(c, {bar.left, bar.top, bar.left + fill, bar.bottom});
-      Stretch(c, p.barFill, bar);
+      const gfx::ScopedClip clip(c, {at.bar.left, at.bar.top, at.bar.left + fill, at.bar.bottom});
+      Stretch(c, p.barFill, at.bar);
     }
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.2f%%", info.PercentDone);
-    Text(c, plain, bar, percent,
+    Text(c, plain, at.bar, percent,
          {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
-    Text(c, plain, {R - 355, T + 54, R - 299, T + 72}, FormatByteSize(info.Received));
+    Text(c, plain, at.received, FormatByteSize(info.Received));
     char speed[64];
     // Kilobytes of 1024 bytes.
     std::snprintf(speed, sizeof speed, "%.2f KB/s", info.Speed.PerSecond() / 1024);
-    Text(c, plain, {R - 337, T + 54, R - 177, T + 72}, Header("Speed", "Speed") + ":" + speed,
+    Text(c, plain, at.speed, Header("Speed", "Speed") + ":" + speed,
          {.align = gfx::HAlign::Right, .singleLine = true, .endEllipsis = true});
   } else if (status == jsFailed || status == jsShownAsFailed) {
     const int w = p.errorSign.Width();
-    if (!p.errorSign.Empty()) c.Draw(p.errorSign, {R - 385, T + 8}, gfx::CombineMode::Merge);
-    Text(c, plain, {R - 383 + w, T + 8, R - 127, T + 26},
-         Download("Error", "Get error when downloading"));
+    if (!p.errorSign.Empty()) c.Draw(p.errorSign, at.errorSign, gfx::CombineMode::Merge);
+    Text(c, plain, at.ErrorTitle(w), Download("Error", "Get error when downloading"));
     gfx::Font red = plain;
     red.color = kErrorColor;
     const std::string detail = !job.ErrorText().empty() ? ErrorMessageText(job.ErrorText())
                                                         : Download("ErrorCode", "Error Code:") +
                                                               std::to_string(job.ErrorCode());
-    Text(c, red, {R - 383 + w, T + 28, R - 127, T + 70}, detail,
-         {.wordWrap = true, .endEllipsis = true});
+    Text(c, red, at.ErrorDetail(w), detail, {.wordWrap = true, .endEllipsis = true});
   } else if (status == jsWaiting) {
     const int w = p.waitSign.Width();
-    if (!p.waitSign.Empty()) c.Draw(p.waitSign, {R - 355, T + 30}, gfx::CombineMode::Merge);
-    Text(c, plain, {R - 353 + w, T + 30, R - 177, T + 50}, Download("Wait", "Wait For Download"),
+    if (!p.waitSign.Empty()) c.Draw(p.waitSign, {at.bar.left, at.bar.top}, gfx::CombineMode::Merge);
+    Text(c, plain, at.WaitText(w), Download("Wait", "Wait For Download"),
          {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true});
   }
 
   if (const int base = ActionBase(status); base >= 0) {
-    buttons.action = {R - 92, T + 22, R - 50, T + 55};
     const int face = base + (look.actionPressed ? 2 : look.actionHot ? 1 : 0);
-    p.actions.Draw(c, face, {R - 92, T + 22});
+    p.actions.Draw(c, face, {at.action.left, at.action.top});
   }
-  buttons.remove = {R - 18, T + 4, R - 4, T + 18};
-  p.close.Draw(c, look.deletePressed ? 2 : look.deleteHot ? 1 : 0, {R - 18, T + 4});
-  return buttons;
+  p.close.Draw(c, look.deletePressed ? 2 : look.deleteHot ? 1 : 0, {at.remove.left, at.remove.top});
 }
 
 }  // namespace qlm::ui

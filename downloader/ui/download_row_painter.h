@@ -36,20 +36,40 @@ struct RowLook {
   int thumbIndex = 0;
 };
 
-// Where the row's two buttons were drawn (all -1 when not drawn).
-struct RowButtons {
-  Rect action{-1, -1, -1, -1};
-  Rect remove{-1, -1, -1, -1};
+// Where everything of a row goes, from the row's rectangle: painting and hit testing read the
+// same places. The left column (thumbnail, name, quality, size) keeps to the row's left
+// edge; the status block and the buttons keep to its right edge.
+struct RowLayout {
+  explicit RowLayout(const Rect& row);
+
+  platform::Point thumbnail;  // 110 x 60
+  Rect durationBadge;
+  int textLeft;  // the name, the quality and the size
+  // The name's box for a text `width` wide: a file name leaves room for its format icon;
+  // the stand-in title (no file yet) may run on to where the status block begins.
+  Rect Name(int width, bool fileNamed) const;
+  Rect quality, size;
+  Rect timeLeft, bar, received, speed;
+  // The error sign, and its two lines right of a sign `signWidth` wide.
+  platform::Point errorSign;
+  Rect ErrorTitle(int signWidth) const;
+  Rect ErrorDetail(int signWidth) const;
+  // The waiting sign where the bar would be, and its text right of it.
+  Rect WaitText(int signWidth) const;
+  Rect action;  // 42 x 33, present for the statuses that have an action
+  Rect remove;  // 14 x 14
+
+ private:
+  int top_, right_;
 };
 
 void PaintRowBackground(gfx::Bitmap32& canvas, const Rect& row, bool selected,
                         const DownloadPictures& pictures);
-RowButtons PaintRowContent(gfx::Bitmap32& canvas, const Rect& row, const TDownJob& job,
-                           const RowLook& look, const DownloadPictures& pictures,
-                           const gfx::Font& font);
+void PaintRowContent(gfx::Bitmap32& canvas, const Rect& row, const TDownJob& job,
+                     const RowLook& look, const DownloadPictures& pictures, const gfx::Font& font);
 
-// The face base of the action button for a status (0 stop, 3 start, 6 retry; -1 none), and
-// its hint ("Download" section key and default).
+// The face base of the action button for a status (0 stop, 3 start, 6 retry; -1 none: the
+// row has no action button), and its hint ("Download" section key and default).
 int ActionBase(TJobStatus status);
 struct HintText {
   const char* key;

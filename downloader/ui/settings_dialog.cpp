@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "shell/language.h"
 #include "skin/skin_pictures.h"
@@ -10,17 +11,7 @@
 #include "ui/main_window.h"
 
 namespace qlm::ui {
-namespace {
-
-std::string Trimmed(std::string text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t i = 0;
-  while (i < text.size() && blank(text[i])) ++i;
-  return text.substr(i);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   Name = "FrmSettings";
@@ -138,7 +129,8 @@ void TFrmSettings::SaveConfig() {
   if (g.cbblang->ItemIndex() >= 0)
     Config.Language = g.cbblang->Entries[static_cast<std::size_t>(g.cbblang->ItemIndex())].Value;
   TProxyInfo& proxy = Config.ProxyInfo;
-  const std::string server = Trimmed(p.edtserver->Text()), port = Trimmed(p.edtport->Text());
+  const std::string server = std::string(TrimBlanks(p.edtserver->Text())),
+                    port = std::string(TrimBlanks(p.edtport->Text()));
   if (p.chkproxy->Checked() && !server.empty() && !port.empty()) {
     proxy.ProxyMode = p.cbbkind->ItemIndex() == 1 ? ProxyKind::Socks5 : ProxyKind::Http;
     proxy.Host = server;
@@ -146,8 +138,8 @@ void TFrmSettings::SaveConfig() {
   } else {
     proxy.ProxyMode = ProxyKind::None;
   }
-  const std::string user = Trimmed(p.edtusername->Text()),
-                    password = Trimmed(p.edtpassword->Text());
+  const std::string user = std::string(TrimBlanks(p.edtusername->Text())),
+                    password = std::string(TrimBlanks(p.edtpassword->Text()));
   if (p.chkauth->Checked() && !user.empty() && !password.empty()) {
     // NTLM stays NTLM for an HTTP proxy; anything else signs on with name and password.
     proxy.AuthMode = loadedAuthMode_ == ProxyLogin::Ntlm && proxy.ProxyMode == ProxyKind::Http

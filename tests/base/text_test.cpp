@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ascii.h"
+
 namespace qlm {
 namespace {
 
@@ -117,6 +119,38 @@ TEST(Text, CaseInsensitiveNames) {
   };
   for (const auto& c : cases) EXPECT_EQ(SameTextNoCase(c.a, c.b), c.same) << c.a << " / " << c.b;
   EXPECT_EQ(ToLowerText("C:\\Windows\\\xC3\x89"), "c:\\windows\\\xC3\xA9");
+}
+
+// Only A-Z fold, so byte positions stay (UTF-8 letters are left alone); blanks are the space and
+// the control characters.
+TEST(Ascii, FoldFindAndTrim) {
+  EXPECT_EQ(AsciiLowered("Content-LENGTH: 5 \xC3\x89"), "content-length: 5 \xC3\x89");
+  const struct {
+    std::string_view hay, needle;
+    std::size_t from, at;
+  } finds[] = {
+      {"<feed><ENTRY>", "<entry>", 0, 6},
+      {"<entry><Entry>", "<entry>", 1, 7},
+      {"<entr", "<entry>", 0, std::string_view::npos},
+      {"abc", "", 3, 3},
+      {"\xC3\x89T\xC3\xA9", "\xC3\xA9", 0, 3},  // É is no é: only ASCII folds
+  };
+  for (const auto& f : finds)
+    EXPECT_EQ(FindNoCase(f.hay, f.needle, f.from), f.at) << f.hay << " / " << f.needle;
+  EXPECT_TRUE(StartsWithNoCase("ETag: x", "etag:"));
+  EXPECT_FALSE(StartsWithNoCase("ETa", "etag:"));
+  EXPECT_TRUE(EndsWithNoCase("English.INI", ".ini"));
+  EXPECT_FALSE(EndsWithNoCase("ini", ".ini"));
+  const struct {
+    std::string_view in, out;
+  } trims[] = {
+      {" \t\r\n 3128 \r\n", "3128"},
+      {"\x01\x1F name \x7F", "name \x7F"},  // DEL is no blank
+      {"a b", "a b"},
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& t : trims) EXPECT_EQ(TrimBlanks(t.in), t.out) << t.in;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -320,6 +321,31 @@ TEST_F(ManagerTest, DestroyingWhileJobsResolveTransferAndNotify) {
   const auto saved = ReadDownloadList(dir.Path());
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_TRUE(saved[0].working);  // it was transferring
+}
+
+TEST(JobNaming, FirstFreeNameTriesTheNameThenItsNumbers) {
+  const struct {
+    std::set<std::string> taken;
+    int limit;
+    std::string expected;
+  } cases[] = {
+      {{}, 3, "a"},
+      {{"a"}, 3, "a1"},
+      {{"a", "a1", "a2"}, 3, "a3"},
+      {{"a", "a1", "a2", "a3"}, 3, ""},  // none free within the limit
+  };
+  for (const auto& c : cases) {
+    int asked = 0;
+    const std::string got = FirstFreeName(
+        "a", [](int n) { return "a" + std::to_string(n); },
+        [&](const std::string& name) {
+          ++asked;
+          return !c.taken.contains(name);
+        },
+        c.limit);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(asked, c.expected.empty() ? c.limit + 1 : static_cast<int>(c.taken.size()) + 1);
+  }
 }
 
 TEST(JobNaming, UniqueNamesAndSafeNames) {

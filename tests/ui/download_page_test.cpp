@@ -2,6 +2,8 @@
 // local video service), the row buttons, and the numbers it shows.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/keys.h"
 #include "ui/download_page.h"
 #include "ui/format_clock.h"
@@ -42,8 +44,7 @@ TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {
   skin::TZelkLvItem& fourth = *page.listdownload->ItemAt(3);
   page.listdownload->ScrollIntoView(fourth);
   hl::RunUntilIdle();
-  const Rect action = TFrmDownload::ItemOf(fourth)->Buttons.action;
-  ASSERT_GE(action.left, 0);
+  const Rect action = RowLayout(fourth.ItemRect).action;
   const Point button = page.listdownload->ToSurface({action.left + 10, action.top + 10});
   hl::InjectMouseMove(*w, button);
   ASSERT_NE(main->HintShown(), nullptr);
@@ -61,7 +62,7 @@ TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {
   skin::TZelkLvItem& third = *page.listdownload->ItemAt(2);
   page.listdownload->ScrollIntoView(third);
   hl::RunUntilIdle();
-  const Rect remove = TFrmDownload::ItemOf(third)->Buttons.remove;
+  const Rect remove = RowLayout(third.ItemRect).remove;
   const Point cross = page.listdownload->ToSurface({remove.left + 5, remove.top + 5});
   for (int answer : {fw::mrNo, fw::mrYes}) {
     answers = {answer};
@@ -81,6 +82,49 @@ TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {
   EXPECT_EQ(page.listdownload->ItemCount(), 0);
   ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 0; }));
   Save("downloading_page_empty.png");
+}
+
+// Painting and hit testing read one layout: hovering a row's button changes pixels only inside
+// the layout's rectangle for it, at the design width and maximised alike.
+TEST_F(DownloadPageTest, ARowsButtonsLightUpWhereTheLayoutPutsThem) {
+  Start();
+  main->ZelkToolBar1->Select(2);
+  main->AddDownload(DownloadRequest(Watch("plain01")), false);  // waits: start and delete
+  TFrmDownload& page = *main->FrmDownload;
+  const auto surface = [&] {
+    main->ZelkForm1->FlushFrame();
+    return main->Surface();
+  };
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "design width");
+    if (maximised) main->ZelkForm1->SetFormState(skin::ZelkFormState::Maximized);
+    page.listdownload->RefreshView();
+    hl::RunUntilIdle();
+    skin::TZelkLvItem& row = *page.listdownload->ItemAt(0);
+    const RowLayout layout(row.ItemRect);
+    for (const Rect& button : {layout.action, layout.remove}) {
+      hl::InjectMouseMove(*w, page.listdownload->ToSurface({row.ItemRect.left + 40, 40}));
+      const gfx::Bitmap32 before = surface();
+      const Point centre = page.listdownload->ToSurface(
+          {(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+      hl::InjectMouseMove(*w, centre);
+      const gfx::Bitmap32 after = surface();
+      Rect changed{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+      for (int y = 0; y < after.Height(); ++y)
+        for (int x = 0; x < after.Width(); ++x)
+          if (before.At(x, y) != after.At(x, y))
+            changed = {std::min(changed.left, x), std::min(changed.top, y),
+                       std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+      const Point origin = page.listdownload->ToSurface({button.left, button.top});
+      const Rect expected{origin.x, origin.y, origin.x + button.Width(),
+                          origin.y + button.Height()};
+      ASSERT_LT(changed.left, changed.right) << "the hot face was drawn";
+      EXPECT_GE(changed.left, expected.left);
+      EXPECT_GE(changed.top, expected.top);
+      EXPECT_LE(changed.right, expected.right);
+      EXPECT_LE(changed.bottom, expected.bottom);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/base64.h"
 #include "base/ini_file.h"
 #include "jpeg_writer.h"
@@ -29,12 +30,6 @@ Query ParseQuery(std::string_view q) {
     start = end + 1;
   }
   return out;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
 }
 
 const char* Reason(int status) {
@@ -270,7 +265,7 @@ void VideoService::Serve(Connection& c) {
     if (colon != std::string::npos) {
       std::string value = line.substr(colon + 1);
       while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-      log.headers[Lower(line.substr(0, colon))] = value;
+      log.headers[AsciiLowered(line.substr(0, colon))] = value;
     }
     pos = e + 2;
   }

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/ascii.h"  // header-only: no link to the layer above
+
 namespace qlm::platform {
 
 bool PathExists(std::string_view path) {
@@ -44,21 +46,7 @@ std::optional<std::int64_t> FindEntrySize(std::string_view path) {
   return S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
 }
 
-namespace {
-
-bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  name = name.substr(name.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char a = name[i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view suffix) {
   std::vector<std::string> names;
