@@ -9,7 +9,7 @@ namespace qlm {
 TitleLookup::TitleLookup(Found found) : found_(std::move(found)) {}
 
 TitleLookup::~TitleLookup() {
-  *alive_ = false;
+  alive_.Revoke();
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -46,9 +46,10 @@ void TitleLookup::Run() {
     work.ProxyInfo = next.second;
     if (!IsValidVideoId(work.VideoId) || !FetchVideoEntry(work, client_) || work.Title.empty())
       continue;
-    platform::PostTask([alive = alive_, found = found_, url = work.Url, title = work.Title] {
-      if (*alive && found) found(url, title);
-    });
+    platform::PostTask(
+        [alive = alive_.Watched(), found = found_, url = work.Url, title = work.Title] {
+          if (alive.Alive() && found) found(url, title);
+        });
   }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/alive_token.h"
 #include "net/http_client.h"
 #include "shell/download_config.h"
 
@@ -32,7 +33,7 @@ class TitleLookup {
   void Run();
 
   Found found_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // UI thread only
+  platform::AliveToken alive_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::pair<std::string, TProxyInfo>> queue_;

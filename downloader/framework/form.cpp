@@ -53,7 +53,7 @@ Form::Form() : Control(true), input_(std::make_unique<WindowInput>(*this)) {
 Form::~Form() {
   if (OnDestroy) OnDestroy(*this);
   if (MainForm() == this) SetMainForm(nullptr);
-  *alive_ = false;
+  alive_.Revoke();
   HideHint();
   hintTimer_.Stop();
   active_ = hotControl_ = capture_ = hintFor_ = nullptr;
@@ -211,8 +211,8 @@ void Form::InvalidateSurface(const Rect& rect) {
   dirty_ = Union(dirty_, r);
   if (paintPending_ || !window_) return;
   paintPending_ = true;
-  platform::PostTask([this, alive = alive_] {
-    if (!*alive) return;
+  platform::PostTask([this, alive = alive_.Watched()] {
+    if (!alive.Alive()) return;
     paintPending_ = false;
     Update();
   });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/alive_token.h"
 #include "framework/control.h"
 #include "platform/timer.h"
 
@@ -71,7 +72,7 @@ class Form : public Control {
   void SetModalResult(int result) { modalResult_ = result; }
   platform::TopWindow* Window() const { return window_.get(); }
   // False once the form is gone: for work queued to the loop that reaches back to it.
-  std::shared_ptr<const bool> AliveToken() const { return alive_; }
+  platform::AliveToken::Watch Watched() const { return alive_.Watched(); }
 
   // ---- embedding: the form becomes a child of `panel`, filling it; no window of its own.
   void EmbedInto(Control& panel);
@@ -146,7 +147,7 @@ class Form : public Control {
   Bitmap32 surface_;
   Rect dirty_;
   bool paintPending_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::AliveToken alive_;
   bool showing_ = false;
   bool modal_ = false;
   int modalResult_ = mrNone;

@@ -9,10 +9,6 @@
 
 namespace qlm::net {
 
-struct HttpClient::Alive {
-  std::atomic<bool> alive{true};
-};
-
 namespace {
 
 struct Transfer {
@@ -149,10 +145,10 @@ std::optional<std::string> HttpResponse::Header(std::string_view name) const {
   return std::nullopt;
 }
 
-HttpClient::HttpClient() : alive_(std::make_shared<Alive>()) {}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
-  alive_->alive = false;
+  alive_.Revoke();
   abort_ = true;
   if (worker_.joinable()) worker_.join();
 }
@@ -169,23 +165,23 @@ void HttpClient::StartAsync(const HttpRequest& request, Events events) {
   }
   abort_ = false;
   asyncBusy_ = true;
-  std::shared_ptr<Alive> alive = alive_;
+  const platform::AliveToken::Watch alive = alive_.Watched();
   auto onHeader = [alive, cb = events.onHeaderLine](const std::string& line) {
     if (cb)
       platform::PostTask([alive, cb, line] {
-        if (alive->alive) cb(line);
+        if (alive.Alive()) cb(line);
       });
   };
   auto onLocation = [alive, cb = events.onLocationChange](const std::string& url) {
     if (cb)
       platform::PostTask([alive, cb, url] {
-        if (alive->alive) cb(url);
+        if (alive.Alive()) cb(url);
       });
   };
   worker_ = std::thread([this, request, alive, onHeader, onLocation, done = events.onDone] {
     HttpResponse response = Run(request, abort_, onHeader, onLocation);
     platform::PostTask([this, alive, done, response = std::move(response)] {
-      if (!alive->alive) return;
+      if (!alive.Alive()) return;
       asyncBusy_ = false;
       if (done) done(response);
     });

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/alive_token.h"
+
 namespace qlm::net {
 
 // Error numbers for failed connections (the system's Internet-library numbering, so that its
@@ -94,10 +96,9 @@ class HttpClient {
   void Abort();
 
  private:
-  struct Alive;
   std::atomic<bool> abort_{false};
   bool asyncBusy_ = false;
-  std::shared_ptr<Alive> alive_;
+  platform::AliveToken alive_;
   std::thread worker_;
 };
 

@@ -10,10 +10,6 @@
 
 namespace qlm::net {
 
-struct MultipartHttpDownloader::Alive {
-  std::atomic<bool> alive{true};
-};
-
 namespace {
 
 constexpr std::string_view kStateMagic = "QLMSTATE 1";
@@ -91,10 +87,10 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
   return s;
 }
 
-MultipartHttpDownloader::MultipartHttpDownloader() : alive_(std::make_shared<Alive>()) {}
+MultipartHttpDownloader::MultipartHttpDownloader() = default;
 
 MultipartHttpDownloader::~MultipartHttpDownloader() {
-  alive_->alive = false;
+  alive_.Revoke();
   StopWorker();
 }
 
@@ -172,7 +168,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
       platform::ReplaceFileWhole(stateFile,
                                  FormatStateFile(StateOf(url, identity, total, validator, parts)));
     };
-  std::shared_ptr<Alive> alive = alive_;
+  const platform::AliveToken::Watch alive = alive_.Watched();
   const unsigned generation = ++generation_;
   worker_ = std::thread([this, setup = std::move(setup), alive, stateFile, generation,
                          identity = StreamIdentity]() mutable {
@@ -207,7 +203,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     }
     setup.file->Close();
     platform::PostTask([this, alive, end, code = r.code, text = r.text, generation] {
-      if (alive->alive) Finish(generation, end, code, text);
+      if (alive.Alive()) Finish(generation, end, code, text);
     });
   });
   statsTimer_.Start(StatsIntervalMs, true, [this] { Tick(); });

@@ -29,6 +29,7 @@
 #include "net/http_client.h"
 #include "base/transfer_units.h"
 #include "net/ranged_transfer.h"
+#include "platform/alive_token.h"
 #include "platform/timer.h"
 #include "platform/writable_file.h"
 
@@ -97,13 +98,12 @@ class MultipartHttpDownloader {
   void Discard();
 
  private:
-  struct Alive;
   bool Launch(DownloadState resumeFrom);
   void Finish(unsigned generation, DownloadEnd end, int code, std::string text);
   void Tick();
   void StopWorker();
 
-  std::shared_ptr<Alive> alive_;
+  platform::AliveToken alive_;
   std::thread worker_;
   bool running_ = false;
   unsigned generation_ = 0;          // completions of discarded transfers are dropped

@@ -24,8 +24,8 @@ class TZelkComboBox::List : public fw::Form {
     TopMost = true;
     hotIndex_ = box.index_;
     OnDeactivate = [this](fw::Form&) {
-      platform::PostTask([alive = std::weak_ptr<bool>(box_.alive_), b = &box_] {
-        if (!alive.expired()) b->CloseUp();
+      platform::PostTask([alive = box_.alive_.Watched(), b = &box_] {
+        if (alive.Alive()) b->CloseUp();
       });
     };
     EnsureVisible(std::max(0, hotIndex_));
@@ -228,8 +228,8 @@ void TZelkComboBox::CloseUp() {
   list_->OnDeactivate = nullptr;
   list_->Hide();
   retired_ = std::move(list_);
-  platform::PostTask([alive = std::weak_ptr<bool>(alive_), this] {
-    if (!alive.expired()) retired_.reset();
+  platform::PostTask([alive = alive_.Watched(), this] {
+    if (alive.Alive()) retired_.reset();
   });
   FaceChanged();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/alive_token.h"
 #include "gfx/text.h"
 #include "skin/zelk_button_base.h"
 
@@ -50,7 +51,7 @@ class TZelkComboBox : public TZelkButtonBase {
   void Choose(int index);
   std::unique_ptr<List> list_, retired_;
   int index_ = -1;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::AliveToken alive_;
 };
 
 }  // namespace qlm::skin

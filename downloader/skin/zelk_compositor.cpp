@@ -105,8 +105,8 @@ bool TZelkForm::InTree(const Control* control) const {
 void TZelkForm::ScheduleFrame() {
   if (frameScheduled_ || inFrame_) return;
   frameScheduled_ = true;
-  platform::PostTask([this, alive = alive_] {
-    if (*alive) FlushFrame();
+  platform::PostTask([this, alive = alive_.Watched()] {
+    if (alive.Alive()) FlushFrame();
   });
 }
 

@@ -43,7 +43,7 @@ TZelkForm::TZelkForm() {
 }
 
 TZelkForm::~TZelkForm() {
-  *alive_ = false;
+  alive_.Revoke();
   if (host_) {
     host_->OnCompose = nullptr;
     host_->OnInvalidate = nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/alive_token.h"
 #include "gfx/text.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_button_base.h"
@@ -225,7 +226,7 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   bool frameScheduled_ = false;
   bool inFrame_ = false;
   FrameStats stats_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::AliveToken alive_;
 };
 
 }  // namespace qlm::skin

@@ -277,8 +277,8 @@ void TZelkPopupMenu::Retire(std::unique_ptr<Level> level) {
   level->Hide();
   closing_ = false;
   retired_.push_back(std::move(level));
-  platform::PostTask([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired()) retired_.clear();
+  platform::PostTask([this, alive = alive_.Watched()] {
+    if (alive.Alive()) retired_.clear();
   });
 }
 
@@ -345,8 +345,8 @@ void TZelkPopupMenu::Close() {
 void TZelkPopupMenu::Deactivated() {
   if (closing_) return;
   // Focus moving between the menu's own windows is not a loss; decide once it has settled.
-  platform::PostTask([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
+  platform::PostTask([this, alive = alive_.Watched()] {
+    if (!alive.Alive()) return;
     for (const auto& l : levels_)
       if (l->Window() && l->Window()->HasFocus()) return;
     Close();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/alive_token.h"
 #include "framework/form.h"
 #include "gfx/text.h"
 
@@ -83,7 +84,7 @@ class TZelkPopupMenu : public fw::PopupMenuBase {
   void Retire(std::unique_ptr<Level> level);
   std::vector<std::unique_ptr<Level>> levels_, retired_;
   bool closing_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for posted checks
+  platform::AliveToken alive_;  // for posted checks
 };
 
 }  // namespace qlm::skin

@@ -78,8 +78,8 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   };
   // A drop runs inside the drag source's loop: a message box must not.
   OnDrop = [this](fw::Form&, const platform::DroppedData& data, platform::Point) {
-    platform::PostTask([this, alive = AliveToken(), data] {
-      if (*alive) TakeDrop(data);
+    platform::PostTask([this, alive = Watched(), data] {
+      if (alive.Alive()) TakeDrop(data);
     });
   };
   // The wheel anywhere over the window (tab band, header, caption) scrolls the page's list.

@@ -82,8 +82,8 @@ bool TFrmQLMMain::TakeHandedAddresses(std::uint32_t kind, std::string_view data)
   std::vector<std::string> urls = ExtractWatchUrls(data);
   if (urls.empty()) return false;
   // The sender waits for the answer: the downloads are added after it has it.
-  platform::PostTask([this, alive = AliveToken(), urls = std::move(urls)] {
-    if (*alive) AddAddresses(urls);
+  platform::PostTask([this, alive = Watched(), urls = std::move(urls)] {
+    if (alive.Alive()) AddAddresses(urls);
   });
   return true;
 }

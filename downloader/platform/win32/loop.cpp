@@ -3,6 +3,7 @@
 
 #include "platform/ui_loop.h"
 #include "platform/win32/loop_state.h"
+#include "platform/win32/owned_window.h"
 
 namespace qlm::platform {
 namespace win32 {
@@ -21,15 +22,11 @@ LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-HWND CreateHiddenWindow(const wchar_t* cls, WNDPROC proc, HWND parent, DWORD style) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = cls;
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-  return CreateWindowExW(WS_EX_TOOLWINDOW, cls, L"Quillmar", style, 0, 0, 0, 0, parent, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+OwnedWindow HiddenWindow(const wchar_t* cls, WNDPROC proc, HWND parent, DWORD style) {
+  RegisterWindowClass(cls, proc);
+  return OwnedWindow(
+      cls, {.exStyle = WS_EX_TOOLWINDOW, .style = style, .title = L"Quillmar", .parent = parent},
+      nullptr);
 }
 
 LRESULT CALLBACK InternalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -79,23 +76,22 @@ using win32::LoopState;
 
 struct Application::Impl {
   LoopState loop;
+  win32::OwnedWindow internal, appWindow;
 };
 
 Application::Application() : impl_(std::make_unique<Impl>()) {
   LoopState& L = impl_->loop;
   L.uiThreadId = GetCurrentThreadId();
-  L.internal =
-      win32::CreateHiddenWindow(win32::kInternalClass, win32::InternalProc, HWND_MESSAGE, 0);
-  if (!L.internal) throw std::runtime_error("Error creating window class");
+  impl_->internal =
+      win32::HiddenWindow(win32::kInternalClass, win32::InternalProc, HWND_MESSAGE, 0);
   // A real (hidden) top-level window: another process can find and send to it.
-  L.appWindow =
-      win32::CreateHiddenWindow(win32::kAppWindowClass, win32::AppWindowProc, nullptr, WS_POPUP);
+  impl_->appWindow =
+      win32::HiddenWindow(win32::kAppWindowClass, win32::AppWindowProc, nullptr, WS_POPUP);
+  L.internal = impl_->internal.get();
+  L.appWindow = impl_->appWindow.get();
   LoopState* expected = nullptr;
-  if (!L.appWindow || !g_loop.compare_exchange_strong(expected, &L)) {
-    DestroyWindow(L.internal);
-    if (L.appWindow) DestroyWindow(L.appWindow);
-    throw std::runtime_error("Error creating window class");
-  }
+  if (!g_loop.compare_exchange_strong(expected, &L))
+    throw std::logic_error("One application loop runs at a time");
 }
 
 Application::~Application() {
@@ -104,8 +100,6 @@ Application::~Application() {
   for (auto& [id, t] : L.timers) KillTimer(L.internal, id);
   L.timers.clear();
   g_loop.store(nullptr);
-  DestroyWindow(L.internal);
-  DestroyWindow(L.appWindow);
 }
 
 bool IsUiThread() {

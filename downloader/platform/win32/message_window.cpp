@@ -6,24 +6,21 @@
 
 #include "platform/ui_loop.h"
 #include "platform/win32/loop_state.h"
+#include "platform/win32/owned_window.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
 
 struct MessageWindow::Impl {
-  HWND hwnd = nullptr;
+  win32::OwnedWindow window;
   Handler handler;
 };
 
 namespace {
 
-LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* impl = reinterpret_cast<MessageWindow::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (impl && msg >= WM_USER && impl->handler) return impl->handler(msg, wParam, lParam);
+LRESULT HandleMessage(MessageWindow::Impl& impl, HWND hwnd, UINT msg, WPARAM wParam,
+                      LPARAM lParam) {
+  if (msg >= WM_USER && impl.handler) return impl.handler(msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -33,27 +30,15 @@ MessageWindow::MessageWindow(std::string_view className, Handler handler)
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
   const std::wstring cls = win32::Wide(className);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MessageWindowProc;
-  wc.hInstance = win32::ModuleInstance();
-  wc.lpszClassName = cls.c_str();
-  if (cls.empty() || (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS))
-    throw std::runtime_error("Error creating window class");
-  impl_->hwnd = CreateWindowExW(0, cls.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                win32::ModuleInstance(), impl_.get());
-  if (!impl_->hwnd) throw std::runtime_error("Error creating window class");
+  win32::RegisterWindowClass(cls.c_str(),
+                             win32::ObjectWindowProc<MessageWindow::Impl, HandleMessage>);
+  impl_->window = win32::OwnedWindow(cls.c_str(), {.parent = HWND_MESSAGE}, impl_.get());
 }
 
-MessageWindow::~MessageWindow() {
-  if (impl_->hwnd) {
-    SetWindowLongPtrW(impl_->hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(impl_->hwnd);
-  }
-}
+MessageWindow::~MessageWindow() = default;
 
 WindowId MessageWindow::Id() const {
-  return reinterpret_cast<WindowId>(impl_->hwnd);
+  return reinterpret_cast<WindowId>(impl_->window.get());
 }
 
 MessageResult SendMessageTo(WindowId window, std::uint32_t msg, std::uintptr_t wParam,

@@ -9,12 +9,14 @@
 #include "platform/win32/drop_target.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/loop_state.h"
+#include "platform/win32/owned_window.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
 
 struct TopWindow::Impl {
-  HWND hwnd = nullptr;
+  win32::OwnedWindow window;
+  HWND hwnd = nullptr;  // window's
   WindowEvents* events = nullptr;
   std::unique_ptr<win32::DibSection> dib;
   bool trackingLeave = false;
@@ -43,13 +45,10 @@ Point ClientPoint(LPARAM lParam) {
   return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
-LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* impl = reinterpret_cast<TopWindow::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  WindowEvents* ev = impl ? impl->events : nullptr;
+LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPARAM wParam,
+                               LPARAM lParam) {
+  TopWindow::Impl* impl = &window;
+  WindowEvents* ev = impl->events;
   if (!ev) return DefWindowProcW(hwnd, msg, wParam, lParam);
 
   switch (msg) {
@@ -165,16 +164,11 @@ LRESULT CALLBACK TopWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 void RegisterTopWindowClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = TopWindowProc;
-  wc.hInstance = win32::ModuleInstance();
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(win32::ModuleInstance(), MAKEINTRESOURCEW(1));
-  wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw std::runtime_error("Error creating window class");
+  win32::RegisterWindowClass(kClassName,
+                             win32::ObjectWindowProc<TopWindow::Impl, HandleTopWindowMessage>,
+                             {.style = CS_DBLCLKS,
+                              .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                              .icon = LoadIconW(win32::ModuleInstance(), MAKEINTRESOURCEW(1))});
 }
 
 }  // namespace
@@ -186,20 +180,24 @@ TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
   DWORD ex = WS_EX_LAYERED | (params.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW);
   if (params.topMost) ex |= WS_EX_TOPMOST;
   const Rect& b = params.bounds;
-  impl_->hwnd = CreateWindowExW(ex, kClassName, win32::Wide(params.title).c_str(),
-                                WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, b.left, b.top, b.Width(),
-                                b.Height(), reinterpret_cast<HWND>(params.owner), nullptr,
-                                win32::ModuleInstance(), impl_.get());
-  if (!impl_->hwnd) throw std::runtime_error("Error creating window");
+  const std::wstring title = win32::Wide(params.title);
+  impl_->window = win32::OwnedWindow(kClassName,
+                                     {.exStyle = ex,
+                                      .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                                      .title = title.c_str(),
+                                      .left = b.left,
+                                      .top = b.top,
+                                      .width = b.Width(),
+                                      .height = b.Height(),
+                                      .parent = reinterpret_cast<HWND>(params.owner)},
+                                     impl_.get());
+  impl_->hwnd = impl_->window.get();
 }
 
 TopWindow::~TopWindow() {
   impl_->drops.reset();
   if (impl_->hwnd && impl_->watchingClipboard) RemoveClipboardFormatListener(impl_->hwnd);
-  if (impl_->hwnd) {
-    SetWindowLongPtrW(impl_->hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(impl_->hwnd);
-  }
+  impl_->window.reset();
 }
 
 void TopWindow::Present(const PixelView& picture, std::optional<Rect> dirty) {
