@@ -18,13 +18,15 @@ step() { printf '\n== test: %s\n' "$*"; }
 
 build() { # $1 preset
   step "configure + build ($1)"
-  if ! cmake --preset "$1" >"build-$1.log" 2>&1; then
-    cat "build-$1.log"; rm -f "build-$1.log"
+  # The build's output is kept under build/ (never in the checkout), the last one per preset.
+  mkdir -p build
+  local log="build/build-$1.log"
+  if ! cmake --preset "$1" >"$log" 2>&1; then
+    cat "$log"
     problems+=("configure $1"); return 1
   fi
-  if ! cmake --build --preset "$1" -j"$JOBS" 2>&1 | tee -a "build-$1.log" | grep -E 'error|FAILED|warning:' ; then :; fi
+  if ! cmake --build --preset "$1" -j"$JOBS" 2>&1 | tee -a "$log" | grep -E 'error|FAILED|warning:' ; then :; fi
   local ok=${PIPESTATUS[0]}
-  rm -f "build-$1.log"
   if [ "$ok" != 0 ]; then problems+=("build $1"); return 1; fi
   return 0
 }
