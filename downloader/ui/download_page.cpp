@@ -26,15 +26,9 @@ constexpr int kActionButton = 0, kDeleteButton = 1;
 }  // namespace
 
 TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
-  Name = "FrmDownload";
-  Font = FormFont();
-  Color = gfx::Opaque(0xFFFFFF);
-  SetBounds(At(0, 0, 831, 410));
-  auto& list = Add<skin::TZelkListView>();
+  auto& list =
+      MakeListPage(*this, "FrmDownload", "listdownload", skin::TZelkListViewStyle::WvsList);
   listdownload = &list;
-  list.Name = "listdownload";
-  list.SetAlign(fw::Align::Client);
-  list.ViewStyle = skin::TZelkListViewStyle::WvsList;
   list.ItemHeight = 77;
   list.MarginItem = 0;
   list.MultiSelect = true;

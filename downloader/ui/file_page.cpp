@@ -37,15 +37,8 @@ constexpr Column kColumns[4] = {{"Format", "Format", 60, false},
 
 TFrmFile::TFrmFile(TFrmQLMMain& main)
     : main_(main), formats_(Strip("FILE_ICONS", 29, 16)), selection_(Picture("ROW_SELECT")) {
-  Name = "FrmFile";
-  Font = FormFont();
-  Color = gfx::Opaque(0xFFFFFF);
-  SetBounds(At(0, 0, 831, 410));
-  auto& list = Add<skin::TZelkListView>();
+  auto& list = MakeListPage(*this, "FrmFile", "listfile", skin::TZelkListViewStyle::WvsReport);
   listfile = &list;
-  list.Name = "listfile";
-  list.SetAlign(fw::Align::Client);
-  list.ViewStyle = skin::TZelkListViewStyle::WvsReport;
   list.HeaderHeight = 19;
   list.ItemHeight = 24;
   list.MarginItem = 0;

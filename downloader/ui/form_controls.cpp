@@ -63,6 +63,19 @@ void UseDialogKeys(fw::Form& dialog, fw::Control& parent) {
   };
 }
 
+skin::TZelkListView& MakeListPage(skin::TZelkFrameControl& page, std::string pageName,
+                                  std::string listName, skin::TZelkListViewStyle style) {
+  page.Name = std::move(pageName);
+  page.Font = FormFont();
+  page.Color = gfx::Opaque(0xFFFFFF);
+  page.SetBounds(At(0, 0, 831, 410));
+  auto& list = page.Add<skin::TZelkListView>();
+  list.Name = std::move(listName);
+  list.SetAlign(fw::Align::Client);
+  list.ViewStyle = style;
+  return list;
+}
+
 skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
                          const gfx::Bitmap32* icon) {
   auto& e = parent.Add<skin::TZelkEdit>();

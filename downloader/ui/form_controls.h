@@ -9,6 +9,7 @@
 #include "skin/zelk_edit.h"
 #include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
+#include "skin/zelk_list_view.h"
 
 namespace qlm::ui {
 
@@ -35,6 +36,10 @@ skin::TZelkForm& MakeDialogFrame(fw::Form& dialog, fw::Form* owner, int width, i
 // Enter clicks the dialog's default button and Esc its cancel button (buttons of `parent`),
 // when the control with the focus did not take the key.
 void UseDialogKeys(fw::Form& dialog, fw::Control& parent);
+// A page of the work area (white, the form's font, 831 x 410 at design) named `pageName`,
+// filled by one list named `listName` in `style`.
+skin::TZelkListView& MakeListPage(skin::TZelkFrameControl& page, std::string pageName,
+                                  std::string listName, skin::TZelkListViewStyle style);
 // An edit with an optional 16 x 16 icon at its left.
 skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
                          const gfx::Bitmap32* icon = nullptr);

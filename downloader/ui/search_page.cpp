@@ -43,15 +43,8 @@ TFrmSearch::TFrmSearch(TFrmQLMMain& main)
     moreSign_ = strip.Copy({12, 0, 60, 48});
     noMoreSign_ = strip.Copy({60, 0, 108, 48});
   }
-  Name = "FrmSearch";
-  Font = FormFont();
-  Color = gfx::Opaque(0xFFFFFF);
-  SetBounds(At(0, 0, 831, 410));
-  auto& list = Add<skin::TZelkListView>();
+  auto& list = MakeListPage(*this, "FrmSearch", "listserach", skin::TZelkListViewStyle::WvsIcon);
   listserach = &list;
-  list.Name = "listserach";
-  list.SetAlign(fw::Align::Client);
-  list.ViewStyle = skin::TZelkListViewStyle::WvsIcon;
   list.ItemWidth = kCardWidth;
   list.ItemHeight = kCardHeight;
   list.MarginItem = 4;
@@ -173,6 +166,17 @@ void TFrmSearch::DrawCard(Bitmap32& c, skin::TZelkLvItem& card) {
     DrawMore(c, card, item);
 }
 
+gfx::Font TFrmSearch::LinkFont(const skin::TZelkLvItem& card) const {
+  gfx::Font f = listserach->Font;
+  f.sizePt = 9;
+  f.bold = true;
+  const skin::TZelkRowButtons& buttons = listserach->RowButtons();
+  const bool pressed = buttons.IsPressed(card, kLinkButton);
+  f.color = pressed ? kPressedColor : kLinkColor;
+  f.underline = buttons.IsHot(card, kLinkButton) || pressed;
+  return f;
+}
+
 void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem& item) {
   const int L = card.ItemRect.left, T = card.ItemRect.top;
   backs_.Draw(c, 0, {L, T});
@@ -188,13 +192,8 @@ void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreIte
       {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true},
       FormatClock(item.Result.Duration));
 
-  gfx::Font title = listserach->Font;
-  title.sizePt = 9;
-  title.bold = true;
+  const gfx::Font title = LinkFont(card);
   const skin::TZelkRowButtons& buttons = listserach->RowButtons();
-  const bool linkPressed = buttons.IsPressed(card, kLinkButton);
-  title.color = linkPressed ? kPressedColor : kLinkColor;
-  title.underline = buttons.IsHot(card, kLinkButton) || linkPressed;
   item.LinkRect = {L + 23, T + 95, L + 168, T + 125};
   gfx::DrawAlphaText(c, title, item.LinkRect, {.wordWrap = true, .endEllipsis = true},
                      item.Result.Title);
@@ -231,13 +230,7 @@ void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem&
     if (!sign.Empty())
       c.Stretch(sign, sign.Bounds(), {L + 72, T + 62, L + 120, T + 110}, gfx::CombineMode::Merge);
   }
-  gfx::Font f = listserach->Font;
-  f.sizePt = 9;
-  f.bold = true;
-  const skin::TZelkRowButtons& buttons = listserach->RowButtons();
-  const bool linkPressed = buttons.IsPressed(card, kLinkButton);
-  f.color = linkPressed ? kPressedColor : kLinkColor;
-  f.underline = buttons.IsHot(card, kLinkButton) || linkPressed;
+  gfx::Font f = LinkFont(card);
   std::string text = Message("SearchMore", "Search More Video");
   if (!card.Enabled) {
     text = Message("NoMoreResult", "No More Result");

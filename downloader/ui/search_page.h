@@ -50,6 +50,8 @@ class TFrmSearch : public skin::TZelkFrameControl {
   void DrawCard(gfx::Bitmap32& canvas, skin::TZelkLvItem& card);
   void DrawResult(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, TCoreItem& item);
   void DrawMore(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, TCoreItem& item);
+  // A card's link text: blue, underlined while hot, green while pressed.
+  gfx::Font LinkFont(const skin::TZelkLvItem& card) const;
   void DrawEmptyView(gfx::Bitmap32& canvas);
   void MouseMoveOnCard(skin::TZelkLvItem& card, platform::Point at);
   void SetHandCursor(bool hand);
