@@ -30,8 +30,8 @@ void WriteField(std::size_t offset, std::uint32_t v) {
 
 }  // namespace
 
-void OpenInstanceBlock() {
-  const auto result = Block().OpenOrCreate(kInstanceBlockName, kBlockSize);
+void OpenInstanceBlock(std::string_view name) {
+  const auto result = Block().OpenOrCreate(name, kBlockSize);
   if (result == platform::SharedBlock::Result::Created) {
     WriteField(0, 0);
     WriteField(4, 0);

@@ -15,7 +15,8 @@ inline constexpr std::string_view kInstanceMutexName = "QLMMutex2013";
 inline constexpr std::uint32_t WM_PASTE_WATCH_URL = platform::kUserMessage + 1003;
 
 // Opens or creates the block and maps it (a failure leaves it unmapped; nothing reported).
-void OpenInstanceBlock();
+// Another name makes a separate group of instances (the program's own checks use one).
+void OpenInstanceBlock(std::string_view name = kInstanceBlockName);
 // True when another instance runs (it has been restored and raised): this process must end.
 // Otherwise this process claims the block with `appWindow`.
 bool ActivatePreviousInstance(platform::WindowId appWindow);

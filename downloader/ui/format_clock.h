@@ -6,7 +6,7 @@
 
 namespace qlm::ui {
 
-// A negative value gives "00:00:" and the number.
+// A negative count gives "00:00:00".
 std::string FormatClock(std::int64_t seconds);
 
 }  // namespace qlm::ui

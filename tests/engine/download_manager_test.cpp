@@ -309,11 +309,14 @@ TEST_F(ManagerTest, DestroyingWhileJobsResolveTransferAndNotify) {
   manager->OnJobStatus = manager->OnJobProgress = manager->OnJobChanged = manager->OnJobCompleted =
       count;
   destroying = true;
-  const auto started = std::chrono::steady_clock::now();
   manager.reset();
-  // The slow answer is not waited for, no event reaches the owner, and what the workers
-  // posted before the end finds nothing freed (the sanitizers watch this loop).
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  // The slow answer (a minute away) is not waited for: the service has not sent it yet. No
+  // event reaches the owner, and what the workers posted before the end finds nothing freed
+  // (the sanitizers watch this loop).
+  bool slowAnswered = true;
+  for (const auto& r : service->Log())
+    if (r.path.find("video_id=slowinfo1") != std::string::npos) slowAnswered = r.answered;
+  EXPECT_FALSE(slowAnswered);
   EXPECT_EQ(eventsWhileDestroying, 0);
   platform::PostTask([] {});
   int spins = 0;

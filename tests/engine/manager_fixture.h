@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <source_location>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,15 +54,17 @@ class ManagerTest : public ServiceTest {
     EXPECT_TRUE(manager->AddJob(info, startNow));
     return *manager->GetJob(manager->JobCount() - 1);
   }
-  // Runs the loop until `done`, for at most `seconds` of real time; false (with the reason
-  // in the test's output) when it gave up.
-  bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
+  // Runs the loop until `done`, for at most `seconds` of real time; false (with the waiting
+  // line in the test's output) when it gave up.
+  bool WaitFor(const std::function<bool()>& done, int seconds = 60,
+               std::source_location from = std::source_location::current()) {
     platform::Timer tick;  // keeps the loop turning while only the network works
     tick.Start(20, true, [] {});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     platform::RunModalLoop([&] { return done() || std::chrono::steady_clock::now() >= until; });
     if (done()) return true;
-    ADD_FAILURE() << "gave up waiting after " << seconds << " s";
+    ADD_FAILURE_AT(from.file_name(), static_cast<int>(from.line()))
+        << "gave up waiting after " << seconds << " s for the condition of this line";
     return false;
   }
   bool Ended(const TDownJob& j) const {

@@ -30,6 +30,8 @@ TEST(ExtractVideoId, Table) {
       {"https://www.example.com/watch?v=abc123", ""},
       {"http://www.example.com/watch?feature=x&v=abc123", ""},
       {"HTTP://WWW.EXAMPLE.COM/watch?v=AbC123", "AbC123"},
+      // The identifier runs to the next "&" or the end: a fragment stays in it (the page
+      // address the service gets then names no video, which the job reports).
       {"http://www.example.com/watch?v=abc#t=30", "abc#t=30"},
       {"see http://wwwXexampleYcom/watch?v=dots", "dots"},  // host dots match anything
       {"http://www.example.com/watch?v=", ""},
@@ -156,6 +158,8 @@ TEST(CleanUpText, Table) {
 }
 
 TEST(MakeSafeFileName, RemovesReservedAndPunctuation) {
+  // Every one of \ / : * ? " < > | - ( ) . [ ] goes, the dot included (the extension is added
+  // afterwards); blanks stay, so " - " leaves two.
   EXPECT_EQ(MakeSafeFileName("Lesson 1 - Intro (HD).mp4"), "Lesson 1  Intro HDmp4");
   EXPECT_EQ(MakeSafeFileName("a\\b/c:d*e?f\"g<h>i|j[k]l"), "abcdefghijkl");
   EXPECT_EQ(MakeSafeFileName("\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9"),

@@ -235,9 +235,13 @@ TEST_F(SearcherTest, ResultFieldsFromFeedGroups) {
 }
 
 TEST_F(SearcherTest, EmptyKeywordAndASecondSearchAreRefused) {
+  // Without a worker a wrongly started search runs inside the call: the service would have
+  // its request when the call returns.
+  searcher->UseThread = false;
   Search("");
-  platform::RunModalLoop([] { return true; });
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(FeedRequests().empty());
+  EXPECT_EQ(searcher->State, ssIdle);
+  searcher->UseThread = true;
   // The second call comes before the first worker has reported its start.
   Search("clip", 21);
   Search("clip", 1);

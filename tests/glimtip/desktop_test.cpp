@@ -292,7 +292,6 @@ TEST(GlimtipOnTheDesktop, ReleasingElsewhereKeepsItThenItFadesAndEnds) {
   Glimtip glimtip;
   HWND bubble = glimtip.WaitForBubble();
   ASSERT_NE(bubble, nullptr);
-  const auto shown = Clock::now();
   Post(bubble, WM_MOUSEMOVE, 270, 16);
   Post(bubble, WM_LBUTTONDOWN, 270, 16);
   Post(bubble, WM_MOUSEMOVE, 100, 60);
@@ -303,10 +302,9 @@ TEST(GlimtipOnTheDesktop, ReleasingElsewhereKeepsItThenItFadesAndEnds) {
   Post(bubble, WM_LBUTTONUP, 270, 16);
   EXPECT_FALSE(glimtip.WaitForExit(std::chrono::seconds(3)));
   EXPECT_NE(glimtip.Bubble(), nullptr);
-  // Nine ticks of a second, then 28 fade steps of 33 ms.
+  // Then it fades and ends by itself (how long it waits and fades is counted on the virtual
+  // clock by BubbleTimers.NineSecondsThenTwentyEightFadeSteps).
   ASSERT_TRUE(glimtip.WaitForExit(std::chrono::seconds(30)));
-  const auto lived = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown);
-  EXPECT_GE(lived.count(), 9000);
   EXPECT_EQ(glimtip.ExitCode(), 0u);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "platform/single_instance.h"
 #include "platform/top_window.h"
 #include "platform/ui_loop.h"
@@ -15,8 +18,11 @@ TEST(RunOnce, FirstClaimsLaterRestoresAndRaises) {
   platform::Application app;
   int restores = 0;
   platform::SetApplicationRestoreHandler([&] { ++restores; });
-  OpenInstanceBlock();
-  if (InstanceBlockAppWindow() != 0) GTEST_SKIP() << "another instance holds the block";
+  // A block of this test's own: a program running meanwhile does not hold it.
+  OpenInstanceBlock("{QLM-run-once-test-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                    "}");
+  ASSERT_EQ(InstanceBlockAppWindow(), 0u);
 
   EXPECT_FALSE(ActivatePreviousInstance(platform::ApplicationWindow()));
   EXPECT_EQ(InstanceBlockAppWindow(), platform::HandleToU32(platform::ApplicationWindow()));

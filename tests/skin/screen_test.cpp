@@ -3,6 +3,9 @@
 // through a maximise and a restore. Screenshots are kept under the build folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "plain_controls.h"
 #include "platform/timer.h"
 #include "skin/zelk_message_box.h"
@@ -19,12 +22,20 @@ gfx::Bitmap32 Shot(const Rect& area) {
   return b;
 }
 
-// Lets the window system catch up (a layered window reaches the X server a moment later).
-void Settle() {
-  platform::Timer timer;
-  bool done = false;
-  timer.Start(400, false, [&] { done = true; });
-  platform::RunModalLoop([&] { return done; });
+// Captures `area` until `ready` holds for the capture (a layered window reaches the X server
+// a moment after it is updated), for at most ten seconds; the last capture either way, so the
+// checks that follow say what was wrong.
+gfx::Bitmap32 ShotWhen(const Rect& area, const std::function<bool(const gfx::Bitmap32&)>& ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  gfx::Bitmap32 shot = Shot(area);
+  platform::Timer tick;
+  while (!ready(shot) && std::chrono::steady_clock::now() < until) {
+    bool ticked = false;
+    tick.Start(25, false, [&] { ticked = true; });
+    platform::RunModalLoop([&] { return ticked; });
+    shot = Shot(area);
+  }
+  return shot;
 }
 
 bool Bluish(gfx::Pixel p) {
@@ -41,9 +52,8 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
   text.Font.color = 0x333333;
   text.SetCaption("A skinned window drawn into one layered surface.");
   host->Show();
-  Settle();
   const Rect b = host->Bounds();
-  gfx::Bitmap32 shot = Shot(b);
+  gfx::Bitmap32 shot = ShotWhen(b, [](const gfx::Bitmap32& s) { return Bluish(s.At(200, 25)); });
   Save(shot, "skin_window_screen.png");
   // The caption band is the product's blue; the body is light; the shadow is darker than it.
   EXPECT_TRUE(Bluish(shot.At(200, 25))) << std::hex << shot.At(200, 25);
@@ -51,23 +61,28 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
   EXPECT_LT(gfx::RedOf(shot.At(2, 200)), gfx::RedOf(shot.At(200, 200)));
 
   frame->Maximize();
-  Settle();
   const Rect wa = platform::PrimaryWorkArea();
-  gfx::Bitmap32 max = Shot(wa);
+  gfx::Bitmap32 max =
+      ShotWhen(wa, [&](const gfx::Bitmap32& s) { return Bluish(s.At(wa.Width() / 2, 15)); });
   Save(max, "skin_window_maximised.png");
   EXPECT_TRUE(Bluish(max.At(wa.Width() / 2, 15)));
   EXPECT_EQ(host->Width(), wa.Width() + 20);
   frame->Restore();
-  Settle();
   EXPECT_EQ(host->Bounds(), b);
+  // Restored: the band is back at the window's place, and the screen beside the window is no
+  // longer the maximised band.
+  const Rect beside{b.right + 10, b.top + 20, b.right + 11, b.top + 21};
+  const gfx::Bitmap32 besideShot =
+      ShotWhen(beside, [](const gfx::Bitmap32& s) { return !Bluish(s.At(0, 0)); });
+  EXPECT_FALSE(Bluish(besideShot.At(0, 0)));
   EXPECT_TRUE(Bluish(Shot(b).At(200, 25)));
 
   TZelkMessageBox box;
   ApplyProductSkin(box);
   platform::PostTask([&] {
-    Settle();
     const Rect r = box.Window()->Bounds();
-    gfx::Bitmap32 boxShot = Shot(r);
+    gfx::Bitmap32 boxShot =
+        ShotWhen(r, [&](const gfx::Bitmap32& s) { return Bluish(s.At(r.Width() / 2, 30)); });
     Save(boxShot, "message_box_screen.png");
     EXPECT_TRUE(Bluish(boxShot.At(r.Width() / 2, 30)));
     EXPECT_GT(gfx::RedOf(boxShot.At(r.Width() / 2, 100)), 230u);
@@ -88,18 +103,23 @@ TEST_F(SkinTest, TheControlsOnTheScreen) {
   g.hot->MouseEnter();
   g.edit->SetFocus();
   g.edit->Select(11, 7);
-  Settle();
   const Rect b = host->Bounds();
-  gfx::Bitmap32 shot = Shot(b);
-  Save(shot, "controls_gallery_screen.png");
   // The checked box is the accent blue; the hot button's face is the light blue of its art.
   const Rect tick = g.checked->SurfaceRect();
-  bool blue = false;
-  for (int y = tick.top; y < tick.bottom; ++y)
-    for (int x = tick.left; x < tick.left + 13; ++x)
-      blue = blue || shot.At(x, y) == gfx::Opaque(0x0067C0);
-  EXPECT_TRUE(blue);
+  const auto blueTick = [&](const gfx::Bitmap32& s) {
+    for (int y = tick.top; y < tick.bottom; ++y)
+      for (int x = tick.left; x < tick.left + 13; ++x)
+        if (s.At(x, y) == gfx::Opaque(0x0067C0)) return true;
+    return false;
+  };
   const Rect hot = g.hot->SurfaceRect();
+  const auto hotFace = [&](const gfx::Bitmap32& s) {
+    return s.At(hot.left + 10, hot.top + 22) == gfx::Opaque(0xEAF3FC);
+  };
+  gfx::Bitmap32 shot =
+      ShotWhen(b, [&](const gfx::Bitmap32& s) { return blueTick(s) && hotFace(s); });
+  Save(shot, "controls_gallery_screen.png");
+  EXPECT_TRUE(blueTick(shot));
   EXPECT_EQ(shot.At(hot.left + 10, hot.top + 22), gfx::Opaque(0xEAF3FC));
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <source_location>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,14 +85,18 @@ class MainWindowTest : public qlm::test::ServiceTest {
     SetThumbnailBasePath("");
     ServiceTest::TearDown();
   }
-  // Runs the loop (real time, real network) until `done` or 20 seconds.
-  bool WaitFor(const std::function<bool()>& done) {
+  // Runs the loop (real time, real network) until `done` or 20 seconds; when it gives up the
+  // test's output names the waiting line.
+  bool WaitFor(const std::function<bool()>& done,
+               std::source_location from = std::source_location::current()) {
     platform::Timer tick;
     tick.Start(20, true, [] {});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    return platform::RunModalLoop(
-               [&] { return done() || std::chrono::steady_clock::now() >= until; }) &&
-           done();
+    platform::RunModalLoop([&] { return done() || std::chrono::steady_clock::now() >= until; });
+    if (done()) return true;
+    ADD_FAILURE_AT(from.file_name(), static_cast<int>(from.line()))
+        << "gave up waiting after 20 s for the condition of this line";
+    return false;
   }
   // Runs `act` once, from the loop, as soon as `ready` holds (a modal dialog is up, say).
   void When(std::function<bool()> ready, std::function<void()> act) {

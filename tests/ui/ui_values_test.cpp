@@ -16,9 +16,16 @@ namespace {
 
 TEST(FormatClock, HoursMinutesSeconds) {
   const std::vector<std::pair<std::int64_t, std::string>> cases{
-      {0, "00:00:00"},    {59, "00:00:59"},      {60, "00:01:00"},
-      {61, "00:01:01"},   {3599, "00:59:59"},    {3600, "01:00:00"},
-      {3661, "01:01:01"}, {360000, "100:00:00"}, {-5, "00:00:-5"}};
+      {0, "00:00:00"},
+      {59, "00:00:59"},
+      {60, "00:01:00"},
+      {61, "00:01:01"},
+      {3599, "00:59:59"},
+      {3600, "01:00:00"},
+      {3661, "01:01:01"},
+      {360000, "100:00:00"},
+      // A negative count shows as no time, not as "00:00:-5".
+      {-5, "00:00:00"}};
   for (const auto& [seconds, shown] : cases) EXPECT_EQ(FormatClock(seconds), shown) << seconds;
 }
 

@@ -162,11 +162,20 @@ bool VideoService::TakeStreamSlot(const std::string& id, int most) {
 void VideoService::ClearLog() {
   std::lock_guard lock(mutex_);
   log_.clear();
+  ++logClearings_;
 }
 
-void VideoService::Record(LoggedRequest r) {
+VideoService::LogPlace VideoService::Record(LoggedRequest r) {
   std::lock_guard lock(mutex_);
   log_.push_back(std::move(r));
+  return {logClearings_, log_.size() - 1};
+}
+
+void VideoService::MarkAnswered(LogPlace place) {
+  std::lock_guard lock(mutex_);
+  // A log cleared meanwhile has forgotten the request.
+  if (place.clearings == logClearings_ && place.index < log_.size())
+    log_[place.index].answered = true;
 }
 
 void VideoService::AcceptLoop() {
@@ -455,13 +464,15 @@ void VideoService::Serve(Connection& c) {
   if (withLength) out += "Content-Length: " + std::to_string(announced) + "\r\n";
   out += "Connection: close\r\n\r\n";
   log.status = a.status;
-  Record(log);
+  const LogPlace logged = Record(log);
   // A slow server: the answer waits (qlm_delay milliseconds), after the request is logged.
   const auto delayUntil =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(Num(q, "qlm_delay", delayMs));
   while (std::chrono::steady_clock::now() < delayUntil && !stopping_)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (!s.SendAll(out) || head_only) return;
+  if (!s.SendAll(out)) return;
+  MarkAnswered(logged);
+  if (head_only) return;
   if (!a.stream) {
     s.SendAll(a.body);
     return;

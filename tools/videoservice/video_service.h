@@ -27,6 +27,7 @@ struct LoggedRequest {
   bool viaSocks = false;
   std::string socksUser;
   int status = 0;
+  bool answered = false;  // the status line and headers went out (a slow answer waits first)
 };
 
 class VideoService {
@@ -63,7 +64,13 @@ class VideoService {
   };
   void AcceptLoop();
   void Serve(Connection& c);
-  void Record(LoggedRequest r);
+  // A logged request's place: the log's clearing count and its index since.
+  struct LogPlace {
+    std::uint64_t clearings = 0;
+    std::size_t index = 0;
+  };
+  LogPlace Record(LoggedRequest r);
+  void MarkAnswered(LogPlace place);
   bool TakeStreamSlot(const std::string& id, int most);  // false when `most` are being served
   void ReleaseStreamSlot(const std::string& id);
   std::optional<std::pair<std::string, std::string>> FixedAnswer(const std::string& path) const;
@@ -76,6 +83,7 @@ class VideoService {
   mutable std::mutex mutex_;  // guards the members below
   std::list<std::unique_ptr<Connection>> connections_;
   std::vector<LoggedRequest> log_;
+  std::uint64_t logClearings_ = 0;
   std::string proxyUser_, proxyPassword_;
   std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
   std::map<std::string, int> streaming_;  // video id: stream answers being sent
