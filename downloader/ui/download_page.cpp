@@ -250,6 +250,9 @@ void TFrmDownload::MouseMoveOnRow(skin::TZelkLvItem& row, Point at) {
 
 void TFrmDownload::MouseDownOnRow(skin::TZelkLvItem& row, const skin::TZelkLvMouse& m) {
   if (m.button == fw::MouseButton::Right) return;
+  // The press finds its button where it is: a second click without moving in between (the
+  // action before it let go of the hover) reaches the button too.
+  MouseMoveOnRow(row, m.at);
   if (listdownload->RowButtons().Press(row)) listdownload->RepaintItem(&row, true);
 }
 

@@ -68,9 +68,10 @@ TFrmSearch::TFrmSearch(TFrmQLMMain& main)
   };
   list.OnItemMouseMove = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& card,
                                 const skin::TZelkLvMouse& m) { MouseMoveOnCard(card, m.at); };
-  list.OnItemMouseDown = [](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
-                            const skin::TZelkLvMouse& m) {
+  list.OnItemMouseDown = [this](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,
+                                const skin::TZelkLvMouse& m) {
     if (m.button == fw::MouseButton::Right || !ItemOf(card)) return;
+    MouseMoveOnCard(card, m.at);  // the press finds its link where it is
     if (l.RowButtons().Press(card)) l.RepaintItem(&card, true);
   };
   list.OnItemMouseUP = [this](skin::TZelkListView& l, Bitmap32&, skin::TZelkLvItem& card,

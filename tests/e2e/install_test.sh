@@ -35,12 +35,21 @@ desktop="$C/users/Public/Desktop/Quillmar.lnk"
 menu="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillmar/Quillmar.lnk"
 data="$C/users/${USER:-$(id -un)}/AppData/Roaming/Quillmar"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar'
-installed() { [[ -f "$app/VelmoDownloader.exe" && -f "$app/Glimtip.exe" && -f "$app/Languages/English.ini" && -f "$app/Languages/German.ini" && -f "$app/Uninstall.exe" ]]; }
 points_at_exe() { grep -aq "VelmoDownloader.exe" "$1"; }
 reg_value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -nE "s/.*$1 +REG_[A-Z_]+ +(.*)/\1/p"; }
+installed_files() { [[ -f "$app/VelmoDownloader.exe" && -f "$app/Glimtip.exe" && -f "$app/Languages/English.ini" && -f "$app/Languages/German.ini" && -f "$app/Uninstall.exe" ]]; }
+# Installed: the files, both shortcuts and the Apps & features entry.
+installed() { installed_files && points_at_exe "$desktop" && points_at_exe "$menu" && [[ "$(reg_value DisplayName)" == Quillmar ]]; }
+# The uninstaller runs as a copy of itself from the temporary folder ("~nsu"): the command
+# returns at once, the copy ends later. Waits for the copy's end (the program may still run, so
+# not for the whole Wine server).
+uninstall_and_wait() {
+  wine "$app/Uninstall.exe" "$@" > /dev/null 2>&1
+  wait_for 60 bash -c "! pgrep -f '~nsu' > /dev/null"
+}
 
 wine "$setup" /S; wineserver -w
-check "silent install puts every file in place" installed
+check "silent install puts every file in place" installed_files
 check "the desktop shortcut Quillmar.lnk points at the program" points_at_exe "$desktop"
 check "the Start-menu entry points at the program" points_at_exe "$menu"
 check "Apps & features: name" test "$(reg_value DisplayName)" = "Quillmar"
@@ -59,8 +68,7 @@ has_window() { [[ -n "$(xdotool search --name "Quillmar Beta" 2>/dev/null | head
 check "the installed program opens its window" wait_for 60 has_window
 sleep 2
 # While it runs, a silent uninstall refuses (the program's mutex) and leaves everything.
-wine "$app/Uninstall.exe" /S > /dev/null 2>&1
-sleep 5
+check "an uninstall while the program runs ends" uninstall_and_wait /S
 check "an uninstall while the program runs leaves it installed" installed
 win="$(xdotool search --name "Quillmar Beta" | head -n1)"
 eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -39,6 +39,30 @@ for y in range(y0, y1):
         n += bool(eval(test))
 print(n)' "$@"
 }
+# The middle (x y, screen) of the pixels of capture $1 inside x0 y0 x1 y1 for which the Python
+# expression $2 over r, g, b holds; nothing when none does.
+middle_where() {
+  local name="$1" test="$2"; shift 2
+  pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    end = at
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[at:end]); at = end
+at += 1
+w = int(fields[1]); test = compile(sys.argv[1], "condition", "eval")
+x0, y0, x1, y1 = map(int, sys.argv[2:6])
+xs, ys = [], []
+for y in range(y0, y1):
+    row = at + (y * w) * 3
+    for x in range(x0, x1):
+        r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
+        if eval(test): xs.append(x); ys.append(y)
+if xs: print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)' "$test" "$@"
+}
 # Strong red pixels (the close button's hot face is red) of capture $1 inside x0 y0 x1 y1.
 red_pixels() { local name="$1"; shift; pixels_where "$name" 'r > 0xB0 and g < 0x50 and b < 0x50' "$@"; }
 wait_for() { # $1 seconds, rest the command

@@ -42,16 +42,18 @@ shot downloaded
 build/native/tools/videoservice/videoservice --stream qlmDemo0003 45 > "$work/qlmDemo0003.expected"
 check "the downloaded file is the service's stream, byte for byte" \
   cmp -s "$work/qlmDemo0003.expected" "$app/videos/qlmDemo0003.flv"
-# The Downloaded tab lists the finished file.
+# The Downloaded tab lists the finished file: its first row (under the 19-pixel header of the
+# page at (11, 76)) carries the name's dark text; without rows that band is white.
 click $((WIDTH / 2 + 120)) $((456 + 40))
-sleep 1
-shot downloaded_files
+first_row_text() { shot downloaded_files; [[ "$(pixels_where downloaded_files 'r < 0x70 and g < 0x70 and b < 0x70' $((X + 20)) $((Y + 76 + 19 + 2)) $((X + 300)) $((Y + 76 + 19 + 22)))" -gt 30 ]]; }
+check "the Downloaded tab lists the finished file" wait_for 10 first_row_text
 # A keyword in the search box, Enter: the result cards.
 click $((WIDTH - 843 + 622 + 70)) 54
 xdotool type --delay 15 "o"
 xdotool key Return
-sleep 3
-shot search_results
+# The first card's blue "Download" link at its foot.
+first_card() { shot search_results; [[ "$(pixels_where search_results 'b > 0xB0 and r < 0x60' $((X + 11 + 51)) $((Y + 76 + 164)) $((X + 11 + 160)) $((Y + 76 + 189)))" -gt 20 ]]; }
+check "the search shows result cards" wait_for 30 first_card
 # A long download through the Add URL dialog, typed into its box.
 click 69 53
 sleep 1

@@ -52,6 +52,14 @@ TEST_F(DownloadPageTest, RowsInEveryStatusAndTheirButtons) {
   hl::InjectMouseDown(*w, fw::MouseButton::Left, button);
   hl::InjectMouseUp(*w, fw::MouseButton::Left, button);
   ASSERT_TRUE(WaitFor([&] { return job(3)->Status() == jsPaused; }));
+  // Clicked again where it is, without a move in between: the start button continues it.
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, button);
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, button);
+  ASSERT_TRUE(WaitFor([&] { return job(3)->Status() == jsDownloading; }));
+  hl::InjectMouseMove(*w, {button.x + 1, button.y});
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, {button.x + 1, button.y});
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, {button.x + 1, button.y});
+  ASSERT_TRUE(WaitFor([&] { return job(3)->Status() == jsPaused; }));
   page.listdownload->ScrollTo(0);
   page.listdownload->RefreshView();
   hl::RunUntilIdle();

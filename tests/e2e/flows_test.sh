@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# What a user does on the pages, with the real VelmoDownloader.exe under Wine in Xvfb against
+# the local video service (a catalogue of its own, small and paced): a search, a card's
+# download link, the file byte for byte; a download stopped and continued with its row's
+# button, finished byte for byte, continued where it stopped. Every wait is on a condition.
+# Prints "flows: N passed, N failed".
+set -uo pipefail
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$REPO"
+source scripts/env.sh
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
+
+source "$REPO/tests/e2e/lib.sh"
+
+catalogue="$work/catalogue.ini"
+printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
+  "Streams=18:video/mp4:2500000" \
+  "[river01]" "Title=Slow River Bend" "Duration=300" "Throttle=50000" "MaxConnections=1" \
+  "Streams=18:video/mp4:1800000" > "$catalogue"
+start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
+make_app "$work/app"
+service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
+# Files are named for the video's identifier. The finished file whose name holds $1 (no data
+# file), or nothing.
+finished() { ls "$app/videos" 2>/dev/null | grep -E "^$1\.[A-Za-z0-9]+\$" | head -n1; }
+has_finished() { [[ -n "$(finished "$1")" ]]; }
+data_file() { ls "$app/videos" 2>/dev/null | grep -E "^$1\..*\.bkd\$" | head -n1; }
+size_of() { stat -c %s "$app/videos/$1" 2>/dev/null || echo 0; }
+
+wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
+program=$!
+check "the main window opens" wait_for 60 has_window
+place_window
+# The design is 843 x 560; what keeps to the right edge moves with the window's width.
+right=$((WIDTH - 843))
+
+# ---- a search, a card's download link, the file
+click $((right + 622 + 70)) 54
+xdotool type --delay 15 "Fjord"
+xdotool key Return
+# The first card (in the page at (11, 76)): its blue title link, and its green "Download
+# Video" link at its foot, which is clicked where the capture shows it.
+card_box() { echo $((X + 11)) $((Y + 76)) $((X + 11 + 210)) $((Y + 76 + 200)); }
+card_up() { shot search_card; [[ "$(pixels_where search_card 'b > 0xB0 and r < 0x60 and g > 0x60' $(card_box))" -gt 20 ]]; }
+check "the search shows the video's card" wait_for 30 card_up
+link="$(middle_where search_card 'g > 0x60 and r < 0x40 and b < 0x40' $(card_box))"
+check "the card shows its download link" test -n "$link"
+xdotool mousemove ${link:-0 0}; sleep 0.2; xdotool mousemove_relative 1 0 click 1
+check "the card's download link downloads the video" wait_for 60 has_finished fjord01
+service_stream fjord01 18 > "$work/fjord01.expected"
+check "the file from the card is the service's stream, byte for byte" \
+  cmp -s "$work/fjord01.expected" "$app/videos/$(finished fjord01)"
+shot after_card_download
+
+# ---- stop and continue with the row's button
+click 69 53
+wait_for 10 bash -c "xdotool search --name '^Add URL\$' > /dev/null" || true
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=river01"
+xdotool key Return
+click $((WIDTH / 2 + 40)) $((456 + 40))  # the Downloading tab
+growing() { local f; f="$(data_file river01)"; [[ -n "$f" && "$(size_of "$f")" -gt 100000 ]]; }
+check "the paced download runs" wait_for 60 growing
+# The first row's action button (stop while it runs, start while stopped): 42 x 33 at the
+# row's right end.
+action_x=$((right + 11 + 725 + 21)) action_y=$((76 + 4 + 22 + 16))
+shot river_running
+click $action_x $action_y
+# Stopped: the data file keeps its size while the loop turns.
+still() { local a b; a="$(size_of "$(data_file river01)")"; sleep 1; b="$(size_of "$(data_file river01)")"; [[ "$a" -gt 0 && "$a" == "$b" ]]; }
+check "the row's button stops the download" wait_for 15 still
+stopped_at="$(size_of "$(data_file river01)")"
+shot river_stopped
+check "a stopped download is not finished" test -z "$(finished river01)"
+click $action_x $action_y
+check "the row's button continues it to the end" wait_for 90 has_finished river01
+service_stream river01 18 > "$work/river01.expected"
+check "the continued file is the service's stream, byte for byte" \
+  cmp -s "$work/river01.expected" "$app/videos/$(finished river01)"
+# Continued where it stopped: a ranged request from no earlier than the stop (the downloader
+# may keep a little less than it wrote).
+continued_from() { sed -nE 's/^GET \/videoplayback\?id=river01[^ ]* range=bytes=([0-9]+)-.*/\1/p' "$work/service.log" | sort -n | tail -n1; }
+check "it continued from where it stopped" bash -c "from=\$($(declare -f continued_from); work='$work'; continued_from); [[ -n \"\$from\" && \$from -gt 0 && \$from -le $stopped_at ]]"
+shot river_done
+
+click $((WIDTH - 22)) 20
+wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
+check "the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+echo "flows: $passed passed, $failed failed"
+[[ $failed == 0 ]]
