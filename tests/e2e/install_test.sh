@@ -43,9 +43,10 @@ installed() { installed_files && points_at_exe "$desktop" && points_at_exe "$men
 # The uninstaller runs as a copy of itself from the temporary folder ("~nsu"): the command
 # returns at once, the copy ends later. Waits for the copy's end (the program may still run, so
 # not for the whole Wine server).
+uninstaller_gone() { ! pgrep -f '[~]nsu' > /dev/null; }  # "[~]": not this pattern itself
 uninstall_and_wait() {
   wine "$app/Uninstall.exe" "$@" > /dev/null 2>&1
-  wait_for 60 bash -c "! pgrep -f '~nsu' > /dev/null"
+  wait_for 60 uninstaller_gone
 }
 
 wine "$setup" /S; wineserver -w

@@ -51,8 +51,8 @@ check "the Downloaded tab lists the finished file" wait_for 10 first_row_text
 click $((WIDTH - 843 + 622 + 70)) 54
 xdotool type --delay 15 "o"
 xdotool key Return
-# The first card's blue "Download" link at its foot.
-first_card() { shot search_results; [[ "$(pixels_where search_results 'b > 0xB0 and r < 0x60' $((X + 11 + 51)) $((Y + 76 + 164)) $((X + 11 + 160)) $((Y + 76 + 189)))" -gt 20 ]]; }
+# The first card's blue title link (the empty page has none).
+first_card() { shot search_results; [[ "$(pixels_where search_results 'b > 0xB0 and r < 0x60 and g > 0x60' $((X + 11)) $((Y + 76)) $((X + 11 + 210)) $((Y + 76 + 200)))" -gt 20 ]]; }
 check "the search shows result cards" wait_for 30 first_card
 # A long download through the Add URL dialog, typed into its box.
 click 69 53
