@@ -52,6 +52,13 @@ void FullFrame(benchmark::State& state) {
     form.InvalidateSurface(form.Surface().Bounds());
     form.Update();
   }
+  // The whole frame reached the window, and the labels drew their text into it.
+  const auto& shown = platform::headless::Picture(*form.Window());
+  int ink = 0;
+  for (int y = 68; y < 90; ++y)  // the first row's title, on the light body
+    for (int x = 16; x < 300; ++x) ink += gfx::RedOf(form.Surface().At(x, y)) < 0x80 ? 1 : 0;
+  if (shown.lastDirty != form.Surface().Bounds() || ink == 0)
+    state.SkipWithError("the frame was not drawn whole");
 }
 BENCHMARK(FullFrame)->Unit(benchmark::kMicrosecond);
 

@@ -3,10 +3,14 @@
 // accounting with any client; every client is a process of its own too (the job runs in a
 // child of this program), measured by wait4: wall time, CPU time, peak resident memory.
 //
-// Rounds alternate job / curl / wget; each round's ratio is taken within the round and the
-// median over the rounds is reported. Then five parallel downloads (five jobs in one program
-// against five curl and five wget processes), and the job's peak memory at 100 MiB and at the
-// large size (flat memory means the same figure).
+// Rounds take job, curl and wget in turn, each round starting with the next of them (no tool
+// always runs first or last); each round's ratio is taken within the round and the median over
+// the rounds is reported. Every file is compared, byte for byte, with the bytes the service
+// generates for the stream: a fast wrong answer proves nothing. The job's child reports when
+// each download's resolution ended, so its transfer is timed apart from the resolution (curl
+// and wget are handed the stream's address and only transfer). Then five parallel downloads (five
+// jobs in one program against five curl and five wget processes), and the job's peak memory at 100
+// MiB and at the large size (flat memory means the same figure).
 //
 // Then the cost of the state file a transfer keeps (replaced about every second, after the
 // data is flushed to disk): the same stream through the downloader with and without it,
@@ -24,7 +28,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +39,11 @@
 #include <vector>
 
 #include "base/files.h"
+#include "service_process.h"
 #include "engine/download_manager.h"
 #include "engine/thumbnail_cache.h"
 #include "net/multipart_downloader.h"
+#include "catalogue.h"
 #include "pages.h"
 #include "platform/file_system.h"
 #include "platform/shell_services.h"
@@ -56,17 +64,6 @@ struct Usage {
 
 double Seconds(const timeval& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
 }
 
 // Runs the commands at the same time and waits for all of them.
@@ -114,11 +111,23 @@ int RunJobs(int argc, char** argv) {
   auto ended = [&](const qlm::TDownJob& j) {
     return j.Status() == qlm::jsCompleted || j.Status() == qlm::jsFailed;
   };
+  // When the last resolution ended (the first job to transfer marks the rest still resolving
+  // too: they resolve side by side).
+  const auto started = Clock::now();
+  auto resolved = started;
+  manager.OnJobStatus = [&](qlm::TDownJob& j) {
+    if (j.Status() == qlm::jsDownloading) resolved = std::max(resolved, Clock::now());
+  };
   qlm::platform::RunModalLoop([&] {
     for (int i = 0; i < manager.JobCount(); ++i)
       if (!ended(*manager.GetJob(i))) return false;
     return true;
   });
+  if (const char* times = std::getenv("QLM_BENCH_TIMES")) {
+    std::ofstream out(times);
+    out << std::chrono::duration<double>(resolved - started).count() << " "
+        << std::chrono::duration<double>(Clock::now() - resolved).count() << "\n";
+  }
   for (int i = 0; i < manager.JobCount(); ++i)
     if (manager.GetJob(i)->Status() != qlm::jsCompleted) {
       std::fprintf(stderr, "job failed: %s\n", manager.GetJob(i)->ErrorText().c_str());
@@ -145,33 +154,25 @@ int RunDownloader(int argc, char** argv) {
   return completed ? 0 : 1;
 }
 
-class Service {
- public:
-  Service(const std::string& catalogueFile) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = Spawn({QLM_VIDEOSERVICE, "--port", "0", "--catalogue", catalogueFile}, fds[1]);
-    close(fds[1]);
-    char line[128] = {};
-    FILE* out = fdopen(fds[0], "r");
-    if (out && std::fgets(line, sizeof line, out)) {
-      const char* at = std::strstr(line, "127.0.0.1:");
-      if (at) authority_ = std::string(at, std::strcspn(at, "\r\n"));
-    }
-    if (out) std::fclose(out);
+// The file at `path` holds exactly the bytes the service generates for the video's first
+// stream.
+bool SameAsStream(const std::string& path, const qlm::videoservice::Video& video) {
+  const qlm::videoservice::CatalogueStream& stream = video.streams[0];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::uint32_t seed = qlm::videoservice::StreamSeed(video, stream.itag);
+  std::vector<char> got(1 << 20), want(1 << 20);
+  std::int64_t at = 0;
+  while (at < stream.size) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(got.size()), stream.size - at));
+    if (!in.read(got.data(), static_cast<std::streamsize>(n))) return false;
+    qlm::videoservice::FillStream(seed, at, want.data(), n);
+    if (std::memcmp(got.data(), want.data(), n) != 0) return false;
+    at += static_cast<std::int64_t>(n);
   }
-  ~Service() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Authority() const { return authority_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string authority_;
-};
+  return in.peek() == std::char_traits<char>::eof();  // and nothing more
+}
 
 }  // namespace
 
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
   // The same records the service reads (stream addresses carry their signatures).
   const auto parsed = qlm::videoservice::Catalogue::Parse(catalogue);
   const std::vector<qlm::videoservice::Video>& videos = parsed.Videos();
-  Service service(folder + "catalogue.ini");
+  ServiceProcess service(QLM_VIDEOSERVICE, folder + "catalogue.ini");
   if (service.Authority().empty()) {
     std::fprintf(stderr, "the video service did not start (%s)\n", QLM_VIDEOSERVICE);
     return 1;
@@ -230,15 +231,18 @@ int main(int argc, char** argv) {
     }
     return cs;
   };
-  // Every file must be whole: a fast wrong answer proves nothing.
+  // Every file must be the service's stream, byte for byte.
   auto whole = [&](const std::string& prefix, const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
-      std::int64_t expected = 0;
+      const qlm::videoservice::Video* video = nullptr;
       for (const auto& v : videos)
-        if (v.id == id) expected = v.streams[0].size;
+        if (v.id == id) video = &v;
       const std::string ext = std::string(prefix) == "job-" ? ".mp4" : ".bin";
-      if (qlm::platform::FileSize(folder + prefix + id + ext).value_or(-1) != expected)
+      if (!video || !SameAsStream(folder + prefix + id + ext, *video)) {
+        std::fprintf(stderr, "%s%s%s is not the service's stream\n", prefix.c_str(), id.c_str(),
+                     ext.c_str());
         return false;
+      }
     }
     return true;
   };
@@ -251,21 +255,34 @@ int main(int argc, char** argv) {
   };
   bool failed = false;
   struct Series {
-    std::vector<double> jobOverCurl, jobOverWget, cpuJobOverCurl;
-    Usage job, curl, wget;  // the last round's figures
+    std::vector<double> jobOverCurl, jobOverWget, cpuJobOverCurl, transferOverCurl;
+    Usage job, curl, wget;                           // the last round's figures
+    double resolveSeconds = 0, transferSeconds = 0;  // the job's, last round
   };
+  const std::string timesFile = folder + "job-times.txt";
+  setenv("QLM_BENCH_TIMES", timesFile.c_str(), 1);
   auto measure = [&](const std::vector<std::string>& ids) {
     Series s;
     for (int r = 0; r < rounds; ++r) {
-      s.job = RunAll(job(ids));
-      s.job.ok = s.job.ok && whole("job-", ids);
-      clean();
-      s.curl = RunAll(tool("curl", ids));
-      s.curl.ok = s.curl.ok && whole("curl-", ids);
-      clean();
-      s.wget = RunAll(tool("wget", ids));
-      s.wget.ok = s.wget.ok && whole("wget-", ids);
-      clean();
+      for (int k = 0; k < 3; ++k) {
+        switch ((r + k) % 3) {
+          case 0:
+            s.job = RunAll(job(ids));
+            s.job.ok = s.job.ok && whole("job-", ids);
+            if (std::ifstream in(timesFile); !(in >> s.resolveSeconds >> s.transferSeconds))
+              s.job.ok = false;
+            break;
+          case 1:
+            s.curl = RunAll(tool("curl", ids));
+            s.curl.ok = s.curl.ok && whole("curl-", ids);
+            break;
+          default:
+            s.wget = RunAll(tool("wget", ids));
+            s.wget.ok = s.wget.ok && whole("wget-", ids);
+            break;
+        }
+        clean();
+      }
       if (!s.job.ok || !s.curl.ok || !s.wget.ok) {
         std::fprintf(stderr, "a download failed (job %d, curl %d, wget %d)\n", s.job.ok, s.curl.ok,
                      s.wget.ok);
@@ -273,6 +290,7 @@ int main(int argc, char** argv) {
         return s;
       }
       s.jobOverCurl.push_back(s.curl.wall / s.job.wall);
+      s.transferOverCurl.push_back(s.curl.wall / s.transferSeconds);
       s.jobOverWget.push_back(s.wget.wall / s.job.wall);
       s.cpuJobOverCurl.push_back(s.job.cpu / s.curl.cpu);
     }
@@ -288,8 +306,12 @@ int main(int argc, char** argv) {
                 s.curl.cpu / gib, s.curl.peakKiB);
     std::printf("  wget: %7.1f MiB/s  %5.2f CPU s/GiB  peak %6ld KiB\n", totalMib / s.wget.wall,
                 s.wget.cpu / gib, s.wget.peakKiB);
-    std::printf("  throughput job/curl %.2f, job/wget %.2f; CPU job/curl %.2f\n",
-                Median(s.jobOverCurl), Median(s.jobOverWget), Median(s.cpuJobOverCurl));
+    std::printf("  job's resolution %.3f s, its transfer %.3f s (%7.1f MiB/s)\n", s.resolveSeconds,
+                s.transferSeconds, totalMib / s.transferSeconds);
+    std::printf(
+        "  throughput job/curl %.2f (transfer alone %.2f), job/wget %.2f; CPU job/curl %.2f\n",
+        Median(s.jobOverCurl), Median(s.transferOverCurl), Median(s.jobOverWget),
+        Median(s.cpuJobOverCurl));
   };
 
   const Series one = measure({"big01"});
@@ -300,7 +322,12 @@ int main(int argc, char** argv) {
   report(("five parallel " + std::to_string(parallelMib) + " MiB streams").c_str(), 5 * parallelMib,
          five);
   const Usage small = RunAll(job({"small01"}));
+  const bool smallWhole = small.ok && whole("job-", {"small01"});
   clean();
+  if (!smallWhole) {
+    std::fprintf(stderr, "the 100 MiB download failed\n");
+    return 2;
+  }
   std::printf("job peak memory: %ld KiB at 100 MiB, %ld KiB at %ld MiB\n", small.peakKiB,
               one.job.peakKiB, mib);
 
@@ -309,10 +336,9 @@ int main(int argc, char** argv) {
   const std::string data = folder + "state-test.bin", state = data + ".Status";
   for (int r = 0; r < rounds; ++r) {
     const Usage with = RunAll({{argv[0], "--downloader", streamUrl("big01"), data, state}});
-    const bool withWhole = qlm::platform::FileSize(data).value_or(-1) == (std::int64_t{mib} << 20);
+    const bool withWhole = SameAsStream(data, videos[0]);  // big01
     const Usage without = RunAll({{argv[0], "--downloader", streamUrl("big01"), data}});
-    const bool withoutWhole =
-        qlm::platform::FileSize(data).value_or(-1) == (std::int64_t{mib} << 20);
+    const bool withoutWhole = SameAsStream(data, videos[0]);
     if (!with.ok || !without.ok || !withWhole || !withoutWhole) {
       std::fprintf(stderr, "a downloader run failed\n");
       return 2;
@@ -343,7 +369,7 @@ int main(int argc, char** argv) {
   std::vector<double> over1[4], overAria[4], fiveOverAria;
   const int counts[4] = {1, 2, 4, 8};
   for (int r = 0; r < rounds; ++r) {
-    double one = 0;
+    double oneWall = 0;
     for (int k = 0; k < 4; ++k) {
       setenv("QLM_BENCH_CONNECTIONS", std::to_string(counts[k]).c_str(), 1);
       const Usage j = timed(job(onePaced), "job-", onePaced);
@@ -352,15 +378,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a paced download failed (job %d, aria2c %d)\n", j.ok, a.ok);
         return 2;
       }
-      if (k == 0) one = j.wall;
-      over1[k].push_back(one / j.wall);
+      if (k == 0) oneWall = j.wall;
+      over1[k].push_back(oneWall / j.wall);
       overAria[k].push_back(a.wall / j.wall);
     }
     // Five at once: the jobs share sixteen connections; five aria2c get three each (15).
     setenv("QLM_BENCH_CONNECTIONS", "4", 1);
-    const std::vector<std::string> five{"paced01", "paced02", "paced03", "paced04", "paced05"};
-    const Usage j = timed(job(five), "job-", five);
-    const Usage a = timed(aria(3, five), "aria-", five);
+    const std::vector<std::string> fivePaced{"paced01", "paced02", "paced03", "paced04", "paced05"};
+    const Usage j = timed(job(fivePaced), "job-", fivePaced);
+    const Usage a = timed(aria(3, fivePaced), "aria-", fivePaced);
     if (!j.ok || !a.ok) return 2;
     fiveOverAria.push_back(a.wall / j.wall);
   }
@@ -377,12 +403,12 @@ int main(int argc, char** argv) {
   std::vector<double> fourOverOne, cpuFourOverOne;
   for (int r = 0; r < rounds; ++r) {
     setenv("QLM_BENCH_CONNECTIONS", "1", 1);
-    const Usage one = timed(job(big), "job-", big);
+    const Usage single = timed(job(big), "job-", big);
     setenv("QLM_BENCH_CONNECTIONS", "4", 1);
     const Usage four = timed(job(big), "job-", big);
-    if (!one.ok || !four.ok) return 2;
-    fourOverOne.push_back(one.wall / four.wall);
-    cpuFourOverOne.push_back(four.cpu / one.cpu);
+    if (!single.ok || !four.ok) return 2;
+    fourOverOne.push_back(single.wall / four.wall);
+    cpuFourOverOne.push_back(four.cpu / single.cpu);
   }
   std::printf("not paced, %ld MiB: job with 4 connections %.2f x one (throughput), CPU %.2f x\n",
               mib, Median(fourOverOne), Median(cpuFourOverOne));

@@ -1,38 +1,50 @@
-// Reading a "DownloadList.ini" of 10,000 unfinished downloads the way the main window does:
-// parse the file, then every section's six keys by name. Target: well under 100 ms.
+// Reading a "DownloadList.ini" of 10,000 unfinished downloads with the program's own reader,
+// as the main window does at start: the UTF-16 file from disk (page cache), every section's
+// keys, each title through CleanUpText. Target: well under 100 ms. A run that reads back fewer
+// than the 10,000 downloads gives no figure.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <string>
 
-#include "base/ini_file.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "engine/download_list.h"
+#include "platform/shell_services.h"
+#include "shell/service_hosts.h"
 
 namespace {
+
+constexpr const char* kHost = "127.0.0.1:8080";
 
 std::string DownloadList(int sections) {
   std::string text;
   for (int i = 0; i < sections; ++i) {
     const std::string id = "video" + std::to_string(i);
-    text += "[" + id + "]\r\nURL=http://www.example.com/watch?v=" + id + "\r\nFile=D:\\videos\\" +
-            id + ".mp4\r\nTitle=A title of video number " + std::to_string(i) +
-            "\r\nTime=212\r\nVideoID=" + id + "\r\nWorking=0\r\n";
+    text += "[" + std::to_string(i) + "]\r\nURL=http://" + std::string(kHost) + "/watch?v=" + id +
+            "\r\nFile=D:\\videos\\" + id + ".mp4\r\nTitle=A title of video &amp; number " +
+            std::to_string(i) + "\r\nTime=212\r\nVideoID=" + id + "\r\nWorking=0\r\n";
   }
-  return text;
+  return qlm::EncodeText(text, qlm::TextEncoding::Utf16LE);
 }
 
 void BM_ReadDownloadList(benchmark::State& state) {
-  const std::string text = DownloadList(static_cast<int>(state.range(0)));
+  const int count = static_cast<int>(state.range(0));
+  qlm::SetServiceHosts(kHost, kHost);
+  const std::string folder = "/tmp/qlm-bench-ini-" + std::to_string(getpid()) + "/";
+  qlm::CreateFolders(folder);
+  qlm::WriteFileAtomic(qlm::DownloadListPath(folder), DownloadList(count));
+  std::size_t read = 0;
   for (auto _ : state) {
-    qlm::IniFile ini;
-    ini.Parse(text);
-    std::size_t bytes = 0;
-    for (const std::string& s : ini.SectionNames()) {
-      bytes += ini.ReadString(s, "Url", "").size() + ini.ReadString(s, "Title", "").size() +
-               ini.ReadString(s, "VideoID", "").size();
-      bytes += static_cast<std::size_t>(ini.ReadInteger(s, "Time", 0) +
-                                        ini.ReadBool(s, "Working", true));
-    }
-    benchmark::DoNotOptimize(bytes);
+    const auto saved = qlm::ReadDownloadList(folder);
+    read = saved.size();
+    benchmark::DoNotOptimize(saved.data());
   }
+  qlm::platform::DeleteTreeSilently(folder);
+  if (read != static_cast<std::size_t>(count))
+    state.SkipWithError("the reader did not give back every download");
+  state.counters["downloads"] = static_cast<double>(read);
 }
 BENCHMARK(BM_ReadDownloadList)->Arg(10000)->Unit(benchmark::kMillisecond);
 

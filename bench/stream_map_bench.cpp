@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::size_t kStreams = 36;  // twelve formats, three copies each
+
 std::string RealisticAnswer() {
   using namespace qlm::videoservice;
   Video v;
@@ -48,6 +50,8 @@ void BM_ParseStreamMap(benchmark::State& state) {
     count = streams.size();
     benchmark::DoNotOptimize(streams.data());
   }
+  // A parser that found fewer streams did less work: no figure then.
+  if (count != kStreams) state.SkipWithError("the stream map did not give all 36 streams");
   state.counters["streams"] = static_cast<double>(count);
   state.counters["KB"] = static_cast<double>(text.size()) / 1024.0;
 }
@@ -62,11 +66,14 @@ BENCHMARK(BM_DecodeVideoInfo)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeAndParse(benchmark::State& state) {
   const std::string raw = RealisticAnswer();
+  std::size_t count = 0;
   for (auto _ : state) {
     qlm::StreamList streams;
     qlm::ParseStreamMap(qlm::UrlDecodeAll(qlm::DecodeText(raw)), streams);
+    count = streams.size();
     benchmark::DoNotOptimize(streams.data());
   }
+  if (count != kStreams) state.SkipWithError("the stream map did not give all 36 streams");
   state.counters["KB"] = static_cast<double>(raw.size()) / 1024.0;
 }
 BENCHMARK(BM_DecodeAndParse)->Unit(benchmark::kMicrosecond);
