@@ -105,5 +105,10 @@ place_window() {
   X=0 Y=0 WIDTH=843 HEIGHT=560  # the checks that follow fail, the script goes on
   return 1
 }
+# The window (after place_window) is on the screen, drawn: its caption band's blue is in
+# capture $1.
+painted() { shot "$1"; [[ "$(pixels_where "$1" 'b > 0xA0 and r < 0x40 and 0x50 < g < 0x90' $((X + 100)) $((Y + 14)) $((X + 200)) $((Y + 26)))" -gt 300 ]]; }
+# The red count badge of tab $2 (0 home ... 3 downloaded) in capture $1.
+badge_shown() { shot "$1"; [[ "$(pixels_where "$1" 'r > 0xC0 and g < 0x40 and b < 0x60' $((X + WIDTH / 2 - 152 + 80 * $2)) $((Y + 464)) $((X + WIDTH / 2 - 88 + 80 * $2)) $((Y + 528)))" -gt 20 ]]; }
 # A click at x y inside the window (after place_window).
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }

@@ -18,22 +18,21 @@ make_app "$work/app"
 wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
 program=$!
 check "the main window opens" wait_for 60 has_window
-sleep 2
-shot home
 # The window's place on the screen: controls are clicked at their spots inside it.
 place_window
+check "the main window is drawn" wait_for 30 painted home
 
 # The home page's URL box lies in the middle of the page (centred 681 x 321 panel).
 page_left=$(( (WIDTH - 22 - 681) / 2 + 11 )); page_top=$(( (456 - 76 - 321) / 2 + 76 ))
 click $((page_left + 24 + 100)) $((page_top + 198 + 15))
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=qlmDemo0003"
 xdotool key Return
-sleep 1
-shot added
+check "the address becomes a download (the Downloading tab counts it)" wait_for 15 badge_shown added 2
 # The Downloading tab (third of four, centred in the bottom band).
 click $((WIDTH / 2 + 40)) $((456 + 40))
-sleep 2
-shot downloading
+# The chosen tab stands on a white tile (the download itself may be done by then).
+tab_chosen() { shot "$1"; [[ "$(pixels_where "$1" 'r > 0xF0 and g > 0xF0 and b > 0xF0' $((X + WIDTH / 2 - 152 + 80 * $2)) $((Y + 464)) $((X + WIDTH / 2 - 88 + 80 * $2)) $((Y + 528)))" -gt 1500 ]]; }
+check "the Downloading tab is shown" wait_for 15 tab_chosen downloading 2
 check "the video is downloaded into the videos folder" \
   wait_for 90 bash -c "ls '$app/videos' | grep -qE '\\.(mp4|flv|webm|3gp)\$'"
 shot downloaded
@@ -56,18 +55,16 @@ first_card() { shot search_results; [[ "$(pixels_where search_results 'b > 0xB0 
 check "the search shows result cards" wait_for 30 first_card
 # A long download through the Add URL dialog, typed into its box.
 click 69 53
-sleep 1
+check "the Add URL dialog opens" wait_for 10 bash -c "xdotool search --name '^Add URL\$' > /dev/null"
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=qlmDemo0004"
 shot add_url_dialog
 xdotool key Return
 check "the dialog's URL starts a download" wait_for 30 bash -c "ls '$app/videos' | grep -vqE '\\.(mp4|flv|webm|3gp)\$'"
-sleep 3
 shot downloading_progress
 # Close with the frame's close button (top right, inside the shadow margin): a download runs,
 # so the window asks first (Yes has the focus).
 click $((WIDTH - 22)) 20
 check "the close question appears" wait_for 10 bash -c "xdotool search --name '^Confirmation\$' >/dev/null"
-sleep 0.5
 shot close_question
 xdotool key Return
 check "the program ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
@@ -101,19 +98,15 @@ check "a start closed at once keeps the saved list whole" cmp -s "$work/list.bef
 wine "$app/VelmoDownloader.exe" > "$work/program3.log" 2>&1 &
 program=$!
 check "the window opens again" wait_for 60 has_window
-sleep 2
 place_window
+wait_for 30 painted reopened
 xdotool mousemove $((X + WIDTH - 22)) $((Y + 20))
-sleep 0.6
-shot close_hovered
 close_box() { echo $((X + WIDTH - 34)) $((Y + 10)) $((X + WIDTH - 10)) $((Y + 32)); }
-hot="$(red_pixels close_hovered $(close_box))"
-check "the close button shows its hover" test "${hot:-0}" -gt 20
+close_red() { shot "$1"; [[ "$(red_pixels "$1" $(close_box))" -gt 20 ]]; }
+check "the close button shows its hover" wait_for 10 close_red close_hovered
 xdotool mousemove $((X + WIDTH / 2)) $((Y + 250))
-sleep 0.6
-shot close_left
-left="$(red_pixels close_left $(close_box))"
-check "the close button loses its hover" test "${left:-1}" -eq 0
+close_plain() { shot "$1"; [[ "$(red_pixels "$1" $(close_box))" -eq 0 ]]; }
+check "the close button loses its hover" wait_for 10 close_plain close_left
 click $((WIDTH - 22)) 20
 # The downloads read back from the list may run: then the question comes, and Yes.
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
