@@ -290,7 +290,8 @@ int main(int argc, char** argv) {
         return s;
       }
       s.jobOverCurl.push_back(s.curl.wall / s.job.wall);
-      s.transferOverCurl.push_back(s.curl.wall / s.transferSeconds);
+      // Both sides with their process start, the job without its resolution.
+      s.transferOverCurl.push_back(s.curl.wall / (s.job.wall - s.resolveSeconds));
       s.jobOverWget.push_back(s.wget.wall / s.job.wall);
       s.cpuJobOverCurl.push_back(s.job.cpu / s.curl.cpu);
     }
@@ -309,7 +310,8 @@ int main(int argc, char** argv) {
     std::printf("  job's resolution %.3f s, its transfer %.3f s (%7.1f MiB/s)\n", s.resolveSeconds,
                 s.transferSeconds, totalMib / s.transferSeconds);
     std::printf(
-        "  throughput job/curl %.2f (transfer alone %.2f), job/wget %.2f; CPU job/curl %.2f\n",
+        "  throughput job/curl %.2f (without the job's resolution %.2f), job/wget %.2f; CPU "
+        "job/curl %.2f\n",
         Median(s.jobOverCurl), Median(s.transferOverCurl), Median(s.jobOverWget),
         Median(s.cpuJobOverCurl));
   };
