@@ -4,13 +4,7 @@
 # download link, the file byte for byte; a download stopped and continued with its row's
 # button, finished byte for byte, continued where it stopped. Every wait is on a condition.
 # Prints "flows: N passed, N failed".
-set -uo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$REPO"
-source scripts/env.sh
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
-
-source "$REPO/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 catalogue="$work/catalogue.ini"
 printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \

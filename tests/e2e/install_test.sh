@@ -4,29 +4,14 @@
 # the local video service, an install over it keeps the user's data, silent uninstall removes
 # what it put there and keeps the data unless /REMOVEDATA; the portable copy keeps its settings
 # beside the exe and writes nothing to the profile. Prints "install: N passed, N failed".
-set -uo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$REPO"
-source scripts/env.sh
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 version="$(sed -nE 's/^project\(Quillmar VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
 setup="$REPO/build/dist/Quillmar-Setup-$version.exe"
 portable="$REPO/build/dist/Quillmar-$version-portable.zip"
 [[ -f "$setup" && -f "$portable" ]] || scripts/package.sh >/dev/null || { echo "install: 0 passed, 1 failed"; exit 1; }
 
-work="$(mktemp -d)"
-export WINEPREFIX="$work/prefix"
-trap 'wineserver -k 2>/dev/null; kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-passed=0 failed=0
-check() { # $1 name, rest the command
-  local name="$1"; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-wait_for() { # $1 seconds, rest the command
-  local until=$((SECONDS + $1)); shift
-  while ! "$@"; do [[ $SECONDS -ge $until ]] && return 1; sleep 0.3; done
-}
+export WINEPREFIX="$work/prefix"  # a fresh prefix of its own
 wineboot -i >/dev/null 2>&1; wineserver -w
 
 C="$WINEPREFIX/drive_c"
@@ -58,22 +43,21 @@ check "Apps & features: version" test "$(reg_value DisplayVersion)" = "$version"
 check "Apps & features: publisher and uninstaller" bash -c "[[ -n '$(reg_value Publisher)' && '$(reg_value UninstallString)' == *Uninstall.exe* ]]"
 
 # The installed program against the local video service (its settings in the profile).
-port=$((20000 + RANDOM % 20000))
-build/native/tools/videoservice/videoservice --port "$port" > "$work/service.log" 2>&1 &
+start_service
 mkdir -p "$data"
 printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n' "$port" "$port" > "$data/config.ini"
 printf '[0]\r\nUrl=http://127.0.0.1:%s/watch?v=qlmDemo0004\r\nWorking=0\r\n' "$port" > "$data/DownloadList.ini"
 wine "$app/VelmoDownloader.exe" > /dev/null 2>&1 &
 program=$!
-has_window() { [[ -n "$(xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1)" ]]; }
 check "the installed program opens its window" wait_for 60 has_window
-sleep 2
+place_window
+wait_for 30 painted installed
+check "it reads the saved list from the profile (the Downloading tab counts it)" \
+  wait_for 15 badge_shown installed_list 2
 # While it runs, a silent uninstall refuses (the program's mutex) and leaves everything.
 check "an uninstall while the program runs ends" uninstall_and_wait /S
 check "an uninstall while the program runs leaves it installed" installed
-win="$(xdotool search --name "Quillmar Beta" | head -n1)"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+click $((WIDTH - 22)) 20
 check "it ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 wineserver -w
 check "its settings went to the profile" grep -q FormWidth "$data/config.ini"
@@ -99,10 +83,9 @@ printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n' "$port" 
 wine "$p/VelmoDownloader.exe" > /dev/null 2>&1 &
 program=$!
 check "the portable program opens its window" wait_for 60 has_window
-sleep 2
-win="$(xdotool search --name "Quillmar Beta" | head -n1)"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + WIDTH - 22)) $((Y + 20)) click 1
+place_window
+wait_for 30 painted portable
+click $((WIDTH - 22)) 20
 wait_for 20 bash -c "! kill -0 $program 2>/dev/null"; wineserver -w
 check "its settings are written beside the exe" grep -q FormWidth "$p/config.ini"
 check "nothing is written to the profile" test ! -e "$data"

@@ -5,13 +5,7 @@
 # first and ends at once; a link dragged from another Wine program and dropped on the window
 # is added. Captures in build/windows/test-results/e2e_intake_*.png. Prints
 # "intake: N passed, N failed".
-set -uo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$REPO"
-source scripts/env.sh
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
-
-source "$REPO/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ids=(catch01 catch02 handed01 handed02 dropped01 ignored01)
 {
@@ -46,11 +40,11 @@ start_program() {
   program=$!
   wait_for 60 has_window || return 1
   place_window
+  wait_for 30 painted intake_window  # drawn: it listens to the clipboard by now
 }
 ended() { ! kill -0 "$program" 2>/dev/null; }
 
 check "the program starts" start_program
-sleep 2  # the saved list (none) is read a second after the first show
 watch catch01 | xclip -selection clipboard
 check "a copied address brings up the notice" shot_until_notice intake_notice
 check "its title is looked up" wait_for 15 entry_asked catch01
@@ -89,9 +83,9 @@ open(p, "w", encoding="utf-8").write(text)
 PY
 check "the setting is stored off" grep -q "CatchClipboard=0" "$app/config.ini"
 check "the program starts again" start_program
-sleep 2
 watch ignored01 | xclip -selection clipboard
-# Nothing must happen: give the window the time a notice took above, then look.
+# Nothing must happen: this is no wait for an event but the time in which a notice appeared
+# above (well under a second), three times over; then a look.
 sleep 3
 shot intake_setting_off
 check "with the setting off no notice appears" no_notice intake_setting_off

@@ -1,6 +1,12 @@
-# What the end-to-end scripts share: results folder, checks, screen captures, waits on
-# conditions, the red of a capture's region, and the local video service. Sourced after
-# scripts/env.sh inside Xvfb.
+# What the end-to-end scripts share: the set-up (the checkout, the environment, a display of
+# Xvfb), results folder, checks, screen captures and what they show, waits on conditions, and
+# the local video service. The first thing a script does is source it.
+set -uo pipefail
+script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$REPO"
+source scripts/env.sh
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$script" "$@"; fi
 
 results="$REPO/build/windows/test-results"
 mkdir -p "$results"
@@ -12,10 +18,11 @@ check() { # $1 name, rest the command
   if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$results/e2e_$1.png" 2>/dev/null; }
-# Pixels of capture $1 (a name given to shot) inside $3 $4 $5 $6 (x0 y0 x1 y1) for which the
-# Python expression $2 over r, g, b holds.
-pixels_where() {
-  local name="$1"; shift
+# Scans capture $2 (a name given to shot) inside $4 $5 $6 $7 (x0 y0 x1 y1, screen) for the
+# pixels where the Python expression $3 over r, g, b holds, and prints, as $1 says, their
+# "count" or the "middle" (x y) of their box (nothing when there is none).
+scan_capture() {
+  local what="$1" name="$2"; shift 2
   pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
@@ -29,40 +36,19 @@ while len(fields) < 4:
     while not data[end:end + 1].isspace(): end += 1
     fields.append(data[at:end]); at = end
 at += 1
-w = int(fields[1]); test = compile(sys.argv[1], "condition", "eval")
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-n = 0
-for y in range(y0, y1):
-    row = at + (y * w) * 3
-    for x in range(x0, x1):
-        r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
-        n += bool(eval(test))
-print(n)' "$@"
-}
-# The middle (x y, screen) of the pixels of capture $1 inside x0 y0 x1 y1 for which the Python
-# expression $2 over r, g, b holds; nothing when none does.
-middle_where() {
-  local name="$1" test="$2"; shift 2
-  pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace(): at += 1
-    end = at
-    while not data[end:end + 1].isspace(): end += 1
-    fields.append(data[at:end]); at = end
-at += 1
-w = int(fields[1]); test = compile(sys.argv[1], "condition", "eval")
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
+w = int(fields[1]); test = compile(sys.argv[2], "condition", "eval")
+x0, y0, x1, y1 = map(int, sys.argv[3:7])
 xs, ys = [], []
 for y in range(y0, y1):
     row = at + (y * w) * 3
     for x in range(x0, x1):
         r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
         if eval(test): xs.append(x); ys.append(y)
-if xs: print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)' "$test" "$@"
+if sys.argv[1] == "count": print(len(xs))
+elif xs: print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)' "$what" "$@"
 }
+pixels_where() { scan_capture count "$@"; }   # name, condition, x0 y0 x1 y1
+middle_where() { scan_capture middle "$@"; }  # name, condition, x0 y0 x1 y1
 # Strong red pixels (the close button's hot face is red) of capture $1 inside x0 y0 x1 y1.
 red_pixels() { local name="$1"; shift; pixels_where "$name" 'r > 0xB0 and g < 0x50 and b < 0x50' "$@"; }
 wait_for() { # $1 seconds, rest the command

@@ -3,13 +3,7 @@
 # real clicks and keys: the window opens, a pasted watch URL downloads into the videos folder,
 # the window closes and leaves its settings beside the exe (portable). Screen captures of each
 # state go to build/windows/test-results/e2e_*.png. Prints "e2e: N passed, N failed".
-set -uo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$REPO"
-source scripts/env.sh
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
-
-source "$REPO/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_service || { echo "e2e: 0 passed, 1 failed"; exit 1; }
 

@@ -4,13 +4,7 @@
 # again and continues each from where it stopped; then it is killed (kill -9) mid-transfer,
 # started again, and every file completes byte-exact. Captures in
 # build/windows/test-results/e2e_resume_*.png. Prints "resume: N passed, N failed".
-set -uo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$REPO"
-source scripts/env.sh
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"; fi
-
-source "$REPO/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ids=(durable01 durable02 durable03)
 declare -A itag=([durable01]=18 [durable02]=18 [durable03]=22)
@@ -46,8 +40,8 @@ start_program() {
   wine "$app/VelmoDownloader.exe" > "$work/program.log" 2>&1 &
   program=$!
   wait_for 60 has_window || return 1
-  sleep 1
   place_window
+  wait_for 30 painted resume_window || return 1
   click $((WIDTH / 2 + 40)) $((456 + 40))  # the Downloading tab
 }
 ended() { ! kill -0 "$program" 2>/dev/null; }
@@ -57,7 +51,7 @@ check "the three download" wait_for 60 data_at_least 1000000
 shot resume_running
 # A normal end while they run: the question, Yes.
 click $((WIDTH - 22)) 20
-sleep 1
+check "the close question appears" wait_for 10 bash -c "xdotool search --name '^Confirmation\$' > /dev/null"
 xdotool key Return
 check "the program ends" wait_for 30 ended
 check "each keeps its data and state" data_at_least 1000000
@@ -66,7 +60,6 @@ check "the list names each data file" test "$(saved_list | grep -c '^DataFile=.*
 
 note_requests
 check "the program starts again" start_program
-sleep 1
 shot resume_restarted
 check "each continues from where it stopped" wait_for 30 continued_from_middle
 check "and goes on" wait_for 60 data_at_least 2500000
@@ -78,14 +71,12 @@ check "the list survived the kill" test "$(saved_list | grep -c '^URL=')" -eq 3
 
 note_requests
 check "the program starts after the kill" start_program
-sleep 1
 shot resume_after_kill
 check "each continues again from its data" wait_for 30 continued_from_middle
 complete() {
   for id in "${ids[@]}"; do [[ -f "$app/videos/$id.mp4" ]] || return 1; done
 }
 check "all three complete" wait_for 90 complete
-sleep 1
 shot resume_complete
 for id in "${ids[@]}"; do
   build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
