@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/shell_services.h"
 #include "platform/single_instance.h"
 
 namespace qlm {
@@ -30,8 +31,17 @@ void WriteField(std::size_t offset, std::uint32_t v) {
 
 }  // namespace
 
+std::string InstanceBlockName() {
+  constexpr std::string_view kVariable = "%QLM_INSTANCE_BLOCK%";
+  const auto value = platform::ExpandEnvironmentText(kVariable);
+  // Unset, the text stays as written.
+  if (!value || value->empty() || *value == kVariable) return std::string(kInstanceBlockName);
+  return *value;
+}
+
 void OpenInstanceBlock(std::string_view name) {
-  const auto result = Block().OpenOrCreate(name, kBlockSize);
+  const std::string chosen = name.empty() ? InstanceBlockName() : std::string(name);
+  const auto result = Block().OpenOrCreate(chosen, kBlockSize);
   if (result == platform::SharedBlock::Result::Created) {
     WriteField(0, 0);
     WriteField(4, 0);

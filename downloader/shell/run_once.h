@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/message_window.h"
@@ -14,9 +15,13 @@ inline constexpr std::string_view kInstanceMutexName = "QLMMutex2013";
 // Sent to the main window: take a watch URL from the clipboard and open the Add-URL dialog.
 inline constexpr std::uint32_t WM_PASTE_WATCH_URL = platform::kUserMessage + 1003;
 
+// The block's name: kInstanceBlockName, or the environment's QLM_INSTANCE_BLOCK when it is
+// set (a separate group of instances, as the program's own checks make while another copy
+// runs).
+std::string InstanceBlockName();
 // Opens or creates the block and maps it (a failure leaves it unmapped; nothing reported).
-// Another name makes a separate group of instances (the program's own checks use one).
-void OpenInstanceBlock(std::string_view name = kInstanceBlockName);
+// Without a name, InstanceBlockName().
+void OpenInstanceBlock(std::string_view name = {});
 // True when another instance runs (it has been restored and raised): this process must end.
 // Otherwise this process claims the block with `appWindow`.
 bool ActivatePreviousInstance(platform::WindowId appWindow);

@@ -124,45 +124,38 @@ TEST_F(ManagerTest, EntitiesInTitlesAreUndoneOnce) {
   EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("plain01", 22, 300000));
 }
 
-TEST_F(ManagerTest, StopAndContinueUsesTheSavedOffset) {
-  TDownJob& job = Add(Watch("steady01"));
-  ASSERT_TRUE(WaitFor([&] {
-    return (job.Status() == jsDownloading && job.Info().Received > 100000) ||
-           job.Status() == jsCompleted || job.Status() == jsFailed;
-  }));
-  ASSERT_EQ(job.Status(), jsDownloading);
-  EXPECT_TRUE(job.RangeCapable());
-  job.Stop();
-  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
-  EXPECT_TRUE(FileExists(job.Info().TempFile + ".Status"));
-  const std::int64_t offset = job.Info().Received;
-  service->ClearLog();
-  manager->StartOrQueue(job);
-  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));
-  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
-  bool ranged = false;
-  for (const auto& r : service->Log())
-    if (r.method == "GET" && r.headers.count("range") && r.headers.at("range") != "bytes=0-1")
-      ranged = r.headers.at("range") != "bytes=0-" && offset > 0;
-  EXPECT_TRUE(ranged);
-  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("steady01", 18, 900000));
-}
-
-TEST_F(ManagerTest, StopWithoutRangesStartsAgainFromZero) {
-  TDownJob& job = Add(Watch("norange2"));
-  ASSERT_TRUE(WaitFor([&] {
-    return (job.Status() == jsDownloading && job.Info().Received > 50000) ||
-           job.Status() == jsCompleted || job.Status() == jsFailed;
-  }));
-  ASSERT_EQ(job.Status(), jsDownloading);
-  EXPECT_FALSE(job.RangeCapable());
-  job.Stop();
-  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
-  EXPECT_FALSE(FileExists(job.Info().TempFile + ".Status"));
-  manager->StartOrQueue(job);
-  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsCompleted || job.Status() == jsFailed; }));
-  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
-  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("norange2", 18, 600000));
+// Stopped midway and started again: a server with ranges continues from the saved offset
+// (a state file kept, a ranged request from past zero), one without starts again from zero;
+// either way the file is the service's stream.
+TEST_F(ManagerTest, StopAndContinue) {
+  const struct {
+    const char* id;
+    bool ranges;
+    std::int64_t stopAfter, size;
+  } cases[] = {{"steady01", true, 100000, 900000}, {"norange2", false, 50000, 600000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TDownJob& job = Add(Watch(c.id));
+    ASSERT_TRUE(WaitFor([&] {
+      return (job.Status() == jsDownloading && job.Info().Received > c.stopAfter) || Ended(job);
+    }));
+    ASSERT_EQ(job.Status(), jsDownloading);
+    EXPECT_EQ(job.RangeCapable(), c.ranges);
+    job.Stop();
+    ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
+    EXPECT_EQ(FileExists(job.Info().TempFile + ".Status"), c.ranges);
+    const std::int64_t offset = job.Info().Received;
+    service->ClearLog();
+    manager->StartOrQueue(job);
+    ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+    ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+    bool ranged = false;
+    for (const auto& r : service->Log())
+      if (r.method == "GET" && r.headers.count("range") && r.headers.at("range") != "bytes=0-1")
+        ranged = r.headers.at("range") != "bytes=0-" && offset > 0;
+    EXPECT_EQ(ranged, c.ranges);
+    EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected(c.id, 18, c.size));
+  }
 }
 
 TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {

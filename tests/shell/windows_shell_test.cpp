@@ -55,9 +55,16 @@ TEST(SingleInstance, SecondProcessRestoresTheFirstAndEndsWithZero) {
   platform::Application app;
   std::atomic<int> restores{0};
   platform::SetApplicationRestoreHandler([&] { ++restores; });
+  // A block of this test's own, which the second process inherits: a copy of the program
+  // running meanwhile does not hold it.
+  const std::wstring block = L"{QLM-instance-test-" + std::to_wstring(GetCurrentProcessId()) + L"}";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"QLM_INSTANCE_BLOCK", block.c_str()));
+  struct Unset {
+    ~Unset() { SetEnvironmentVariableW(L"QLM_INSTANCE_BLOCK", nullptr); }
+  } unset;
   CloseInstanceBlock();
   OpenInstanceBlock();
-  if (InstanceBlockAppWindow() != 0) GTEST_SKIP() << "another instance holds the block";
+  ASSERT_EQ(InstanceBlockAppWindow(), 0u);
   ASSERT_FALSE(ActivatePreviousInstance(platform::ApplicationWindow()));
   platform::TopWindow main({"Quillmar", {40, 40, 240, 140}}, nullptr);
   RegisterMainWindow(main.Id());
