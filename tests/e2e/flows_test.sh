@@ -10,7 +10,9 @@ catalogue="$work/catalogue.ini"
 printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "Streams=18:video/mp4:2500000" \
   "[river01]" "Title=Slow River Bend" "Duration=300" "Throttle=50000" "MaxConnections=1" \
-  "Streams=18:video/mp4:1800000" > "$catalogue"
+  "Streams=18:video/mp4:1800000" \
+  "[river02]" "Title=River Delta" "Duration=300" "Throttle=50000" "MaxConnections=1" \
+  "Streams=18:video/mp4:1500000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
 service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
@@ -75,6 +77,26 @@ check "the continued file is the service's stream, byte for byte" \
 continued_from() { sed -nE 's/^GET \/videoplayback\?id=river01[^ ]* range=bytes=([0-9]+)-.*/\1/p' "$work/service.log" | sort -n | tail -n1; }
 check "it continued from where it stopped" bash -c "from=\$($(declare -f continued_from); work='$work'; continued_from); [[ -n \"\$from\" && \$from -gt 0 && \$from -le $stopped_at ]]"
 shot river_done
+
+# ---- the service goes away mid-transfer: the download fails; back again, Retry finishes it
+click 69 53
+wait_for 10 bash -c "xdotool search --name '^Add URL\$' > /dev/null" || true
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=river02"
+xdotool key Return
+growing2() { local f; f="$(data_file river02)"; [[ -n "$f" && "$(size_of "$f")" -gt 100000 ]]; }
+check "another paced download runs" wait_for 60 growing2
+stop_service
+# The failed row shows its red error sign left of the status text (the row's right end at
+# 817 of the design; the sign 385 left of it, 8 below the row's top at 4).
+failed_row() { shot river_failed; [[ "$(pixels_where river_failed 'r > 0xC0 and g < 0x60 and b < 0x60' $((X + right + 11 + 817 - 385)) $((Y + 76 + 4 + 6)) $((X + right + 11 + 817 - 355)) $((Y + 76 + 4 + 30)))" -gt 20 ]]; }
+check "the download fails when the service is gone" wait_for 90 failed_row
+check "the service comes back" restart_service
+click $action_x $action_y  # Retry
+check "Retry finishes the download" wait_for 90 has_finished river02
+service_stream river02 18 > "$work/river02.expected"
+check "the retried file is the service's stream, byte for byte" \
+  cmp -s "$work/river02.expected" "$app/videos/$(finished river02)"
+shot river_retried
 
 click $((WIDTH - 22)) 20
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return

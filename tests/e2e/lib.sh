@@ -59,8 +59,19 @@ wait_for() { # $1 seconds, rest the command
 # Starts the local video service (extra arguments are passed on) on a free port: sets $port.
 start_service() {
   port=$((20000 + RANDOM % 20000))
+  service_args=("$@")
   build/native/tools/videoservice/videoservice --port "$port" "$@" > "$work/service.log" 2>&1 &
+  service_pid=$!
   wait_for 10 grep -qs listening "$work/service.log"
+}
+# The service goes away (its connections with it), and comes back on the same port.
+stop_service() { kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; }
+restart_service() {
+  local before
+  before="$(grep -c listening "$work/service.log")"
+  build/native/tools/videoservice/videoservice --port "$port" "${service_args[@]}" >> "$work/service.log" 2>&1 &
+  service_pid=$!
+  wait_for 10 bash -c "[[ \$(grep -c listening '$work/service.log') -gt $before ]]"
 }
 
 # A portable program folder $1 (the exe, the languages, a videos folder and a config.ini
