@@ -2,7 +2,9 @@
 # What a user does on the pages, with the real VelmoDownloader.exe under Wine in Xvfb against
 # the local video service (a catalogue of its own, small and paced): a search, a card's
 # download link, the file byte for byte; a download stopped and continued with its row's
-# button, finished byte for byte, continued where it stopped. Every wait is on a condition.
+# button, finished byte for byte, continued where it stopped; the service gone mid-transfer
+# and back, the row's Retry; downloads through the HTTP and the SOCKS 5 proxy set in the real
+# settings dialog. Every wait is on a condition.
 # Prints "flows: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -12,7 +14,9 @@ printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "[river01]" "Title=Slow River Bend" "Duration=300" "Throttle=50000" "MaxConnections=1" \
   "Streams=18:video/mp4:1800000" \
   "[river02]" "Title=River Delta" "Duration=300" "Throttle=50000" "MaxConnections=1" \
-  "Streams=18:video/mp4:1500000" > "$catalogue"
+  "Streams=18:video/mp4:1500000" \
+  "[harbour1]" "Title=Harbour Lights" "Streams=18:video/mp4:400000" \
+  "[harbour2]" "Title=Harbour Night" "Streams=18:video/mp4:400000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
 service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
@@ -97,6 +101,49 @@ service_stream river02 18 > "$work/river02.expected"
 check "the retried file is the service's stream, byte for byte" \
   cmp -s "$work/river02.expected" "$app/videos/$(finished river02)"
 shot river_retried
+
+# ---- through the proxy set in the real settings dialog: HTTP, then SOCKS 5 (the service
+# is both proxies; its log says how each request came)
+settings_place() {  # the dialog's place: DX DY
+  local id g
+  id="$(xdotool search --name '^Settings$' 2>/dev/null | head -n1)"
+  [[ -n "$id" ]] && g="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || return 1
+  eval "$(printf '%s\n' "$g" | sed -nE 's/^X=/DX=/p; s/^Y=/DY=/p')"
+}
+at_dialog() { xdotool mousemove $((DX + $1)) $((DY + $2)) click 1; }
+set_proxy() {  # $1: 0 HTTP, 1 SOCKS 5
+  click $((WIDTH - 22 - 4 * 28)) 20  # the settings button, left of the menu button
+  wait_for 10 settings_place || return 1
+  at_dialog 179 59  # the Proxy tab
+  if [[ "$1" == 0 ]]; then
+    at_dialog 64 116  # "Use Proxy"
+    at_dialog 144 196; xdotool key ctrl+a; xdotool type --delay 15 "127.0.0.1"
+    at_dialog 408 196; xdotool key ctrl+a; xdotool type --delay 15 "$port"
+  else
+    at_dialog 408 115; xdotool key Down Return  # the kind: the second entry
+  fi
+  at_dialog 371 403  # OK
+  wait_for 10 bash -c "! xdotool search --name '^Settings\$' > /dev/null"
+}
+via() { grep -E "^GET /videoplayback\?id=$1[&^ ].* via=$2\$" "$work/service.log" > /dev/null; }
+add_url() {
+  click 69 53
+  wait_for 10 bash -c "xdotool search --name '^Add URL\$' > /dev/null" || true
+  xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=$1"
+  xdotool key Return
+}
+check "the settings dialog takes an HTTP proxy" set_proxy 0
+add_url harbour1
+check "a download through the HTTP proxy arrives" wait_for 60 has_finished harbour1
+check "its stream came through the HTTP proxy" via harbour1 http
+check "the settings dialog takes SOCKS 5" set_proxy 1
+add_url harbour2
+check "a download through the SOCKS 5 proxy arrives" wait_for 60 has_finished harbour2
+check "its stream came through SOCKS 5" via harbour2 socks
+service_stream harbour2 18 > "$work/harbour2.expected"
+check "the file through SOCKS 5 is byte for byte" \
+  cmp -s "$work/harbour2.expected" "$app/videos/$(finished harbour2)"
+shot proxied
 
 click $((WIDTH - 22)) 20
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return

@@ -1,5 +1,6 @@
 // videoservice [--port N] [--catalogue FILE] [--log]: the local video service for the demo
-// and tests (--log prints every request: method, path, Range, status).
+// and tests (--log prints every request: method, path, Range, status, and whether it came
+// through the HTTP or the SOCKS 5 proxy role).
 // videoservice [--catalogue FILE] --stream ID ITAG: writes that stream's bytes to stdout, to
 // compare a download with.
 #include <algorithm>
@@ -75,8 +76,11 @@ int main(int argc, char** argv) {
     for (; printed < requests.size(); ++printed) {
       const auto& r = requests[printed];
       const auto range = r.headers.find("range");
-      std::printf("%s %s range=%s status=%d\n", r.method.c_str(), r.path.c_str(),
-                  range == r.headers.end() ? "-" : range->second.c_str(), r.status);
+      std::printf("%s %s range=%s status=%d via=%s\n", r.method.c_str(), r.path.c_str(),
+                  range == r.headers.end() ? "-" : range->second.c_str(), r.status,
+                  r.viaHttpProxy ? "http"
+                  : r.viaSocks   ? "socks"
+                                 : "-");
     }
     std::fflush(stdout);
   }
