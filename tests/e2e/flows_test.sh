@@ -145,6 +145,54 @@ check "the file through SOCKS 5 is byte for byte" \
   cmp -s "$work/harbour2.expected" "$app/videos/$(finished harbour2)"
 shot proxied
 
+# ---- the Downloaded tab: Delete takes the row and keeps the file, unless "Delete Real Video
+# files" is ticked in its question
+click $((WIDTH / 2 + 120)) $((456 + 40))  # the Downloaded tab
+file_names() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | sed -nE 's/.*\\([^\\]+)$/\1/p'; }
+listed() { file_names | grep -qxF "$1"; }
+unlisted() { ! listed "$1"; }
+# The question (485 x 176 at design) is on the screen: its place is AX AY. (Xvfb runs no
+# window manager, so there is no "active window" to ask for: the program's visible windows
+# are looked at.)
+asking() {
+  local id g W H
+  for id in $(xdotool search --onlyvisible --class 'velmodownloader' 2>/dev/null); do
+    g="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    W="$(printf '%s\n' "$g" | sed -nE 's/^WIDTH=//p')"; H="$(printf '%s\n' "$g" | sed -nE 's/^HEIGHT=//p')"
+    [[ $W -ge 480 && $W -le 520 && $H -ge 170 && $H -le 210 ]] || continue
+    AX="$(printf '%s\n' "$g" | sed -nE 's/^X=//p')"; AY="$(printf '%s\n' "$g" | sed -nE 's/^Y=//p')"
+    return 0
+  done
+  return 1
+}
+at_question() { xdotool mousemove $((AX + $1)) $((AY + $2)) click 1; }
+windows_shown() { xdotool search --onlyvisible --class 'velmodownloader' 2>/dev/null | wc -l; }
+more_windows_than() { [[ "$(windows_shown)" -gt "$1" ]]; }
+# The first row (under the 19-pixel header), its menu's second entry ("Delete File").
+delete_first_row() {
+  click 111 $((76 + 19 + 12))
+  local before
+  before="$(windows_shown)"
+  xdotool click 3
+  wait_for 5 more_windows_than "$before" || return 1  # the menu's window
+  xdotool key Down Down Return
+  wait_for 10 asking
+}
+AX=0 AY=0
+first="$(file_names | head -n1)"
+check "the first finished file is listed" test -n "$first"
+check "Delete asks" delete_first_row
+at_question 303 140  # OK, the box not ticked
+check "Delete takes the row" wait_for 10 unlisted "$first"
+check "... and keeps the file" test -f "$app/videos/$first"
+second="$(file_names | head -n1)"
+check "Delete asks again" delete_first_row
+at_question 98 112  # "Delete Real Video files"
+at_question 303 140  # OK
+check "Delete with the box ticked takes the row" wait_for 10 unlisted "$second"
+check "... and the file" bash -c "! test -e '$app/videos/$second'"
+shot downloaded_deleted
+
 click $((WIDTH - 22)) 20
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
 check "the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
