@@ -193,8 +193,23 @@ check "Delete with the box ticked takes the row" wait_for 10 unlisted "$second"
 check "... and the file" bash -c "! test -e '$app/videos/$second'"
 shot downloaded_deleted
 
+# ---- the language, through the real menu: Languages, the second one (Deutsch)
+click $((WIDTH / 2 - 120)) $((456 + 40))  # the Home tab: its captions are all text
+shot lang_english
+before="$(windows_shown)"
+click $((WIDTH - 22 - 3 * 28)) 20  # the menu button
+check "the menu opens" wait_for 5 more_windows_than "$before"
+# Help Online, Home Page, Check for new version, Languages (separators are skipped); its
+# submenu opens on its first entry, English; Deutsch is the next.
+xdotool key Down Down Down Down Right Down Return
+# The tool bar's buttons and the home page's texts are drawn anew.
+changed() { shot lang_german; [[ "$(pixels_changed lang_english lang_german "$@")" -gt 40 ]]; }
+check "the tool bar's captions change" wait_for 10 changed $((X + 10)) $((Y + 38)) $((X + 260)) $((Y + 64))
+check "the home page's captions change" changed $((X + 80)) $((Y + 250)) $((X + 760)) $((Y + 270))
+
 click $((WIDTH - 22)) 20
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
 check "the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+check "the language chosen is stored" grep -q "Language=German" "$app/config.ini"
 echo "flows: $passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -47,6 +47,25 @@ for y in range(y0, y1):
 if sys.argv[1] == "count": print(len(xs))
 elif xs: print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)' "$what" "$@"
 }
+# Pixels that differ between captures $1 and $2 inside x0 y0 x1 y1.
+pixels_changed() {
+  python3 - "$results/e2e_$1.png" "$results/e2e_$2.png" "${@:3}" <<'PY'
+import subprocess, sys
+def pixels(path):
+    data = subprocess.run(["pngtopnm", path], capture_output=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace(): at += 1
+        end = at
+        while not data[end:end + 1].isspace(): end += 1
+        fields.append(data[at:end]); at = end
+    return int(fields[1]), data[at + 1:]
+(w, a), (_, b) = pixels(sys.argv[1]), pixels(sys.argv[2])
+x0, y0, x1, y1 = map(int, sys.argv[3:7])
+print(sum(a[3 * (y * w + x):3 * (y * w + x) + 3] != b[3 * (y * w + x):3 * (y * w + x) + 3]
+          for y in range(y0, y1) for x in range(x0, x1)))
+PY
+}
 pixels_where() { scan_capture count "$@"; }   # name, condition, x0 y0 x1 y1
 middle_where() { scan_capture middle "$@"; }  # name, condition, x0 y0 x1 y1
 # Strong red pixels (the close button's hot face is red) of capture $1 inside x0 y0 x1 y1.

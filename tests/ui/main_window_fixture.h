@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <source_location>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,9 @@
 #include "shell/language.h"
 #include "support/service_fixture.h"
 #include "support/temp_dir.h"
+#include "skin/zelk_button.h"
+#include "skin/zelk_check_box.h"
+#include "skin/zelk_label.h"
 #include "support/test_paths.h"
 #include "ui/main_window.h"
 
@@ -139,6 +142,31 @@ class MainWindowTest : public qlm::test::ServiceTest {
     return CountPixels(
         {bar.left + item.left, bar.top + item.top, bar.left + item.right, bar.top + item.bottom},
         [](int r, int g, int b) { return r > 0xC0 && g < 0x40 && b < 0x60; });
+  }
+  // Every caption under `root` that its control cuts or runs out of (shown ones; buttons with
+  // their icon, check boxes with their mark, single-line labels that do not end in "..."),
+  // as "name: caption".
+  static std::vector<std::string> CaptionsThatDoNotFit(fw::Control& root) {
+    std::vector<std::string> out;
+    const auto test = [&](const fw::Control& c, const gfx::Font& font, const std::string& text,
+                          int room) {
+      if (!text.empty() && gfx::MeasureText(font, text).width > room)
+        out.push_back(c.Name + ": " + text);
+    };
+    const std::function<void(fw::Control&)> walk = [&](fw::Control& c) {
+      if (!c.Visible()) return;
+      if (const auto* b = dynamic_cast<const skin::TZelkButton*>(&c))
+        test(c, b->Fonts[0], b->Caption,
+             b->Icon && !b->Icon->Empty() ? c.Width() - 10 - b->Icon->Width() - 4 : c.Width() - 8);
+      else if (const auto* k = dynamic_cast<const skin::TZelkCheckBox*>(&c))
+        test(c, k->Font, k->Caption, c.Width() - 13 - 6);
+      else if (const auto* l = dynamic_cast<const skin::TZelkLabel*>(&c);
+               l && !l->WordWrap && !l->EndEllipsis)
+        test(c, l->Fonts[0], l->Caption(), c.Width());
+      for (fw::Control* child : c.Children()) walk(*child);
+    };
+    walk(root);
+    return out;
   }
   void Save(const std::string& name) {
     ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));

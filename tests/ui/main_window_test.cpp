@@ -198,6 +198,12 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
   EXPECT_EQ(main->ZelkToolBar1->Items()[3].Text, "Heruntergeladen");
   EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->Caption, "Über..");
   Save("main_window_german.png");
+  // The German captions fit their controls on every page.
+  for (const int tab : {0, 1, 2, 3}) {
+    main->ZelkToolBar1->Select(tab);
+    hl::RunUntilIdle();
+    EXPECT_EQ(CaptionsThatDoNotFit(*main), std::vector<std::string>{}) << "tab " << tab;
+  }
 }
 
 }  // namespace

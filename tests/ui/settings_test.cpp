@@ -71,6 +71,23 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
   EXPECT_EQ(main->btnaddrul->Caption, "URL einfügen");  // the window switched at once
 }
 
+// Every caption of the dialog fits its control, on each page, in English and in German.
+TEST_F(SettingsTest, CaptionsFitInBothLanguages) {
+  Start();
+  for (const char* language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    main->SwitchLanguage(language);
+    WithDialog(false, [&](TFrmSettings& d) {
+      for (skin::TZelkButton* page : {d.BtnGeneral, d.btnProxy, d.btnabout}) {
+        page->Select();
+        hl::RunUntilIdle();
+        EXPECT_EQ(CaptionsThatDoNotFit(d), std::vector<std::string>{}) << page->Name;
+      }
+      d.btnCancel->Click();
+    });
+  }
+}
+
 TEST_F(SettingsTest, TheBrowsedFolderIsStoredWithOneTrailingSeparator) {
   Start();
   const std::string chosen = dir.File("picked");
