@@ -136,18 +136,22 @@ TEST_F(RequestsTest, RetriesTakeTheNextStreamsThenResolveAfresh) {
 TEST_F(RequestsTest, FailuresGiveTheirCodeAndText) {
   net::HttpClient client;
   const std::atomic<bool> removing{false};
-  TResolveWork missing = Watch("missing1");
-  missing.VideoId = "missing1";
-  FetchStreams(missing, client);
-  EXPECT_TRUE(missing.Failed);
-  EXPECT_EQ(missing.ErrorCode, 404);
-  EXPECT_EQ(missing.ErrorText, "Not Found");
-
-  TResolveWork unknown = Watch("nosuchvideo");  // answered, but without any stream
-  unknown.VideoId = "nosuchvideo";
-  FetchStreams(unknown, client);
-  EXPECT_EQ(unknown.ErrorCode, 0);
-  EXPECT_EQ(unknown.ErrorText, "Can not get video info.");
+  const struct {
+    const char* id;
+    std::int32_t code;
+    const char* text;
+  } answered[] = {
+      {"missing1", 404, "Not Found"},
+      {"nosuchvideo", 0, "Can not get video info."},  // answered, but without any stream
+  };
+  for (const auto& c : answered) {
+    TResolveWork work = Watch(c.id);
+    work.VideoId = c.id;
+    FetchStreams(work, client);
+    EXPECT_TRUE(work.Failed) << c.id;
+    EXPECT_EQ(work.ErrorCode, c.code) << c.id;
+    EXPECT_EQ(work.ErrorText, c.text) << c.id;
+  }
 
   TResolveWork noId;
   noId.Url = "http://" + service->Authority() + "/watch?x=1";

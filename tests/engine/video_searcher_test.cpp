@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <set>
+#include <source_location>
 
 #include "base/files.h"
 #include "platform/ui_loop.h"
@@ -62,12 +63,16 @@ class SearcherTest : public test::ServiceTest {
     searcher->ClearBeforeSearch = clear;
     searcher->Search();
   }
-  // Runs the loop until the search has ended; false after 30 s of real time.
-  bool WaitForEnd() {
+  // Runs the loop until the search has ended; false after 30 s of real time, and the test's
+  // output names the waiting line.
+  bool WaitForEnd(std::source_location from = std::source_location::current()) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    return platform::RunModalLoop(
-               [&] { return CountOf("end") > 0 || std::chrono::steady_clock::now() > deadline; }) &&
-           CountOf("end") > 0;
+    platform::RunModalLoop(
+        [&] { return CountOf("end") > 0 || std::chrono::steady_clock::now() > deadline; });
+    if (CountOf("end") > 0) return true;
+    ADD_FAILURE_AT(from.file_name(), static_cast<int>(from.line()))
+        << "gave up after 30 s waiting for the search to end";
+    return false;
   }
   int CountOf(const std::string& prefix) const {
     int n = 0;
