@@ -4,7 +4,8 @@
 # download link, the file byte for byte; a download stopped and continued with its row's
 # button, finished byte for byte, continued where it stopped; the service gone mid-transfer
 # and back, the row's Retry; downloads through the HTTP and the SOCKS 5 proxy set in the real
-# settings dialog. Every wait is on a condition.
+# settings dialog; the Downloaded tab's Delete (with and without the file); the language
+# through the real menu. Every wait is on a condition.
 # Prints "flows: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 

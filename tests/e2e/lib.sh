@@ -127,4 +127,4 @@ painted() { shot "$1"; [[ "$(pixels_where "$1" 'b > 0xA0 and r < 0x40 and 0x50 <
 # The red count badge of tab $2 (0 home ... 3 downloaded) in capture $1.
 badge_shown() { shot "$1"; [[ "$(pixels_where "$1" 'r > 0xC0 and g < 0x40 and b < 0x60' $((X + WIDTH / 2 - 152 + 80 * $2)) $((Y + 464)) $((X + WIDTH / 2 - 88 + 80 * $2)) $((Y + 528)))" -gt 20 ]]; }
 # A click at x y inside the window (after place_window).
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
+click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
