@@ -26,6 +26,9 @@ scan_capture() {
   pngtopnm "$results/e2e_$name.png" 2>/dev/null | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
+if not data.startswith(b"P6"):  # no capture (the X server refused one): -1, no check holds
+    print(-1 if sys.argv[1] == "count" else "")
+    sys.exit(0)
 fields, at = [], 0
 while len(fields) < 4:
     while data[at:at + 1].isspace(): at += 1
@@ -53,6 +56,9 @@ pixels_changed() {
 import subprocess, sys
 def pixels(path):
     data = subprocess.run(["pngtopnm", path], capture_output=True).stdout
+    if not data.startswith(b"P6"):  # no capture: -1, no check holds
+        print(-1)
+        sys.exit(0)
     fields, at = [], 0
     while len(fields) < 4:
         while data[at:at + 1].isspace(): at += 1
