@@ -4,8 +4,9 @@
 # download link, the file byte for byte; a download stopped and continued with its row's
 # button, finished byte for byte, continued where it stopped; the service gone mid-transfer
 # and back, the row's Retry; downloads through the HTTP and the SOCKS 5 proxy set in the real
-# settings dialog; the Downloaded tab's Delete (with and without the file); the language
-# through the real menu. Every wait is on a condition.
+# settings dialog; the Downloaded tab's Open (the video handed to the player registered for
+# ".mp4") and Delete (with and without the file); the language through the real menu. Every
+# wait is on a condition.
 # Prints "flows: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -20,6 +21,15 @@ printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "[harbour2]" "Title=Harbour Night" "Streams=18:video/mp4:400000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
+# The "video player": a recorder registered for .mp4 in the prefix (the shell reads the
+# classes of the machine), writing what it is given to $opened.
+cp build/windows/tests/opened_recorder.exe "$work/"
+opened="$work/opened.log"
+export QLM_OPENED_LOG="Z:${opened//\//\\}"
+wine reg add 'HKCR\.mp4' /ve /d QlmTest.Video /f > /dev/null 2>&1
+wine reg add 'HKCR\QlmTest.Video\shell\open\command' /ve \
+  /d "\"Z:${work//\//\\}\\opened_recorder.exe\" \"%1\"" /f > /dev/null 2>&1
+at_exit+=('wine reg delete "HKCR\QlmTest.Video" /f > /dev/null 2>&1; wine reg delete "HKCR\.mp4" /f > /dev/null 2>&1')
 service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
 # Files are named for the video's identifier. The finished file whose name holds $1 (no data
 # file), or nothing.
@@ -146,8 +156,8 @@ check "the file through SOCKS 5 is byte for byte" \
   cmp -s "$work/harbour2.expected" "$app/videos/$(finished harbour2)"
 shot proxied
 
-# ---- the Downloaded tab: Delete takes the row and keeps the file, unless "Delete Real Video
-# files" is ticked in its question
+# ---- the Downloaded tab: Open hands the video to its player; Delete takes the row and keeps
+# the file, unless "Delete Real Video files" is ticked in its question
 click $((WIDTH / 2 + 120)) $((456 + 40))  # the Downloaded tab
 file_names() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | sed -nE 's/.*\\([^\\]+)$/\1/p'; }
 listed() { file_names | grep -qxF "$1"; }
@@ -169,19 +179,23 @@ asking() {
 at_question() { xdotool mousemove $((AX + $1)) $((AY + $2)) click 1; }
 windows_shown() { xdotool search --onlyvisible --class 'velmodownloader' 2>/dev/null | wc -l; }
 more_windows_than() { [[ "$(windows_shown)" -gt "$1" ]]; }
-# The first row (under the 19-pixel header), its menu's second entry ("Delete File").
-delete_first_row() {
+# The first row (under the 19-pixel header) chosen, its menu's entry $1 (1 "Open", 2 "Delete
+# File").
+first_row_menu() {
   click 111 $((76 + 19 + 12))
   local before
   before="$(windows_shown)"
   xdotool click 3
   wait_for 5 more_windows_than "$before" || return 1  # the menu's window
-  xdotool key Down Down Return
-  wait_for 10 asking
+  xdotool key $(printf 'Down %.0s' $(seq "$1")) Return
 }
-AX=0 AY=0
+delete_first_row() { first_row_menu 2 && wait_for 10 asking; }
 first="$(file_names | head -n1)"
 check "the first finished file is listed" test -n "$first"
+check "Open is chosen from the row's menu" first_row_menu 1
+was_opened() { grep -qxF "$videos\\$first" "$opened" 2>/dev/null; }
+check "Open hands the video's own path to its player" wait_for 20 was_opened
+AX=0 AY=0
 check "Delete asks" delete_first_row
 at_question 303 140  # OK, the box not ticked
 check "Delete takes the row" wait_for 10 unlisted "$first"

@@ -11,7 +11,9 @@ if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$s
 results="$REPO/build/windows/test-results"
 mkdir -p "$results"
 work="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+# Commands a script adds to at_exit run first when it ends (before Wine stops).
+at_exit=()
+trap 'for c in "${at_exit[@]}"; do eval "$c"; done; kill $(jobs -p) 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 passed=0 failed=0
 check() { # $1 name, rest the command
   local name="$1"; shift
