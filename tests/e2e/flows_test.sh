@@ -56,7 +56,7 @@ card_up() { shot search_card; [[ "$(pixels_where search_card 'b > 0xB0 and r < 0
 check "the search shows the video's card" wait_for 30 card_up
 link="$(middle_where search_card 'g > 0x60 and r < 0x40 and b < 0x40' $(card_box))"
 check "the card shows its download link" test -n "$link"
-xdotool mousemove ${link:-0 0}; sleep 0.2; xdotool mousemove_relative 1 0 click 1
+xdotool mousemove --sync ${link:-0 0} mousemove_relative --sync 1 0 click 1
 check "the card's download link downloads the video" wait_for 60 has_finished fjord01
 service_stream fjord01 18 > "$work/fjord01.expected"
 check "the file from the card is the service's stream, byte for byte" \
