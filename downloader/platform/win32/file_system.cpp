@@ -5,46 +5,47 @@
 #include <vector>
 
 #include "platform/win32/handle.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
 
 using win32::UniqueHandle;
-using win32::Wide;
+using win32::WidePath;
 
 char PathSeparator() {
   return '\\';
 }
 
 bool FileExists(std::string_view path) {
-  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  const DWORD a = GetFileAttributesW(WidePath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool DirectoryExists(std::string_view path) {
-  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  const DWORD a = GetFileAttributesW(WidePath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::optional<std::int64_t> FileSize(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA d{};
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &d) ||
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &d) ||
       (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return std::nullopt;
   return (static_cast<std::int64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
 bool RemoveFile(std::string_view path) {
-  return DeleteFileW(Wide(path).c_str()) != 0;
+  return DeleteFileW(WidePath(path).c_str()) != 0;
 }
 
 bool MoveFileReplacing(std::string_view from, std::string_view to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool CreateDirectories(std::string_view path) {
-  std::wstring w = Wide(path);
+  std::wstring w = WidePath(path);
   while (!w.empty() && (w.back() == L'\\' || w.back() == L'/')) w.pop_back();
   if (w.empty()) return false;
   const DWORD a = GetFileAttributesW(w.c_str());
@@ -57,13 +58,13 @@ bool CreateDirectories(std::string_view path) {
 }
 
 bool CreateNewFile(std::string_view path) {
-  UniqueHandle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  UniqueHandle h(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(h);
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes) {
-  UniqueHandle h(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  UniqueHandle h(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return std::nullopt;
@@ -82,7 +83,7 @@ std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t max
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
-  UniqueHandle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  UniqueHandle h(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return false;
   std::size_t done = 0;

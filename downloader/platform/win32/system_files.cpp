@@ -4,11 +4,14 @@
 #include <shlwapi.h>
 #include <winternl.h>
 
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
 
+using win32::Narrow;
 using win32::Wide;
+using win32::WidePath;
 
 namespace {
 
@@ -21,7 +24,8 @@ Fn SystemFunction(const wchar_t* module, const char* name) {
 }  // namespace
 
 bool PathExists(std::string_view path) {
-  return PathFileExistsW(Wide(path).c_str()) != 0;
+  // The attributes call takes the long form; the shell's path check stops at 260 characters.
+  return !path.empty() && GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsWow64() {
@@ -53,7 +57,7 @@ FsRedirectionOff::~FsRedirectionOff() {
 }
 
 bool ClearFileAttributes(std::string_view path) {
-  return SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+  return SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 bool NativeDeleteFile(std::string_view path) {
@@ -65,7 +69,7 @@ bool NativeDeleteFile(std::string_view path) {
   auto freeString = SystemFunction<FreeStringFn>(L"ntdll.dll", "RtlFreeUnicodeString");
   if (!toNt || !del || !freeString) return false;
   UNICODE_STRING ntPath{};
-  if (!toNt(Wide(path).c_str(), &ntPath, nullptr, nullptr)) return false;
+  if (!toNt(WidePath(path).c_str(), &ntPath, nullptr, nullptr)) return false;
   OBJECT_ATTRIBUTES attrs{};
   InitializeObjectAttributes(&attrs, &ntPath, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
   const NTSTATUS status = del(&attrs);
@@ -74,7 +78,7 @@ bool NativeDeleteFile(std::string_view path) {
 }
 
 bool ScheduleDeleteOnReboot(std::string_view path) {
-  return MoveFileExW(Wide(path).c_str(), nullptr,
+  return MoveFileExW(WidePath(path).c_str(), nullptr,
                      MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
@@ -87,7 +91,7 @@ std::optional<std::int64_t> FindEntrySize(std::string_view path) {
   if (got == 0 || got >= need) return std::nullopt;
   full.resize(got);
   WIN32_FIND_DATAW fd{};
-  HANDLE h = FindFirstFileW(full.c_str(), &fd);
+  HANDLE h = FindFirstFileW(WidePath(Narrow(full)).c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   FindClose(h);
   return (static_cast<std::int64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
@@ -95,11 +99,12 @@ std::optional<std::int64_t> FindEntrySize(std::string_view path) {
 
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view suffix) {
   std::vector<std::string> names;
-  std::wstring pattern = Wide(folder);
-  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
-  pattern += L'*' + Wide(suffix);
+  std::string pattern(folder);
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += '*';
+  pattern += suffix;
   WIN32_FIND_DATAW fd{};
-  HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+  HANDLE h = FindFirstFileW(WidePath(pattern).c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring_view n(fd.cFileName);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/error_text.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
@@ -19,7 +20,7 @@ WritableFile::~WritableFile() {
 bool WritableFile::Open(std::string_view path, Mode mode) {
   Close();
   path_ = std::string(path);
-  impl_->h = CreateFileW(win32::Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  impl_->h = CreateFileW(win32::WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          mode == Mode::Truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (impl_->h == INVALID_HANDLE_VALUE) {
