@@ -84,14 +84,48 @@ std::uint64_t Bitmap32::LargeAllocations() {
   return g_largeAllocations.load(std::memory_order_relaxed);
 }
 
-void Bitmap32::SetSize(int width, int height, Pixel fill) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
+void Bitmap32::Allocate(int pixelWidth, int pixelHeight, Pixel fill) {
+  width_ = std::max(0, pixelWidth);
+  height_ = std::max(0, pixelHeight);
   const std::size_t n = static_cast<std::size_t>(width_) * height_;
   if (n >= kLargePixels && n > pixels_.capacity())
     g_largeAllocations.fetch_add(1, std::memory_order_relaxed);
   pixels_.assign(n, fill);
-  clip_ = Bounds();
+  clip_ = PixelBounds();
+}
+
+int Bitmap32::Scaled(int units, int unitsEnd, int pixelsEnd) const {
+  if (scale_ == 1.0) return units;
+  if (units == unitsEnd) return pixelsEnd;
+  return static_cast<int>(std::lround(units * scale_));
+}
+
+void Bitmap32::SetSize(int width, int height, Pixel fill) {
+  unitsW_ = std::max(0, width);
+  unitsH_ = std::max(0, height);
+  if (scale_ == 1.0)
+    Allocate(unitsW_, unitsH_, fill);
+  else
+    Allocate(static_cast<int>(std::lround(unitsW_ * scale_)),
+             static_cast<int>(std::lround(unitsH_ * scale_)), fill);
+}
+
+void Bitmap32::SetScaledSize(int width, int height, double scale, Pixel fill) {
+  scale_ = scale > 0 ? scale : 1.0;
+  SetSize(width, height, fill);
+}
+
+void Bitmap32::SetPixelScale(double scale) {
+  scale_ = scale > 0 ? scale : 1.0;
+  unitsW_ = static_cast<int>(std::lround(width_ / scale_));
+  unitsH_ = static_cast<int>(std::lround(height_ / scale_));
+}
+
+Rect Bitmap32::ToUnits(const Rect& r) const {
+  if (scale_ == 1.0) return r;
+  auto down = [this](int v) { return static_cast<int>(std::floor(v / scale_)); };
+  auto up = [this](int v) { return static_cast<int>(std::ceil(v / scale_)); };
+  return {down(r.left), down(r.top), up(r.right), up(r.bottom)};
 }
 
 Pixel Bitmap32::Read(int x, int y) const {
@@ -99,7 +133,11 @@ Pixel Bitmap32::Read(int x, int y) const {
 }
 
 void Bitmap32::SetClip(const Rect& clip) {
-  clip_ = Intersect(clip, Bounds());
+  clip_ = Intersect(ToPixels(clip), PixelBounds());
+}
+
+void Bitmap32::SetPixelClip(const Rect& clip) {
+  clip_ = Intersect(clip, PixelBounds());
 }
 
 void Bitmap32::Clear(Pixel fill) {
@@ -126,6 +164,10 @@ void OverRow(Pixel* row, int count, Pixel src) {
 }  // namespace
 
 void Bitmap32::FillRect(const Rect& rect, Pixel pixel, CombineMode mode) {
+  FillPixels(ToPixels(rect), pixel, mode);
+}
+
+void Bitmap32::FillPixels(const Rect& rect, Pixel pixel, CombineMode mode) {
   const Rect r = Intersect(rect, clip_);
   if (r.Empty()) return;
   const bool opaque = mode == CombineMode::Copy || AlphaOf(pixel) == 255;
@@ -140,16 +182,27 @@ void Bitmap32::FillRect(const Rect& rect, Pixel pixel, CombineMode mode) {
   }
 }
 
-void Bitmap32::FrameRect(const Rect& r, Pixel pixel, CombineMode mode) {
-  if (r.Empty()) return;
-  FillRect({r.left, r.top, r.right, r.top + 1}, pixel, mode);
-  if (r.Height() > 1) FillRect({r.left, r.bottom - 1, r.right, r.bottom}, pixel, mode);
-  FillRect({r.left, r.top + 1, r.left + 1, r.bottom - 1}, pixel, mode);
-  if (r.Width() > 1) FillRect({r.right - 1, r.top + 1, r.right, r.bottom - 1}, pixel, mode);
+void Bitmap32::FrameRect(const Rect& units, Pixel pixel, CombineMode mode) {
+  if (units.Empty()) return;
+  // The frame is a unit wide: its inner edge is where the unit inside starts.
+  const Rect r = ToPixels(units);
+  const Rect in = ToPixels({units.left + 1, units.top + 1, std::max(units.left + 1, units.right - 1),
+                            std::max(units.top + 1, units.bottom - 1)});
+  FillPixels({r.left, r.top, r.right, in.top}, pixel, mode);
+  if (units.Height() > 1) FillPixels({r.left, in.bottom, r.right, r.bottom}, pixel, mode);
+  FillPixels({r.left, in.top, in.left, in.bottom}, pixel, mode);
+  if (units.Width() > 1) FillPixels({in.right, in.top, r.right, in.bottom}, pixel, mode);
 }
 
 void Bitmap32::Draw(const Bitmap32& src, Rect from, Point at, CombineMode mode) {
   from = Intersect(from, src.Bounds());
+  if (scale_ == 1.0 && src.scale_ == 1.0) return DrawPixels(src, from, at, mode);
+  const Rect to = ToPixels({at.x, at.y, at.x + from.Width(), at.y + from.Height()});
+  StretchPixels(src, src.ToPixels(from), to, mode);
+}
+
+void Bitmap32::DrawPixels(const Bitmap32& src, Rect from, Point at, CombineMode mode) {
+  from = Intersect(from, src.PixelBounds());
   Rect to{at.x, at.y, at.x + from.Width(), at.y + from.Height()};
   const Rect clipped = Intersect(to, clip_);
   if (clipped.Empty()) return;
@@ -167,9 +220,14 @@ void Bitmap32::Draw(const Bitmap32& src, Rect from, Point at, CombineMode mode) 
 
 void Bitmap32::Stretch(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
   from = Intersect(from, src.Bounds());
+  StretchPixels(src, src.ToPixels(from), ToPixels(to), mode);
+}
+
+void Bitmap32::StretchPixels(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
+  from = Intersect(from, src.PixelBounds());
   if (from.Empty() || to.Empty()) return;
   if (from.Width() == to.Width() && from.Height() == to.Height())
-    return Draw(src, from, {to.left, to.top}, mode);
+    return DrawPixels(src, from, {to.left, to.top}, mode);
   const Rect clipped = Intersect(to, clip_);
   if (clipped.Empty()) return;
   if (from.Height() == to.Height() && ColumnsAlike(src, from)) {
@@ -235,6 +293,17 @@ void Bitmap32::Stretch(const Bitmap32& src, Rect from, const Rect& to, CombineMo
 void Bitmap32::Tile(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
   from = Intersect(from, src.Bounds());
   if (from.Empty()) return;
+  if (src.scale_ == scale_) return TilePixels(src, src.ToPixels(from), ToPixels(to), mode);
+  // A tile of another scale is brought to this one first.
+  Bitmap32 tile;
+  tile.SetScaledSize(from.Width(), from.Height(), scale_);
+  tile.StretchPixels(src, src.ToPixels(from), tile.PixelBounds(), CombineMode::Copy);
+  TilePixels(tile, tile.PixelBounds(), ToPixels(to), mode);
+}
+
+void Bitmap32::TilePixels(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
+  from = Intersect(from, src.PixelBounds());
+  if (from.Empty()) return;
   const Rect clipped = Intersect(to, clip_);
   for (int y = clipped.top; y < clipped.bottom; ++y) {
     const Pixel* s = src.Row(from.top + (y - to.top) % from.Height());
@@ -250,30 +319,53 @@ void Bitmap32::DrawNineSlice(const Bitmap32& src, const NineSplit& s, const Rect
   const int w = src.Width(), h = src.Height();
   const int L = to.left, T = to.top, W = to.right, H = to.bottom;
   const int xr = W - (w - s.right), yb = H - (h - s.bottom);  // where the right/bottom parts go
+  // In pixels: the source's cuts at its scale, the destination's at this one. Corners of a
+  // picture of this scale are copied as they are.
+  const Rect sp = src.ToPixels({s.left, s.top, s.right, s.bottom});
+  const int sw = src.width_, sh = src.height_;
+  const Rect d = ToPixels({L, T, W, H});
+  const Rect dc = ToPixels({L + s.left, T + s.top, xr, yb});
+  auto corner = [&](Rect from, Rect dst) {
+    if (dst.Empty() || from.Empty()) return;
+    if (from.Width() == dst.Width() && from.Height() == dst.Height())
+      return DrawPixels(src, from, {dst.left, dst.top}, mode);
+    StretchPixels(src, from, dst, mode);
+  };
   auto edge = [&](Rect from, Rect dst) {
     if (dst.Empty() || from.Empty()) return;
-    if (tile)
-      Tile(src, from, dst, mode);
+    if (tile && src.scale_ == scale_)
+      TilePixels(src, from, dst, mode);
     else
-      Stretch(src, from, dst, mode);
+      StretchPixels(src, from, dst, mode);
   };
-  Draw(src, {0, 0, s.left, s.top}, {L, T}, mode);
-  edge({s.left, 0, s.right, s.top}, {L + s.left, T, xr, T + s.top});
-  Draw(src, {s.right, 0, w, s.top}, {xr, T}, mode);
-  edge({0, s.top, s.left, s.bottom}, {L, T + s.top, L + s.left, yb});
-  Draw(src, {0, s.bottom, s.left, h}, {L, yb}, mode);
-  edge({s.left, s.bottom, s.right, h}, {L + s.left, yb, xr, H});
-  Draw(src, {s.right, s.bottom, w, h}, {xr, yb}, mode);
-  edge({s.right, s.top, w, s.bottom}, {xr, T + s.top, W, yb});
-  edge({s.left, s.top, s.right, s.bottom}, {L + s.left, T + s.top, xr, yb});
+  // Corners keep their own size in pixels where the source has one of this scale.
+  const bool same = src.scale_ == scale_;
+  const int cl = same ? sp.left : dc.left - d.left, ct = same ? sp.top : dc.top - d.top;
+  const int cr = same ? sw - sp.right : d.right - dc.right;
+  const int cb = same ? sh - sp.bottom : d.bottom - dc.bottom;
+  const int x1 = d.left + cl, y1 = d.top + ct, x2 = d.right - cr, y2 = d.bottom - cb;
+  corner({0, 0, sp.left, sp.top}, {d.left, d.top, x1, y1});
+  edge({sp.left, 0, sp.right, sp.top}, {x1, d.top, x2, y1});
+  corner({sp.right, 0, sw, sp.top}, {x2, d.top, d.right, y1});
+  edge({0, sp.top, sp.left, sp.bottom}, {d.left, y1, x1, y2});
+  corner({0, sp.bottom, sp.left, sh}, {d.left, y2, x1, d.bottom});
+  edge({sp.left, sp.bottom, sp.right, sh}, {x1, y2, x2, d.bottom});
+  corner({sp.right, sp.bottom, sw, sh}, {x2, y2, d.right, d.bottom});
+  edge({sp.right, sp.top, sw, sp.bottom}, {x2, y1, d.right, y2});
+  edge({sp.left, sp.top, sp.right, sp.bottom}, {x1, y1, x2, y2});
 }
 
-void Bitmap32::CopyFrom(const Bitmap32& src, const Rect& rect) {
+void Bitmap32::CopyFrom(const Bitmap32& src, const Rect& units) {
+  // The copy has the source's scale and exactly the pixels `units` covers there.
+  const Rect rect = src.ToPixels(units);
   const Rect inside = Intersect(rect, src.clip_);
+  scale_ = src.scale_;
+  unitsW_ = units.Width();
+  unitsH_ = units.Height();
   if (width_ != rect.Width() || height_ != rect.Height())
-    SetSize(rect.Width(), rect.Height());
+    Allocate(rect.Width(), rect.Height(), kTransparent);
   else
-    clip_ = Bounds();
+    clip_ = PixelBounds();
   if (inside != rect) std::fill(pixels_.begin(), pixels_.end(), src.OuterColor);
   for (int y = inside.top; y < inside.bottom; ++y)
     std::copy(src.Row(y) + inside.left, src.Row(y) + inside.right,
@@ -281,17 +373,14 @@ void Bitmap32::CopyFrom(const Bitmap32& src, const Rect& rect) {
 }
 
 Bitmap32 Bitmap32::Copy(const Rect& rect) const {
-  const Rect inside = Intersect(rect, clip_);
-  Bitmap32 out(rect.Width(), rect.Height(), inside == rect ? kTransparent : OuterColor);
-  for (int y = inside.top; y < inside.bottom; ++y)
-    std::copy(Row(y) + inside.left, Row(y) + inside.right,
-              out.Row(y - rect.top) + (inside.left - rect.left));
+  Bitmap32 out;
+  out.CopyFrom(*this, rect);
   return out;
 }
 
 void SetAlphaRect(Bitmap32& bitmap, const Rect& rect, int alpha) {
   const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)) << 24;
-  const Rect r = Intersect(rect, bitmap.Clip());
+  const Rect r = Intersect(bitmap.ToPixels(rect), bitmap.PixelClip());
   for (int y = r.top; y < r.bottom; ++y) {
     Pixel* row = bitmap.Row(y);
     for (int x = r.left; x < r.right; ++x) row[x] = (row[x] & 0xFFFFFF) | a;
@@ -300,7 +389,7 @@ void SetAlphaRect(Bitmap32& bitmap, const Rect& rect, int alpha) {
 
 void FadeRect(Bitmap32& bitmap, const Rect& rect, int alpha) {
   const auto f = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
-  const Rect r = Intersect(rect, bitmap.Clip());
+  const Rect r = Intersect(bitmap.ToPixels(rect), bitmap.PixelClip());
   for (int y = r.top; y < r.bottom; ++y) {
     Pixel* row = bitmap.Row(y);
     for (int x = r.left; x < r.right; ++x) {
@@ -311,8 +400,9 @@ void FadeRect(Bitmap32& bitmap, const Rect& rect, int alpha) {
   }
 }
 
-void RestoreBackground(Bitmap32& surface, const Bitmap32& back, const Rect& rect) {
-  const Rect r = Intersect(rect, surface.Clip());
+void RestoreBackground(Bitmap32& surface, const Bitmap32& back, const Rect& units) {
+  const Rect rect = surface.ToPixels(units);
+  const Rect r = Intersect(rect, surface.PixelClip());
   for (int y = r.top; y < r.bottom; ++y) {
     Pixel* row = surface.Row(y);
     for (int x = r.left; x < r.right; ++x) row[x] = back.Read(x - rect.left, y - rect.top);
@@ -334,8 +424,8 @@ bool SavePng(const Bitmap32& bitmap, const std::string& path) {
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(bitmap.Width());
-  image.height = static_cast<png_uint_32>(bitmap.Height());
+  image.width = static_cast<png_uint_32>(bitmap.PixelWidth());
+  image.height = static_cast<png_uint_32>(bitmap.PixelHeight());
   image.format = PNG_FORMAT_RGBA;
   // libpng's simplified writer opens the file itself (UTF-8 paths are fine on both systems
   // for the ASCII build folders this is used for).

@@ -2,6 +2,13 @@
 // an outer colour (what reads outside the clip give), and the drawing the skin relies on:
 // fills, copies, the two combine modes, stretching, tiling, nine-slice drawing and the alpha
 // routines SetAlphaRect, FadeRect and RestoreBackground.
+//
+// A bitmap has a pixel scale (a display's DPI / 96): its size, the clip and every rectangle
+// and point the drawing takes are in units of 1/96 inch, its pixels are units times the scale.
+// This is the one place where the layout's units become pixels: a form drawn into a surface
+// of scale 1.5 is drawn at 150 %, with text rasterised at that size and pictures of the same
+// scale copied pixel for pixel (a picture of another scale is resampled). Row/At/Pixels/View
+// and Read address pixels. At scale 1 units and pixels are the same.
 #pragma once
 
 #include <cstdint>
@@ -37,14 +44,31 @@ class Bitmap32 {
   Bitmap32() = default;
   Bitmap32(int width, int height, Pixel fill = kTransparent);
 
+  // The size in units at the bitmap's scale (its pixels: the units times the scale, rounded).
   void SetSize(int width, int height, Pixel fill = kTransparent);  // resets the clip
+  // The scale and the size in units at once.
+  void SetScaledSize(int width, int height, double scale, Pixel fill = kTransparent);
+  double Scale() const { return scale_; }
+  // Takes the pixels as they are as a picture of `scale` (art rendered at 150 %): the size in
+  // units becomes the pixels divided by the scale.
+  void SetPixelScale(double scale);
   // How many pixel stores of 64 KiB and more were allocated in this process (a window- or
   // list-sized one each frame shows in a profile as fresh pages; tests and benchmarks read it).
   static std::uint64_t LargeAllocations();
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return unitsW_; }
+  int Height() const { return unitsH_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
-  Rect Bounds() const { return {0, 0, width_, height_}; }
+  Rect Bounds() const { return {0, 0, unitsW_, unitsH_}; }
+  // The pixels: how many, and where a rectangle or point in units lies.
+  int PixelWidth() const { return width_; }
+  int PixelHeight() const { return height_; }
+  Rect PixelBounds() const { return {0, 0, width_, height_}; }
+  Rect ToPixels(const Rect& units) const {
+    return {PixelX(units.left), PixelY(units.top), PixelX(units.right), PixelY(units.bottom)};
+  }
+  Point ToPixels(Point units) const { return {PixelX(units.x), PixelY(units.y)}; }
+  // The units a rectangle of pixels covers (rounded outwards).
+  Rect ToUnits(const Rect& pixels) const;
 
   Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
@@ -59,8 +83,10 @@ class Bitmap32 {
   // Drawing stays inside the clip rectangle (itself inside the bitmap). ScopedClip narrows it
   // for a block and puts it back.
   void SetClip(const Rect& clip);
-  void ResetClip() { clip_ = Bounds(); }
-  const Rect& Clip() const { return clip_; }
+  void ResetClip() { clip_ = PixelBounds(); }
+  Rect Clip() const { return ToUnits(clip_); }
+  const Rect& PixelClip() const { return clip_; }
+  void SetPixelClip(const Rect& clip);
   Pixel OuterColor = kTransparent;
 
   void Clear(Pixel fill);  // the whole bitmap, ignoring the clip
@@ -86,13 +112,28 @@ class Bitmap32 {
   void CopyFrom(const Bitmap32& src, const Rect& rect);
 
   bool operator==(const Bitmap32& other) const {
-    return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+    return width_ == other.width_ && height_ == other.height_ && unitsW_ == other.unitsW_ &&
+           unitsH_ == other.unitsH_ && pixels_ == other.pixels_;
   }
 
  private:
-  int width_ = 0;
+  // A unit coordinate in pixels; the far edge is the last pixel's edge exactly.
+  int PixelX(int x) const { return Scaled(x, unitsW_, width_); }
+  int PixelY(int y) const { return Scaled(y, unitsH_, height_); }
+  int Scaled(int units, int unitsEnd, int pixelsEnd) const;
+  void Allocate(int pixelWidth, int pixelHeight, Pixel fill);
+  // The pixel-level drawing the unit-level calls come down to.
+  void FillPixels(const Rect& r, Pixel pixel, CombineMode mode);
+  void DrawPixels(const Bitmap32& src, Rect from, Point at, CombineMode mode);
+  void StretchPixels(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode);
+  void TilePixels(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode);
+
+  int width_ = 0;  // pixels
   int height_ = 0;
-  Rect clip_;
+  int unitsW_ = 0;
+  int unitsH_ = 0;
+  double scale_ = 1.0;
+  Rect clip_;  // pixels
   std::vector<Pixel> pixels_;
 };
 
@@ -104,20 +145,21 @@ void FadeRect(Bitmap32& bitmap, const Rect& rect, int alpha);
 // its outer colour is used.
 void RestoreBackground(Bitmap32& surface, const Bitmap32& backBuffer, const Rect& rect);
 
-// Writes the bitmap as an 8-bit RGBA PNG (straight alpha). False when the file cannot be made.
+// Writes the bitmap's pixels as an 8-bit RGBA PNG (straight alpha). False when the file
+// cannot be made.
 bool SavePng(const Bitmap32& bitmap, const std::string& path);
 
 // Narrows a bitmap's clip to its intersection with `rect` for the life of the object, then
 // restores the clip it found.
 class ScopedClip {
  public:
-  ScopedClip(Bitmap32& target, const Rect& rect) : target_(target), saved_(target.Clip()) {
-    target_.SetClip(platform::Intersect(saved_, rect));
+  ScopedClip(Bitmap32& target, const Rect& rect) : target_(target), saved_(target.PixelClip()) {
+    target_.SetPixelClip(platform::Intersect(saved_, target.ToPixels(rect)));
   }
-  ~ScopedClip() { target_.SetClip(saved_); }
+  ~ScopedClip() { target_.SetPixelClip(saved_); }
   ScopedClip(const ScopedClip&) = delete;
   ScopedClip& operator=(const ScopedClip&) = delete;
-  bool Empty() const { return target_.Clip().Empty(); }
+  bool Empty() const { return target_.PixelClip().Empty(); }
 
  private:
   Bitmap32& target_;

@@ -1,6 +1,7 @@
 #include "gfx/text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/text.h"
 
@@ -9,12 +10,14 @@ namespace {
 
 constexpr std::u16string_view kEllipsis = u"...";
 
-int Width(const Font& font, std::u16string_view text) {
-  return platform::MeasureRun(font.Spec(), text);
+using platform::FontSpec;
+
+int Width(const FontSpec& font, std::u16string_view text) {
+  return platform::MeasureRun(font, text);
 }
 
 // The longest start of `line` that fits `width` with "..." after it.
-std::u16string WithEllipsis(const Font& font, std::u16string line, int width) {
+std::u16string WithEllipsis(const FontSpec& font, std::u16string line, int width) {
   if (Width(font, line) <= width) return line;
   while (!line.empty() && Width(font, std::u16string(line) + std::u16string(kEllipsis)) > width)
     line.pop_back();
@@ -22,7 +25,7 @@ std::u16string WithEllipsis(const Font& font, std::u16string line, int width) {
 }
 
 // Greedy breaking at blanks; a word longer than the width breaks between characters.
-void Wrap(const Font& font, std::u16string_view paragraph, int width,
+void Wrap(const FontSpec& font, std::u16string_view paragraph, int width,
           std::vector<std::u16string>& out) {
   std::u16string line;
   std::size_t pos = 0;
@@ -49,7 +52,7 @@ void Wrap(const Font& font, std::u16string_view paragraph, int width,
   out.push_back(line);
 }
 
-std::vector<std::u16string> Lines(const Font& font, std::string_view utf8, int width,
+std::vector<std::u16string> Lines(const FontSpec& font, std::string_view utf8, int width,
                                   const TextFormat& f) {
   std::u16string text = Utf8ToUtf16(utf8);
   std::vector<std::u16string> paragraphs;
@@ -87,21 +90,22 @@ int LineHeight(const Font& font) {
 }
 
 TextSize MeasureText(const Font& font, std::string_view text) {
-  return {Width(font, Utf8ToUtf16(text)), LineHeight(font)};
+  return {Width(font.Spec(), Utf8ToUtf16(text)), LineHeight(font)};
 }
 
 std::vector<std::string> LayoutLines(const Font& font, std::string_view text, int width,
                                      const TextFormat& format) {
   std::vector<std::string> out;
-  for (const std::u16string& l : Lines(font, text, width, format)) out.push_back(Utf16ToUtf8(l));
+  for (const std::u16string& l : Lines(font.Spec(), text, width, format))
+    out.push_back(Utf16ToUtf8(l));
   return out;
 }
 
 TextSize MeasureTextBlock(const Font& font, std::string_view text, int width,
                           const TextFormat& format) {
   TextSize size;
-  const auto lines = Lines(font, text, width, format);
-  for (const std::u16string& l : lines) size.width = std::max(size.width, Width(font, l));
+  const auto lines = Lines(font.Spec(), text, width, format);
+  for (const std::u16string& l : lines) size.width = std::max(size.width, Width(font.Spec(), l));
   size.height = static_cast<int>(lines.size()) * LineHeight(font);
   return size;
 }
@@ -112,25 +116,30 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   Bitmap32 work = bitmap.Copy(rect);
   const Bitmap32 before = work;
 
-  const platform::FontMetrics metrics = platform::MeasureFont(font.Spec());
+  // Everything below is in the copy's pixels, with the font at the bitmap's scale.
+  const FontSpec spec = font.Spec(static_cast<int>(std::lround(96 * bitmap.Scale())));
+  const int boxW = work.PixelWidth(), boxH = work.PixelHeight();
+  const platform::FontMetrics metrics = platform::MeasureFont(spec);
   const int lineHeight = metrics.Height();
-  const auto lines = Lines(font, text, rect.Width(), format);
+  const auto lines = Lines(spec, text, boxW, format);
   const int blockHeight = static_cast<int>(lines.size()) * lineHeight;
   int top = 0;
-  if (format.valign == VAlign::Center) top = (rect.Height() - blockHeight) / 2;
-  if (format.valign == VAlign::Bottom) top = rect.Height() - blockHeight;
-  const platform::PixelTarget target{work.Pixels().data(), work.Width(), work.Height()};
+  if (format.valign == VAlign::Center) top = (boxH - blockHeight) / 2;
+  if (format.valign == VAlign::Bottom) top = boxH - blockHeight;
+  const platform::PixelTarget target{work.Pixels().data(), boxW, boxH};
   for (const std::u16string& line : lines) {
-    const int width = Width(font, line);
+    const int width = Width(spec, line);
     int left = 0;
-    if (format.align == HAlign::Center) left = (rect.Width() - width) / 2;
-    if (format.align == HAlign::Right) left = rect.Width() - width;
+    if (format.align == HAlign::Center) left = (boxW - width) / 2;
+    if (format.align == HAlign::Right) left = boxW - width;
     const int baseline = top + metrics.ascent;
-    platform::DrawRun(target, work.Bounds(), font.Spec(), left, baseline, line, font.color);
+    platform::DrawRun(target, work.PixelBounds(), spec, left, baseline, line, font.color);
     if (font.underline) {
-      const int thickness = std::max(1, font.sizePt / 10);
-      const Rect bar{left, baseline + 1, left + width, baseline + 1 + thickness};
-      work.FillRect(bar, Opaque(font.color), CombineMode::Copy);
+      const int thickness = std::max(1, spec.sizePt * spec.dpi / 960);
+      const Rect bar = Intersect({left, baseline + 1, left + width, baseline + 1 + thickness},
+                                 work.PixelBounds());
+      for (int y = bar.top; y < bar.bottom; ++y)
+        std::fill(work.Row(y) + bar.left, work.Row(y) + bar.right, Opaque(font.color));
     }
     top += lineHeight;
   }

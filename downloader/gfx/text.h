@@ -21,7 +21,8 @@ struct Font {
   bool underline = false;
   std::uint32_t color = 0x000000;  // 0xRRGGBB
   std::uint8_t charset = 1;        // DEFAULT_CHARSET
-  platform::FontSpec Spec() const { return {name, sizePt, bold, italic, charset}; }
+  // At 96 dots per inch (layout units), or at the DPI of a surface of another scale.
+  platform::FontSpec Spec(int dpi = 96) const { return {name, sizePt, bold, italic, charset, dpi}; }
   friend bool operator==(const Font&, const Font&) = default;
 };
 
@@ -41,6 +42,7 @@ struct TextSize {
   int height = 0;
 };
 
+// Measures are in layout units (96 dots per inch).
 int LineHeight(const Font& font);
 // One line, as it stands.
 TextSize MeasureText(const Font& font, std::string_view text);
@@ -53,7 +55,8 @@ TextSize MeasureTextBlock(const Font& font, std::string_view text, int width,
 
 // Draws `text` in `rect` of `bitmap`. For an empty rect nothing happens. The pixels under the
 // rect are copied (outer colour outside the clip), the text is drawn into the copy, every
-// changed pixel keeps the alpha it had, and the copy goes back to the rect unblended.
+// changed pixel keeps the alpha it had, and the copy goes back to the rect unblended. The
+// text is laid out and rasterised at the bitmap's scale (its pixels, not stretched units).
 void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const TextFormat& format,
                    std::string_view text);
 

@@ -13,10 +13,11 @@ namespace qlm::platform {
 
 struct FontSpec {
   std::string name = "Tahoma";
-  int sizePt = 8;  // points at 96 dots per inch
+  int sizePt = 8;
   bool bold = false;
   bool italic = false;
   std::uint8_t charset = 1;  // DEFAULT_CHARSET
+  int dpi = 96;              // the pixels of an inch where it is drawn (a point is 1/72 inch)
   friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 

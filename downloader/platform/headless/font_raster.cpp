@@ -44,7 +44,7 @@ Faces& Shared() {
 }
 
 int PixelSize(const FontSpec& font) {
-  return std::max(1, (font.sizePt * 96 + 36) / 72);
+  return std::max(1, (font.sizePt * font.dpi + 36) / 72);
 }
 
 FT_Face Face(Faces& f, const FontSpec& font) {

@@ -38,10 +38,10 @@ std::wstring Wide(std::string_view s) {
 }
 
 HFONT Font(FontCache& c, const FontSpec& f) {
-  const auto key = std::make_tuple(f.name, f.sizePt, f.bold, f.italic, int{f.charset});
+  const auto key = std::make_tuple(f.name, f.sizePt, f.bold, f.italic, int{f.charset}, f.dpi);
   if (auto it = c.fonts.find(key); it != c.fonts.end()) return it->second;
   LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(f.sizePt, 96, 72);
+  lf.lfHeight = -MulDiv(f.sizePt, f.dpi, 72);
   lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = f.italic ? TRUE : FALSE;
   lf.lfCharSet = f.charset;
