@@ -1,6 +1,7 @@
 #include "framework/form.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/hint_window.h"
 #include "platform/keys.h"
@@ -11,16 +12,20 @@ namespace qlm::fw {
 struct Form::WindowInput : platform::WindowEvents {
   explicit WindowInput(Form& f) : form(f) {}
   Form& form;
-  void OnMouseMove(Point p, KeyModifiers m) override { form.HandleMouseMove(p, m); }
+  void OnMouseMove(Point p, KeyModifiers m) override { form.HandleMouseMove(form.Units(p), m); }
   void OnMouseDown(MouseButton b, Point p, KeyModifiers m) override {
-    form.HandleMouseDown(b, p, m);
+    form.HandleMouseDown(b, form.Units(p), m);
   }
-  void OnMouseUp(MouseButton b, Point p, KeyModifiers m) override { form.HandleMouseUp(b, p, m); }
+  void OnMouseUp(MouseButton b, Point p, KeyModifiers m) override {
+    form.HandleMouseUp(b, form.Units(p), m);
+  }
   void OnDoubleClick(MouseButton b, Point p, KeyModifiers m) override {
-    form.HandleDoubleClick(b, p, m);
+    form.HandleDoubleClick(b, form.Units(p), m);
   }
   void OnMouseLeave() override { form.HandleMouseLeave(); }
-  void OnWheel(int delta, Point p, KeyModifiers m) override { form.HandleWheel(delta, p, m); }
+  void OnWheel(int delta, Point p, KeyModifiers m) override {
+    form.HandleWheel(delta, form.Units(p), m);
+  }
   void OnKeyDown(int key, KeyModifiers m) override { form.HandleKeyDown(key, m); }
   void OnKeyUp(int key, KeyModifiers m) override { form.HandleKeyUp(key, m); }
   void OnChar(char32_t ch) override { form.HandleChar(ch); }
@@ -29,6 +34,7 @@ struct Form::WindowInput : platform::WindowEvents {
   void OnSystemMinimize() override { form.HandleSystemCommand(false); }
   void OnSystemMaximize() override { form.HandleSystemCommand(true); }
   void OnMoved(Rect bounds) override { form.HandleMoved(bounds); }
+  void OnDpiChanged(int dpi, Rect suggested) override { form.HandleDpiChanged(dpi, suggested); }
   void OnUserMessage(std::uint32_t msg) override {
     if (form.OnUserMessage) form.OnUserMessage(form, msg);
   }
@@ -41,7 +47,7 @@ struct Form::WindowInput : platform::WindowEvents {
     return taken;
   }
   void OnDrop(const platform::DroppedData& data, Point at) override {
-    if (form.OnDrop) form.OnDrop(form, data, at);
+    if (form.OnDrop) form.OnDrop(form, data, form.Units(at));
   }
 };
 
@@ -70,15 +76,72 @@ Form* Form::OwnerForm() {
   return Control::OwnerForm();
 }
 
+// ------------------------------------------------------------------ scale
+
+double Form::Scale() const {
+  if (Embedded()) {
+    const Control* host = Parent();
+    while (host && host->Parent()) host = host->Parent();
+    if (const auto* hostForm = dynamic_cast<const Form*>(host); hostForm && hostForm != this)
+      return hostForm->Scale();
+  }
+  return scale_;
+}
+
+int Form::Pixels(int units) const {
+  return scale_ == 1.0 ? units : static_cast<int>(std::lround(units * scale_));
+}
+
+Point Form::Units(Point p) const {
+  if (scale_ == 1.0) return p;
+  return {static_cast<int>(std::floor(p.x / scale_)), static_cast<int>(std::floor(p.y / scale_))};
+}
+
+Rect Form::ScreenPixels(const Rect& u) const {
+  const int left = Pixels(u.left), top = Pixels(u.top);
+  return {left, top, left + Pixels(u.Width()), top + Pixels(u.Height())};
+}
+
+Point Form::ScreenPixels(Point u) const {
+  return {Pixels(u.x), Pixels(u.y)};
+}
+
+Rect Form::ScreenUnits(const Rect& px) const {
+  if (scale_ == 1.0) return px;
+  auto units = [this](int v) { return static_cast<int>(std::lround(v / scale_)); };
+  return {units(px.left), units(px.top), units(px.right), units(px.bottom)};
+}
+
+Rect Form::WorkArea() const {
+  return ScreenUnits(platform::PrimaryWorkArea());
+}
+
+void Form::SizeSurface() {
+  surface_.SetScaledSize(Width(), Height(), scale_);
+}
+
+void Form::HandleDpiChanged(int dpi, Rect suggested) {
+  if (Embedded() || dpi <= 0) return;
+  scale_ = dpi / 96.0;
+  // The size in units stays; the place is where the system suggests.
+  const Rect at = ScreenUnits(suggested);
+  bounds_ = {at.left, at.top, at.left + Width(), at.top + Height()};
+  if (window_) window_->SetBounds(ScreenPixels(bounds_));
+  SizeSurface();
+  if (OnScaleChanged) OnScaleChanged(*this);
+  dirty_ = surface_.Bounds();
+  Update();
+}
+
 // ------------------------------------------------------------------ window
 
 Rect Form::PlacedBounds() const {
   Rect b = bounds_;
   const int w = b.Width(), h = b.Height();
   Rect around;
-  if (Position == FormPosition::ScreenCenter) around = platform::PrimaryWorkArea();
+  if (Position == FormPosition::ScreenCenter) around = WorkArea();
   if (Position == FormPosition::OwnerCenter)
-    around = Owner && Owner->IsShowing() ? Owner->Bounds() : platform::PrimaryWorkArea();
+    around = Owner && Owner->IsShowing() ? Owner->Bounds() : WorkArea();
   if (!around.Empty()) {
     b.left = around.left + (around.Width() - w) / 2;
     b.top = around.top + (around.Height() - h) / 2;
@@ -97,19 +160,22 @@ void Form::Show() {
     if (window_) window_->Activate();
     return;
   }
-  const Rect placed = PlacedBounds();
   if (!window_) {
+    // The screen's scale to place it; the window's own once it is there.
+    scale_ = platform::SystemDpi() / 96.0;
     platform::TopWindowParams params;
     params.title = Caption;
-    params.bounds = placed;
+    params.bounds = ScreenPixels(PlacedBounds());
     params.toolWindow = ToolWindow;
     params.topMost = TopMost;
     params.owner = Owner && Owner->Window() ? Owner->Window()->Id() : 0;
     window_ = std::make_unique<platform::TopWindow>(params, input_.get());
+    scale_ = window_->Dpi() / 96.0;
   }
+  const Rect placed = PlacedBounds();
   bounds_ = placed;
-  window_->SetBounds(placed);
-  surface_.SetSize(Width(), Height());
+  window_->SetBounds(ScreenPixels(placed));
+  SizeSurface();
   showing_ = true;
   visible_ = true;
   if (OnShow) OnShow(*this);
@@ -174,8 +240,8 @@ void Form::EmbedInto(Control& panel) {
 
 void Form::Resized() {
   if (Embedded() || !window_) return;
-  window_->SetBounds(bounds_);
-  surface_.SetSize(Width(), Height());
+  window_->SetBounds(ScreenPixels(bounds_));
+  SizeSurface();
   dirty_ = surface_.Bounds();
   Update();
 }
@@ -190,12 +256,13 @@ Rect Form::Constrained(const Rect& wanted) const {
 }
 
 void Form::Moved() {
-  if (!Embedded() && window_) window_->SetBounds(bounds_);
+  if (!Embedded() && window_) window_->SetBounds(ScreenPixels(bounds_));
 }
 
-void Form::HandleMoved(Rect bounds) {
+void Form::HandleMoved(Rect pixels) {
   // The system moved the window: keep the size we draw, take the place.
-  bounds_ = {bounds.left, bounds.top, bounds.left + Width(), bounds.top + Height()};
+  const Rect at = ScreenUnits(pixels);
+  bounds_ = {at.left, at.top, at.left + Width(), at.top + Height()};
 }
 
 // ------------------------------------------------------------------ painting
@@ -243,11 +310,13 @@ void Form::Update() {
   }
   PaintTree(*this, surface_, dirty);
   surface_.ResetClip();
-  window_->Present(surface_.View(), dirty);
+  window_->Present(surface_.View(), surface_.ToPixels(dirty));
 }
 
 void Form::PresentSurface(std::optional<Rect> dirty) {
-  if (!Embedded() && window_ && !surface_.Empty()) window_->Present(surface_.View(), dirty);
+  if (Embedded() || !window_ || surface_.Empty()) return;
+  if (dirty) dirty = surface_.ToPixels(*dirty);
+  window_->Present(surface_.View(), dirty);
 }
 
 namespace {
@@ -350,10 +419,9 @@ void Form::SetHot(Control* control) {
 
 void Form::ShowHintNow() {
   if (!hintFor_ || !window_ || hintFor_->Hint.empty()) return;
-  const Rect b = window_->Bounds();
   hint_ = std::make_unique<HintWindow>(
-      hintFor_->Hint, Point{b.left + lastMouse_.x, b.top + lastMouse_.y + 20}, window_->Id(),
-      hintFor_->HintStyle ? *hintFor_->HintStyle : HintLook{});
+      hintFor_->Hint, ScreenPixels(Point{Left() + lastMouse_.x, Top() + lastMouse_.y + 20}),
+      window_->Id(), hintFor_->HintStyle ? *hintFor_->HintStyle : HintLook{}, scale_);
   hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
 }
 
@@ -362,8 +430,9 @@ void Form::ShowTextHint(Control& control, const std::string& text, Point local) 
   hint_.reset();
   if (text.empty() || !window_) return;
   const Point at = control.ToScreen(local);
-  hint_ = std::make_unique<HintWindow>(text, Point{at.x, at.y + 20}, window_->Id(),
-                                       control.HintStyle ? *control.HintStyle : HintLook{});
+  hint_ = std::make_unique<HintWindow>(text, ScreenPixels(Point{at.x, at.y + 20}), window_->Id(),
+                                       control.HintStyle ? *control.HintStyle : HintLook{},
+                                       scale_);
   hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
 }
 

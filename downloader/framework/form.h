@@ -2,6 +2,11 @@
 // layered window) and embeddable forms placed into a panel of another form. A form is the root
 // of its control tree: it composes the controls into its surface, presents only what changed,
 // and routes the mouse (hover, capture, click), the keyboard (focus, Tab order) and hints.
+//
+// Display scale: every position and size of a form and its controls is in units of 1/96 inch.
+// A top-level form has the scale of the screen its window is on (DPI / 96, read when the
+// window is made and changed when the system says so); its surface has that scale, and the
+// form turns the window's pixels (input, moves, the screen) into units and back, here only.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +63,18 @@ class Form : public Control {
       OnDataHandedOver;
   // Texts, links or files dropped on the window (while Window()->AcceptDrops is on).
   std::function<void(Form&, const platform::DroppedData& data, Point at)> OnDrop;
+  // The window's display scale changed (the surface is already of the new one).
+  std::function<void(Form&)> OnScaleChanged;
 
-  // ---- the window. Bounds() of a top-level form are in screen coordinates.
+  // ---- the window. Bounds() of a top-level form are in screen coordinates (in units: the
+  // screen's pixels divided by the form's scale).
+  double Scale() const;  // an embedded form's is its host's
+  // The primary screen's work area in this form's units.
+  Rect WorkArea() const;
+  // Screen rectangles and points between this form's units and the screen's pixels.
+  Rect ScreenPixels(const Rect& units) const;
+  Point ScreenPixels(Point units) const;
+  Rect ScreenUnits(const Rect& pixels) const;
   void Show();
   void Hide();
   void Close();  // asks OnCloseQuery, then OnClose; a modal form ends with mrCancel
@@ -141,9 +156,15 @@ class Form : public Control {
   void HandleCloseRequest();
   void HandleSystemCommand(bool maximize);
   void HandleMoved(Rect bounds);
+  void HandleDpiChanged(int dpi, Rect suggested);
+  // The window's pixels as units.
+  Point Units(Point pixels) const;
+  int Pixels(int units) const;
+  void SizeSurface();
 
   std::unique_ptr<WindowInput> input_;
   std::unique_ptr<platform::TopWindow> window_;
+  double scale_ = 1.0;
   Bitmap32 surface_;
   Rect dirty_;
   bool paintPending_ = false;

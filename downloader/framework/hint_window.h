@@ -24,9 +24,10 @@ struct HintLook {
 
 class HintWindow {
  public:
-  // Shows `text` with its top-left corner near `screen` (kept on the work area).
+  // Shows `text` with its top-left corner near `screen` (pixels; kept on the work area),
+  // drawn at `scale` (its owner's).
   HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner,
-             const HintLook& look = {});
+             const HintLook& look = {}, double scale = 1.0);
   const std::string& Text() const { return text_; }
   platform::TopWindow& Window() { return window_; }
 

@@ -70,6 +70,9 @@ class WindowEvents {
   // The system asks to maximise the window; the window decides what that means.
   virtual void OnSystemMaximize() {}
   virtual void OnMoved(Rect /*bounds*/) {}
+  // The window's display scale changed (moved to another screen, the scale set anew): its
+  // dots per inch now, and the screen rectangle the system suggests for it.
+  virtual void OnDpiChanged(int /*dpi*/, Rect /*suggested*/) {}
   // A program message (WM_USER and above) sent to the window; its parameters are not read.
   virtual void OnUserMessage(std::uint32_t /*msg*/) {}
   // The clipboard's content changed (only while WatchClipboard is on).
@@ -124,6 +127,8 @@ class TopWindow {
   void AcceptDrops(bool on);
   // Flashes the task-bar button once (it stays marked until the window is activated).
   void FlashTaskbarButton();
+  // The dots per inch of the screen the window is on (96 at 100 %).
+  int Dpi() const;
   WindowId Id() const;
 
   struct Impl;
@@ -135,6 +140,8 @@ class TopWindow {
 
 // The primary screen without the task bar, in screen coordinates.
 Rect PrimaryWorkArea();
+// The dots per inch of the primary screen (what a new window starts with; 96 at 100 %).
+int SystemDpi();
 
 // What the screen shows in `area` (0xAARRGGBB, opaque), for tests and screenshots.
 std::vector<std::uint32_t> CaptureScreen(const Rect& area);

@@ -75,5 +75,9 @@ CursorShape CursorOf(const TopWindow& window);
 
 // Sets the primary work area (defaults to 1280 x 760 at the origin).
 void SetWorkArea(const Rect& area);
+// The screen's dots per inch (96 unless set): what windows made from now on report.
+void SetScreenDpi(int dpi);
+// The window is moved to a screen of `dpi`; the system suggests `suggested` for it.
+void InjectDpiChange(TopWindow& w, int dpi, const Rect& suggested);
 
 }  // namespace qlm::platform::headless

@@ -23,6 +23,7 @@ struct TopWindow::Impl {
   bool watchingClipboard = false;
   bool acceptingDrops = false;
   int flashes = 0;
+  int dpi = 96;
   headless::PresentedPicture picture;
 };
 
@@ -33,6 +34,7 @@ TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
   impl_->params = params;
   impl_->events = events;
   impl_->bounds = params.bounds;
+  impl_->dpi = L.screenDpi;
   L.topWindows[impl_->id] = this;
 }
 
@@ -173,9 +175,15 @@ std::vector<std::uint32_t> CaptureScreen(const Rect& area) {
 WindowId TopWindow::Id() const {
   return impl_->id;
 }
+int TopWindow::Dpi() const {
+  return impl_->dpi;
+}
 
 Rect PrimaryWorkArea() {
   return Loop().workArea;
+}
+int SystemDpi() {
+  return Loop().screenDpi;
 }
 
 // The test controls below reach the window's parts through this friend.
@@ -300,6 +308,14 @@ CursorShape CursorOf(const TopWindow& w) {
 }
 void SetWorkArea(const Rect& area) {
   Loop().workArea = area;
+}
+void SetScreenDpi(int dpi) {
+  Loop().screenDpi = dpi;
+}
+void InjectDpiChange(TopWindow& w, int dpi, const Rect& suggested) {
+  TopWindowAccess::Of(w).dpi = dpi;
+  if (auto* e = EventsOf(w)) e->OnDpiChanged(dpi, suggested);
+  RunUntilIdle();
 }
 
 }  // namespace headless

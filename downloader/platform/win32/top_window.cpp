@@ -41,6 +41,21 @@ KeyModifiers Modifiers() {
           (GetKeyState(VK_MENU) & 0x8000) != 0};
 }
 
+// The per-monitor DPI calls came with Windows 10; older systems have one DPI for the screen.
+template <typename Fn>
+Fn User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                : nullptr;
+}
+
+int ScreenDcDpi() {
+  HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
 Point ClientPoint(LPARAM lParam) {
   return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
@@ -142,6 +157,11 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
       RECT r;
       GetWindowRect(hwnd, &r);
       ev->OnMoved({r.left, r.top, r.right, r.bottom});
+      return 0;
+    }
+    case 0x02E0: {  // WM_DPICHANGED: the new DPI, and where the system suggests the window goes
+      const auto* r = reinterpret_cast<const RECT*>(lParam);
+      if (r) ev->OnDpiChanged(LOWORD(wParam), {r->left, r->top, r->right, r->bottom});
       return 0;
     }
     case WM_CLIPBOARDUPDATE:
@@ -288,6 +308,20 @@ void TopWindow::ReleaseMouse() {
 }
 WindowId TopWindow::Id() const {
   return reinterpret_cast<WindowId>(impl_->hwnd);
+}
+
+int TopWindow::Dpi() const {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto forWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  const int dpi = forWindow ? static_cast<int>(forWindow(impl_->hwnd)) : 0;
+  return dpi > 0 ? dpi : SystemDpi();
+}
+
+int SystemDpi() {
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  static const auto forSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
+  const int dpi = forSystem ? static_cast<int>(forSystem()) : 0;
+  return dpi > 0 ? dpi : ScreenDcDpi();
 }
 
 Rect PrimaryWorkArea() {
