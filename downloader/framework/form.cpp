@@ -51,7 +51,10 @@ struct Form::WindowInput : platform::WindowEvents {
   }
 };
 
-Form::Form() : Control(true), input_(std::make_unique<WindowInput>(*this)) {
+Form::Form()
+    : Control(true),
+      input_(std::make_unique<WindowInput>(*this)),
+      scale_(platform::SystemDpi() / 96.0) {
   TabStop = false;
   SetBounds({0, 0, 400, 300});
 }

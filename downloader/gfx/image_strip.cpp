@@ -7,9 +7,7 @@ std::vector<Bitmap32> CutStrip(const Bitmap32& strip, int count) {
   if (strip.Empty() || count <= 0 || strip.Width() % count != 0) return frames;
   const int w = strip.Width() / count;
   for (int i = 0; i < count; ++i) {
-    Bitmap32 frame(w, strip.Height());
-    frame.Draw(strip, {i * w, 0, (i + 1) * w, strip.Height()}, {0, 0}, CombineMode::Copy);
-    frames.push_back(std::move(frame));
+    frames.push_back(strip.Copy({i * w, 0, (i + 1) * w, strip.Height()}));
   }
   return frames;
 }
@@ -18,7 +16,8 @@ int ImageList::Add(const Bitmap32& picture) {
   if (picture.Width() == width_ && picture.Height() == height_) {
     images_.push_back(picture);
   } else {
-    Bitmap32 scaled(width_, height_);
+    Bitmap32 scaled;
+    scaled.SetScaledSize(width_, height_, picture.Scale());
     scaled.Stretch(picture, picture.Bounds(), scaled.Bounds(), CombineMode::Copy);
     images_.push_back(std::move(scaled));
   }

@@ -1,5 +1,9 @@
 #include "skin/skin_pictures.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/top_window.h"
 #include "gfx/picture.h"
 #include "platform/resources.h"
 #include "skin/zelk_animator.h"
@@ -10,10 +14,36 @@
 
 namespace qlm::skin {
 
+double ArtScale(double displayScale) {
+  double best = kArtScales[0];
+  for (const double s : kArtScales)
+    if (std::abs(s - displayScale) <= std::abs(best - displayScale)) best = s;
+  return best;
+}
+
+double ArtScale() {
+  return ArtScale(platform::SystemDpi() / 96.0);
+}
+
+std::optional<gfx::Bitmap32> SkinPicture(std::string_view name, double artScale) {
+  auto decode = [](std::string_view resource) -> std::optional<gfx::Bitmap32> {
+    const auto bytes = platform::ResourceBytes(resource);
+    if (!bytes) return std::nullopt;
+    return gfx::DecodePicture(
+        {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  };
+  if (artScale != 1.0) {
+    const int percent = static_cast<int>(std::lround(artScale * 100));
+    if (auto picture = decode(std::string(name) + "_" + std::to_string(percent))) {
+      picture->SetPixelScale(artScale);
+      return picture;
+    }
+  }
+  return decode(name);
+}
+
 std::optional<gfx::Bitmap32> SkinPicture(std::string_view name) {
-  const auto bytes = platform::ResourceBytes(name);
-  if (!bytes) return std::nullopt;
-  return gfx::DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  return SkinPicture(name, ArtScale());
 }
 
 void ApplyProductSkin(TZelkForm& f) {

@@ -1,5 +1,8 @@
 // The product's built-in skin pictures, by resource name: the window frame skin, the caption
-// button strips, the logo and the message box's parts. Each is decoded once per call.
+// button strips, the logo and the message box's parts. Each is decoded once per call. Every
+// picture is built at 100, 125, 150 and 200 %; the set nearest the screen's scale is used,
+// so a picture is drawn pixel for pixel at those scales (and resampled from the nearest at
+// others).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,13 @@ namespace qlm::skin {
 // BUTTON_FACE (5 x 100 x 28), CHECK_MARKS and RADIO_MARKS (8 x 16 x 16), TAB_ICONS (8 x 80 x 80),
 // BADGE (24 x 18), SEARCH_ANIM (12 x 22 x 22).
 std::optional<gfx::Bitmap32> SkinPicture(std::string_view name);
+// The same from the set for `artScale` (one of kArtScales); the 100 % one when that is missing.
+std::optional<gfx::Bitmap32> SkinPicture(std::string_view name, double artScale);
+inline constexpr double kArtScales[] = {1.0, 1.25, 1.5, 2.0};
+// The set for a display scale: the nearest (a tie goes to the larger).
+double ArtScale(double displayScale);
+// The set for the primary screen.
+double ArtScale();
 
 class TZelkForm;
 class TZelkMessageBox;

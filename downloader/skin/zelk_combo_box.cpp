@@ -213,7 +213,7 @@ void TZelkComboBox::DropDown() {
   list_ = std::make_unique<List>(*this);
   const int h = list_->Rows() * RowHeight + 2;
   const Point below = ToScreen({0, Height()});
-  const Rect wa = platform::PrimaryWorkArea();
+  const Rect wa = list_->WorkArea();
   int top = below.y;
   if (top + h > wa.bottom) top = ToScreen({0, 0}).y - h;  // no room below: above the box
   list_->Owner = OwnerForm();

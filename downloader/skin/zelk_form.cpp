@@ -157,7 +157,8 @@ void TZelkForm::RebuildAtHostSize() {
 const Bitmap32* TZelkForm::CachedSkin() {
   if (!ImgForm || ImgForm->Empty()) return nullptr;
   if (!cachedSkin_) {
-    Bitmap32 skin(ImgForm->Width(), ImgForm->Height());
+    Bitmap32 skin;
+    skin.SetScaledSize(ImgForm->Width(), ImgForm->Height(), ImgForm->Scale());
     skin.Draw(*ImgForm, {0, 0}, gfx::CombineMode::Merge);
     cachedSkin_ = std::move(skin);
   }
@@ -191,8 +192,9 @@ void TZelkForm::BuildSurface(int w, int h) {
 }
 
 void TZelkForm::CutCorners() {
+  // Pixels, not units: the corner points are the surface's own.
   Bitmap32& s = Surface();
-  const int W = s.Width(), H = s.Height();
+  const int W = s.PixelWidth(), H = s.PixelHeight();
   if (CutPointMode == CutPoint::WcNone || W < 2 || H < 2) return;
   std::vector<Point> points = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
   if (CutPointMode != CutPoint::WcOne)
@@ -207,18 +209,19 @@ void TZelkForm::CutCorners() {
   const Bitmap32* skin = cachedSkin_ ? &*cachedSkin_ : nullptr;
   if (UseAlphaCut || !skin) {
     for (Point p : points)
-      if (s.Clip().Contains(p)) s.At(p.x, p.y) = gfx::kTransparent;
+      if (s.PixelClip().Contains(p)) s.At(p.x, p.y) = gfx::kTransparent;
     return;
   }
   // The corners of the area inside the shadow margin take the skin's own corner pixels.
-  const int l = OutAlphaBox.Left, t = OutAlphaBox.Top, r = OutAlphaBox.Right,
-            b = OutAlphaBox.Bottom;
-  const int sw = skin->Width(), sh = skin->Height();
+  const Rect inner = s.ToPixels(Rect{OutAlphaBox.Left, OutAlphaBox.Top,
+                                     s.Width() - OutAlphaBox.Right, s.Height() - OutAlphaBox.Bottom});
+  const int l = inner.left, t = inner.top, r = W - inner.right, b = H - inner.bottom;
+  const int sw = skin->PixelWidth(), sh = skin->PixelHeight();
   for (Point p : points) {
     const bool right = p.x >= W / 2, bottom = p.y >= H / 2;
     const Point at{right ? p.x - r : p.x + l, bottom ? p.y - b : p.y + t};
     const Point from{right ? sw - (W - at.x) : at.x, bottom ? sh - (H - at.y) : at.y};
-    if (s.Clip().Contains(at) && skin->Bounds().Contains(from))
+    if (s.PixelClip().Contains(at) && skin->PixelBounds().Contains(from))
       s.At(at.x, at.y) = skin->At(from.x, from.y);
   }
 }

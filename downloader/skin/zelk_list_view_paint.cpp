@@ -221,7 +221,8 @@ void TZelkListView::PaintWork() {
 
 void TZelkListView::PaintTo(Bitmap32& surface) {
   if (!Showing() || surface.Empty() || Width() <= 0 || Height() <= 0) return;
-  if (work_.Width() != Width() || work_.Height() != Height()) work_.SetSize(Width(), Height());
+  if (work_.Width() != Width() || work_.Height() != Height() || work_.Scale() != surface.Scale())
+    work_.SetScaledSize(Width(), Height(), surface.Scale());
   PaintWork();
   const Rect r = SurfaceRect();
   const gfx::ScopedClip clip(surface, r);

@@ -230,7 +230,7 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
   fw::Form* around = owner ? owner : ownerForm;
   window_->Owner = around;
   const int W = box_.Width(), H = box_.Height();
-  const Rect wa = platform::PrimaryWorkArea();
+  const Rect wa = window_->WorkArea();
   int left = (wa.Width() - W) / 2, top = (wa.Height() - H) / 2;
   if (!centreOnScreen && around) {
     const Rect o = around->Bounds();

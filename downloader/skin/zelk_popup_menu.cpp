@@ -307,7 +307,7 @@ void TZelkPopupMenu::OpenLevel(TZelkMenuItem& menu, Point at, const Rect& parent
   if (levels_.size() > 0 && &levels_.back()->Menu() == &menu) return;  // open already
   auto level = std::make_unique<Level>(*this, menu, LevelCount());
   const int w = level->ContentWidth() + 2 * kShadow, h = level->ContentHeight() + 2 * kShadow;
-  const Rect wa = platform::PrimaryWorkArea();
+  const Rect wa = level->WorkArea();
   int left = at.x, top = at.y;
   // Within the work area: a submenu goes to the left of its entry, a menu upwards.
   if (left + w > wa.right)

@@ -170,14 +170,18 @@ const Bitmap32& TZelkToolBar::ReflectionOf(int imageIndex, const Bitmap32& icon)
   auto [at, added] = reflections_.try_emplace(imageIndex);
   if (!added) return at->second;
   // The lower third of the icon upside down, fading out downwards.
-  const int rows = icon.Height() / 3;
+  // Row by row in the icon's pixels (a sharper icon has more of them).
   Bitmap32& r = at->second;
-  r.SetSize(icon.Width(), rows);
+  r.SetScaledSize(icon.Width(), icon.Height() / 3, icon.Scale());
+  const int rows = r.PixelHeight(), width = std::min(r.PixelWidth(), icon.PixelWidth());
   for (int k = 0; k < rows; ++k) {
-    const gfx::Pixel* from = icon.Row(icon.Height() - 1 - k);
-    std::copy(from, from + icon.Width(), r.Row(k));
-    gfx::FadeRect(r, {0, k, icon.Width(), k + 1},
-                  static_cast<std::uint8_t>(70 * (rows - k) / rows));
+    const gfx::Pixel* from = icon.Row(icon.PixelHeight() - 1 - k);
+    gfx::Pixel* to = r.Row(k);
+    const auto f = static_cast<std::uint32_t>(70 * (rows - k) / rows);
+    for (int x = 0; x < width; ++x)
+      to[x] = gfx::MakePixel(gfx::AlphaOf(from[x]) * f / 255, gfx::MulDiv255(gfx::RedOf(from[x]), f),
+                             gfx::MulDiv255(gfx::GreenOf(from[x]), f),
+                             gfx::MulDiv255(gfx::BlueOf(from[x]), f));
   }
   return r;
 }

@@ -26,7 +26,7 @@ void TZelkForm::Maximize() {
   const Rect b = host_->Bounds();
   restoreBounds_ = {b.left, b.top, b.Width(), b.Height()};
   formState_ = ZelkFormState::Maximized;
-  const Rect wa = platform::PrimaryWorkArea();
+  const Rect wa = host_->WorkArea();
   host_->SetBounds({wa.left - OutAlphaBox.Left, wa.top - OutAlphaBox.Top,
                     wa.right + OutAlphaBox.Right, wa.bottom + OutAlphaBox.Bottom});
   RebuildAtHostSize();
@@ -147,14 +147,14 @@ void TZelkForm::TryMove(Point p) {
   host_->CancelMouseCapture();
   PressState().Cancel();
   host_->Window()->BeginMoveDrag();
-  const int limit = platform::PrimaryWorkArea().Height() - 10;
+  const int limit = host_->WorkArea().Height() - 10;
   const Rect b = host_->Bounds();
   if (b.top > limit) host_->SetBounds({b.left, limit, b.right, limit + b.Height()});
 }
 
 void TZelkForm::ApplyResizeStep(Point p) {
   if (!host_) return;
-  const Rect wa = platform::PrimaryWorkArea();
+  const Rect wa = host_->WorkArea();
   const int l = OutAlphaBox.Left, t = OutAlphaBox.Top, r = OutAlphaBox.Right,
             b = OutAlphaBox.Bottom;
   Rect h = host_->Bounds();

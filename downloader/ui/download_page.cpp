@@ -11,6 +11,7 @@
 #include "ui/form_controls.h"
 #include "ui/form_translation.h"
 #include "ui/main_window.h"
+#include "skin/skin_pictures.h"
 
 namespace qlm::ui {
 
@@ -141,7 +142,9 @@ void TFrmDownload::LoadThumbnail(skin::TZelkLvItem& row, const TDownJob& job) {
     item->FailedThumbnail = job.Info().ThumbnailFile;  // tried again when the file changes
     return;
   }
-  gfx::Bitmap32 scaled(110, 60);
+  // As many pixels as the box has on the screen: a sharper thumbnail at a larger scale.
+  gfx::Bitmap32 scaled;
+  scaled.SetScaledSize(110, 60, skin::ArtScale());
   scaled.Stretch(*picture, picture->Bounds(), scaled.Bounds(), gfx::CombineMode::Copy);
   item->Thumb = pictures_.thumbs.Add(scaled);
 }

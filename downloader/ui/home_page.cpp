@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/ui_pictures.h"
 #include "ui/watch_url_request.h"
+#include "skin/skin_pictures.h"
 
 namespace qlm::ui {
 namespace {
@@ -40,7 +41,8 @@ TFrmHome::TFrmHome(TFrmQLMMain& main) : main_(main) {
     return &i;
   };
   ZelkImage1 = image(art.Get(0), At(104, 27, 120, 120));
-  gfx::Bitmap32 divider(1, 308);
+  gfx::Bitmap32 divider;
+  divider.SetScaledSize(1, 308, skin::ArtScale());
   divider.FillRect({0, 0, 1, 308}, gfx::Opaque(0xE1E6EB));
   ZelkImage2 = image(&divider, At(340, 8, 1, 308));
   ZelkImage3 = image(art.Get(1), At(456, 27, 120, 120));

@@ -153,7 +153,8 @@ void TFrmQLMMain::CreateControls() {
   btnaddrul->OnClick = [this](fw::Control&) { AddUrlAction(); };
   ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
   ZelkImage1->SetBounds(At(132, 38, 4, 33));
-  gfx::Bitmap32 separator(4, 33);
+  gfx::Bitmap32 separator;
+  separator.SetScaledSize(4, 33, skin::ArtScale());
   separator.FillRect({1, 4, 2, 29}, gfx::Opaque(0xD5DBE1));
   ZelkImage1->SetPicture(separator);
   BtnFolder = &AddButton(*ZelkForm1, "BtnFolder", "Download Folder", At(142, 40, 124, 27));

@@ -138,7 +138,8 @@ void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item)
   // The pill grows sideways for three characters; its round ends keep their shape.
   const int h = badge->Height(), end = h / 2;
   const int w = std::max(badge->Width(), gfx::MeasureText(f, text).width + 10);
-  gfx::Bitmap32 pill(w, h);
+  gfx::Bitmap32 pill;
+  pill.SetScaledSize(w, h, surface.Scale());
   pill.DrawNineSlice(*badge, {end, 0, badge->Width() - end, h}, pill.Bounds(),
                      gfx::CombineMode::Copy);
   gfx::DrawAlphaText(

@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/ui_pictures.h"
 #include "ui/watch_url_request.h"
+#include "skin/skin_pictures.h"
 
 namespace qlm::ui {
 
@@ -108,7 +109,8 @@ void TFrmSearch::AddResult(const TSearchItem& result) {
   if (!result.ThumbnailFile.empty() && FileExistsEx(result.ThumbnailFile))
     if (const auto picture = gfx::LoadThumbnail(result.ThumbnailFile);
         picture && !picture->Empty()) {
-      Bitmap32 scaled(145, 80);
+      Bitmap32 scaled;  // with the pixels of the box on the screen
+      scaled.SetScaledSize(145, 80, skin::ArtScale());
       scaled.Stretch(*picture, picture->Bounds(), scaled.Bounds(), gfx::CombineMode::Copy);
       item->Thumb = thumbs_.Add(scaled);
     }

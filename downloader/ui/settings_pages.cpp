@@ -27,7 +27,8 @@ constexpr auto AddRadio = AddBox<skin::TZelkRadioButton>;
 void AddSeparator(fw::Control& parent, const Rect& r) {
   auto& line = parent.Add<skin::TZelkImage>();
   line.SetBounds(r);
-  gfx::Bitmap32 picture(r.Width(), 1);
+  gfx::Bitmap32 picture;
+  picture.SetScaledSize(r.Width(), 1, skin::ArtScale());
   picture.FillRect({0, 0, r.Width(), 1}, gfx::Opaque(0xE1E6EB));
   line.SetPicture(picture);
 }

@@ -58,7 +58,6 @@ struct LoopState {
   TopWindow* focused = nullptr;
   std::optional<int> quitCode;
   Rect workArea{0, 0, 1280, 760};
-  int screenDpi = 96;
   std::optional<Point> nextDrag;  // what the next system drag of a window does
   std::optional<std::string> clipboard;
   bool clipboardOurs = false;  // the program set it (not SetForeignClipboardText)

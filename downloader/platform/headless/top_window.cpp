@@ -1,5 +1,7 @@
 #include "platform/top_window.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,7 +36,7 @@ TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
   impl_->params = params;
   impl_->events = events;
   impl_->bounds = params.bounds;
-  impl_->dpi = L.screenDpi;
+  impl_->dpi = SystemDpi();
   L.topWindows[impl_->id] = this;
 }
 
@@ -182,8 +184,13 @@ int TopWindow::Dpi() const {
 Rect PrimaryWorkArea() {
   return Loop().workArea;
 }
+namespace {
+// The simulated screen's scale: read before any loop exists (the pictures are chosen by it).
+std::atomic<int> g_screenDpi{96};
+}  // namespace
+
 int SystemDpi() {
-  return Loop().screenDpi;
+  return g_screenDpi.load();
 }
 
 // The test controls below reach the window's parts through this friend.
@@ -310,7 +317,7 @@ void SetWorkArea(const Rect& area) {
   Loop().workArea = area;
 }
 void SetScreenDpi(int dpi) {
-  Loop().screenDpi = dpi;
+  g_screenDpi.store(dpi);
 }
 void InjectDpiChange(TopWindow& w, int dpi, const Rect& suggested) {
   TopWindowAccess::Of(w).dpi = dpi;
