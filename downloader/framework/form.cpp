@@ -92,7 +92,7 @@ double Form::Scale() const {
 }
 
 int Form::Pixels(int units) const {
-  return scale_ == 1.0 ? units : static_cast<int>(std::lround(units * scale_));
+  return platform::ScaledLength(units, scale_);
 }
 
 Point Form::Units(Point p) const {
@@ -101,8 +101,7 @@ Point Form::Units(Point p) const {
 }
 
 Rect Form::ScreenPixels(const Rect& u) const {
-  const int left = Pixels(u.left), top = Pixels(u.top);
-  return {left, top, left + Pixels(u.Width()), top + Pixels(u.Height())};
+  return platform::UnitsToPixels(u, scale_);
 }
 
 Point Form::ScreenPixels(Point u) const {
@@ -110,9 +109,7 @@ Point Form::ScreenPixels(Point u) const {
 }
 
 Rect Form::ScreenUnits(const Rect& px) const {
-  if (scale_ == 1.0) return px;
-  auto units = [this](int v) { return static_cast<int>(std::lround(v / scale_)); };
-  return {units(px.left), units(px.top), units(px.right), units(px.bottom)};
+  return platform::PixelsToUnits(px, scale_);
 }
 
 Rect Form::WorkArea() const {

@@ -83,6 +83,11 @@ std::vector<std::u16string> Lines(const FontSpec& font, std::string_view utf8, i
   return lines;
 }
 
+// The font at a surface's scale.
+FontSpec SpecAt(const Font& font, double scale) {
+  return font.Spec(static_cast<int>(std::lround(96 * scale)));
+}
+
 }  // namespace
 
 int LineHeight(const Font& font) {
@@ -91,6 +96,11 @@ int LineHeight(const Font& font) {
 
 TextSize MeasureText(const Font& font, std::string_view text) {
   return {Width(font.Spec(), Utf8ToUtf16(text)), LineHeight(font)};
+}
+
+TextSize MeasureTextPixels(const Font& font, std::string_view text, double scale) {
+  const FontSpec spec = SpecAt(font, scale);
+  return {Width(spec, Utf8ToUtf16(text)), platform::MeasureFont(spec).Height()};
 }
 
 std::vector<std::string> LayoutLines(const Font& font, std::string_view text, int width,
@@ -117,7 +127,7 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   const Bitmap32 before = work;
 
   // Everything below is in the copy's pixels, with the font at the bitmap's scale.
-  const FontSpec spec = font.Spec(static_cast<int>(std::lround(96 * bitmap.Scale())));
+  const FontSpec spec = SpecAt(font, bitmap.Scale());
   const int boxW = work.PixelWidth(), boxH = work.PixelHeight();
   const platform::FontMetrics metrics = platform::MeasureFont(spec);
   const int lineHeight = metrics.Height();

@@ -46,6 +46,8 @@ struct TextSize {
 int LineHeight(const Font& font);
 // One line, as it stands.
 TextSize MeasureText(const Font& font, std::string_view text);
+// The same in the pixels of a surface of `scale` (as DrawAlphaText lays it out there).
+TextSize MeasureTextPixels(const Font& font, std::string_view text, double scale);
 // The lines `text` makes in `width` with `format` (word wrap, line breaks, ellipsis).
 std::vector<std::string> LayoutLines(const Font& font, std::string_view text, int width,
                                      const TextFormat& format);

@@ -66,7 +66,9 @@ std::string DefaultDestinationFolder(const DriveQuery& drives) {
 }
 
 SettingsEnvironment SettingsEnvironment::FromSystem() {
-  return {ProgramFolder(), AppDataFolder(), platform::PrimaryWorkArea(),
+  // The window's place and size are stored in units of 1/96 inch, whatever the screen's scale.
+  return {ProgramFolder(), AppDataFolder(),
+          platform::PixelsToUnits(platform::PrimaryWorkArea(), platform::SystemDpi() / 96.0),
           DefaultDestinationFolder()};
 }
 

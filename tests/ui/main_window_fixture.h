@@ -145,12 +145,14 @@ class MainWindowTest : public qlm::test::ServiceTest {
   }
   // Every caption under `root` that its control cuts or runs out of (shown ones; buttons with
   // their icon, check boxes with their mark, single-line labels that do not end in "..."),
-  // as "name: caption".
-  static std::vector<std::string> CaptionsThatDoNotFit(fw::Control& root) {
+  // as "name: caption"; measured with the font rasterised at `scale` against the control's
+  // room in the pixels of that scale.
+  static std::vector<std::string> CaptionsThatDoNotFit(fw::Control& root, double scale = 1.0) {
     std::vector<std::string> out;
     const auto test = [&](const fw::Control& c, const gfx::Font& font, const std::string& text,
                           int room) {
-      if (!text.empty() && gfx::MeasureText(font, text).width > room)
+      if (!text.empty() &&
+          gfx::MeasureTextPixels(font, text, scale).width > platform::ScaledLength(room, scale))
         out.push_back(c.Name + ": " + text);
     };
     const std::function<void(fw::Control&)> walk = [&](fw::Control& c) {

@@ -1,0 +1,144 @@
+// The main window at the display scales people use (100, 125, 150, 200 %): its size in
+// pixels, every page drawn at the scale with captions that fit, the picture set chosen for
+// the scale, clicks at the scaled places, and a move to a screen of another scale.
+#include <gtest/gtest.h>
+
+#include "skin/skin_pictures.h"
+#include "ui/add_url_dialog.h"
+#include "ui/download_page.h"
+#include "ui/download_row_painter.h"
+#include "ui/watch_url_request.h"
+#include "main_window_fixture.h"
+
+namespace qlm::ui::test {
+namespace {
+
+class DisplayScaleTest : public MainWindowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    hl::SetScreenDpi(GetParam());
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    hl::SetScreenDpi(96);
+  }
+  double Scale() const { return GetParam() / 96.0; }
+  // A point of the window's surface (units) where the pointer is (pixels).
+  Point Pixels(Point units) const {
+    return {platform::ScaledLength(units.x, Scale()) + 1,
+            platform::ScaledLength(units.y, Scale()) + 1};
+  }
+  void ClickAt(Point units) {
+    const Point p = Pixels(units);
+    hl::InjectMouseMove(*w, p);
+    hl::InjectMouseDown(*w, fw::MouseButton::Left, p);
+    hl::InjectMouseUp(*w, fw::MouseButton::Left, p);
+  }
+  std::string Name(const std::string& what) const {
+    return "scale_" + std::to_string(GetParam()) + "_" + what + ".png";
+  }
+};
+
+// Every visible control lies inside its parent (scrolled content aside).
+void ExpectInsideParents(const fw::Control& c) {
+  for (const fw::Control* child : c.Children()) {
+    if (!child->Visible()) continue;
+    const Rect r = child->Bounds(), room = c.ClientRect();
+    if (c.ContentOffset() == Point{0, 0}) {
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= room.right && r.bottom <= room.bottom)
+          << child->Name << " in " << c.Name;
+    }
+    ExpectInsideParents(*child);
+  }
+}
+
+TEST_P(DisplayScaleTest, EveryPageIsDrawnAtTheScaleAndItsCaptionsFit) {
+  Start();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(main->Scale(), Scale());
+  // The window is its design in units, the scale times as many pixels.
+  EXPECT_EQ(main->Width(), main->Config.FormWidth);
+  const hl::PresentedPicture& picture = hl::Picture(*w);
+  EXPECT_EQ(picture.width, platform::ScaledLength(main->Width(), Scale()));
+  EXPECT_EQ(picture.height, platform::ScaledLength(main->Height(), Scale()));
+  EXPECT_EQ(w->Bounds().Width(), picture.width);
+  const char* pages[] = {"home", "search", "downloading", "downloaded"};
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(pages[page]);
+    main->ZelkToolBar1->Select(page);
+    hl::RunUntilIdle();
+    Save(Name(pages[page]));
+    EXPECT_EQ(CaptionsThatDoNotFit(*main, Scale()), std::vector<std::string>{});
+    ExpectInsideParents(*main);
+  }
+}
+
+TEST_P(DisplayScaleTest, ThePicturesComeFromTheSetOfTheScale) {
+  const double art = skin::ArtScale();
+  EXPECT_EQ(art, Scale());  // the four scales here are the four sets
+  const auto skin = skin::SkinPicture("FORM_SKIN");
+  const auto plain = skin::SkinPicture("FORM_SKIN", 1.0);
+  ASSERT_TRUE(skin && plain);
+  EXPECT_EQ(skin->Scale(), art);
+  EXPECT_EQ(skin->Width(), plain->Width());  // the same size in units
+  EXPECT_EQ(skin->PixelWidth(), platform::ScaledLength(plain->Width(), art));
+}
+
+TEST_P(DisplayScaleTest, ClicksLandOnTheScaledPlaces) {
+  Start();
+  // The Add URL button opens its dialog.
+  bool shown = false;
+  When([this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); },
+       [&] {
+         shown = true;
+         main->FrmAddUrl->btnCancel->Click();
+       });
+  const Rect add = main->btnaddrul->SurfaceRect();
+  ClickAt({add.left + add.Width() / 2, add.top + add.Height() / 2});
+  EXPECT_TRUE(shown);
+  // The Downloading tab.
+  const Rect band = main->ZelkToolBar1->SurfaceRect();
+  const Rect tab = main->ZelkToolBar1->Items()[2].Bounds;
+  ClickAt({band.left + (tab.left + tab.right) / 2, band.top + (tab.top + tab.bottom) / 2});
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->ZelkToolBar1->Selected(), 2);
+  ASSERT_TRUE(main->FrmDownload);
+  // A row's stop button stops its download.
+  TDownloadManager& m = *main->Manager;
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);
+  TDownJob& job = *m.GetJob(m.JobCount() - 1);
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsDownloading; }));
+  TFrmDownload& page = *main->FrmDownload;
+  page.listdownload->RefreshView();
+  hl::RunUntilIdle();
+  const Rect action = RowLayout(page.listdownload->ItemAt(0)->ItemRect).action;
+  ClickAt(page.listdownload->ToSurface({action.left + 10, action.top + 10}));
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
+  Save(Name("stopped_row"));
+}
+
+TEST_P(DisplayScaleTest, AMoveToAScreenOfAnotherScaleRedrawsAtThatScale) {
+  Start();
+  const Rect units = main->Bounds();
+  const int other = GetParam() == 192 ? 96 : 192;
+  const double otherScale = other / 96.0;
+  // The system suggests the window's new place (pixels on the other screen).
+  const Rect suggested{1500, 200, 1500 + platform::ScaledLength(units.Width(), otherScale),
+                       200 + platform::ScaledLength(units.Height(), otherScale)};
+  hl::InjectDpiChange(*w, other, suggested);
+  EXPECT_EQ(main->Scale(), otherScale);
+  EXPECT_EQ(main->Width(), units.Width());  // the same design
+  EXPECT_EQ(w->Bounds(), suggested);
+  EXPECT_EQ(hl::Picture(*w).width, suggested.Width());
+  // The place is kept in units: back to the first screen, it is where it was.
+  const Rect back = platform::UnitsToPixels(units, Scale());
+  hl::InjectDpiChange(*w, GetParam(), back);
+  EXPECT_EQ(main->Bounds(), units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DisplayScaleTest, ::testing::Values(96, 120, 144, 192),
+                         [](const auto& param) { return std::to_string(param.param) + "dpi"; });
+
+}  // namespace
+}  // namespace qlm::ui::test
