@@ -1,10 +1,13 @@
 // What only the real Windows build can show: two processes and the instance block, the
-// native delete of a read-only file, WOW64-aware existence tests, the version resource.
+// native delete of a read-only file, WOW64-aware existence tests, the version resource, the
+// manifest and the DPI awareness it gives.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "base/files.h"
@@ -87,17 +90,23 @@ TEST(SingleInstance, SecondProcessRestoresTheFirstAndEndsWithZero) {
   CloseInstanceBlock();
 }
 
-TEST(SingleInstance, TheProgramClaimsTheBlockAndALaterStartEnds) {
-  CloseInstanceBlock();
-  Child first(VelmoExe().c_str());
-  ASSERT_TRUE(first.started);
-  // Wait until the program has claimed the block with its own application window.
+// Waits (up to 20 s) until a started program has claimed the instance block with its own
+// application window; that window, or 0.
+std::uint32_t WaitForClaim() {
   std::uint32_t claimed = 0;
   for (int i = 0; i < 200 && !claimed; ++i) {
     Sleep(100);
     OpenInstanceBlock();
     claimed = InstanceBlockAppWindow();
   }
+  return claimed;
+}
+
+TEST(SingleInstance, TheProgramClaimsTheBlockAndALaterStartEnds) {
+  CloseInstanceBlock();
+  Child first(VelmoExe().c_str());
+  ASSERT_TRUE(first.started);
+  const std::uint32_t claimed = WaitForClaim();
   ASSERT_NE(claimed, 0u);
   DWORD owner = 0;
   GetWindowThreadProcessId(reinterpret_cast<HWND>(platform::U32ToHandle(claimed)), &owner);
@@ -111,6 +120,66 @@ TEST(SingleInstance, TheProgramClaimsTheBlockAndALaterStartEnds) {
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(WaitForSingleObject(first.pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   CloseInstanceBlock();
+}
+
+TEST(DisplayScale, TheProgramSaysItDrawsForEveryScreenItself) {
+  CloseInstanceBlock();
+  Child program(VelmoExe().c_str());
+  ASSERT_TRUE(program.started);
+  const std::uint32_t claimed = WaitForClaim();
+  ASSERT_NE(claimed, 0u);
+  // Its windows are per-monitor aware (the manifest's PerMonitorV2): the system does not
+  // stretch them. (Wine 8 reports every process so, manifest or not: there this checks the
+  // query; the manifest test below is the one a build without the manifest fails.)
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  using WindowContextFn = HANDLE(WINAPI*)(HWND);
+  using AwarenessFn = int(WINAPI*)(HANDLE);
+  const auto windowContext = reinterpret_cast<WindowContextFn>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+  const auto awareness = reinterpret_cast<AwarenessFn>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+  ASSERT_TRUE(windowContext && awareness);
+  const HWND window = reinterpret_cast<HWND>(platform::U32ToHandle(claimed));
+  EXPECT_EQ(awareness(windowContext(window)), 2);  // DPI_AWARENESS_PER_MONITOR_AWARE
+  CloseInstanceBlock();
+}
+
+// The application manifest (resource 1 of type RT_MANIFEST) of an exe, or nothing.
+std::string ManifestOf(const char* exe) {
+  const std::wstring path(exe, exe + std::strlen(exe));
+  HMODULE image =
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!image) return {};
+  std::string text;
+  if (HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)))
+    if (HGLOBAL loaded = LoadResource(image, found))
+      text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(image, found));
+  FreeLibrary(image);
+  return text;
+}
+
+TEST(DisplayScale, BothProgramsCarryTheirManifest) {
+  const struct {
+    const char* exe;
+    const char* name;
+  } programs[] = {{QLM_VELMO_EXE, "Quillmar.VelmoDownloader"}, {QLM_GLIMTIP_EXE, "Quillmar.Glimtip"}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.exe);
+    const std::string manifest = ManifestOf(p.exe);
+    ASSERT_FALSE(manifest.empty());
+    for (const char* part : {
+             p.name,
+             ">PerMonitorV2, PerMonitor</dpiAwareness>",
+             ">true/pm</dpiAware>",
+             ">true</longPathAware>",
+             "Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
+             "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+         })
+      EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
 }
 
 TEST(WindowsFiles, ForceDeleteRemovesAReadOnlyFile) {

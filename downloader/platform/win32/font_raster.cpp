@@ -16,7 +16,7 @@ namespace {
 // Fonts made once per description and kept for the process (a handful at most).
 struct FontCache {
   std::mutex mutex;
-  std::map<std::tuple<std::string, int, bool, bool, int>, HFONT> fonts;
+  std::map<std::tuple<std::string, int, bool, bool, int, int>, HFONT> fonts;
   win32::MemoryDc dc;
   // The DIB text is drawn in, kept and grown: a new one per run maps fresh memory each time.
   std::unique_ptr<win32::DibSection> scratch;
