@@ -107,6 +107,7 @@ if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tool
   run_script "downloads that survive an exit and a kill, end to end" tests/e2e/resume_test.sh resume
   run_script "addresses copied, dropped and handed over, end to end" tests/e2e/intake_test.sh intake
   run_script "a search, a card's download, stop and continue from a row, end to end" tests/e2e/flows_test.sh flows
+  run_script "the program at 125, 150 and 200 %, end to end" tests/e2e/scale_test.sh scale
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
 fi

@@ -126,12 +126,13 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   Bitmap32 work = bitmap.Copy(rect);
   const Bitmap32 before = work;
 
-  // Everything below is in the copy's pixels, with the font at the bitmap's scale.
+  // The lines are broken and cut in units, as the layout measured them (the same lines at
+  // every scale); they are drawn in the copy's pixels with the font at the bitmap's scale.
   const FontSpec spec = SpecAt(font, bitmap.Scale());
   const int boxW = work.PixelWidth(), boxH = work.PixelHeight();
   const platform::FontMetrics metrics = platform::MeasureFont(spec);
   const int lineHeight = metrics.Height();
-  const auto lines = Lines(spec, text, boxW, format);
+  const auto lines = Lines(font.Spec(), text, rect.Width(), format);
   const int blockHeight = static_cast<int>(lines.size()) * lineHeight;
   int top = 0;
   if (format.valign == VAlign::Center) top = (boxH - blockHeight) / 2;

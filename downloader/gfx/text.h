@@ -58,7 +58,8 @@ TextSize MeasureTextBlock(const Font& font, std::string_view text, int width,
 // Draws `text` in `rect` of `bitmap`. For an empty rect nothing happens. The pixels under the
 // rect are copied (outer colour outside the clip), the text is drawn into the copy, every
 // changed pixel keeps the alpha it had, and the copy goes back to the rect unblended. The
-// text is laid out and rasterised at the bitmap's scale (its pixels, not stretched units).
+// lines are laid out in units (as LayoutLines gives them) and rasterised at the bitmap's
+// scale (its pixels, not stretched units).
 void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const TextFormat& format,
                    std::string_view text);
 

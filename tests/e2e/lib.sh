@@ -6,7 +6,8 @@ script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$REPO"
 source scripts/env.sh
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1280x800x24" "$script" "$@"; fi
+# A script may ask for a larger screen (QLM_SCREEN, WIDTHxHEIGHT) before it sources this.
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 ${QLM_SCREEN:-1280x800}x24" "$script" "$@"; fi
 
 results="$REPO/build/windows/test-results"
 mkdir -p "$results"
