@@ -1,11 +1,21 @@
 #include "bubble_logic.h"
 
+#include <cstdlib>
+
 namespace glimtip {
 
-Placement PlaceBubble(int iconX, int iconY, int height) {
+int ArtPercentFor(int dpi) {
+  const int wanted = (dpi * 100 + 48) / 96;
+  int best = kArtPercents[0];
+  for (const int percent : kArtPercents)
+    if (std::abs(percent - wanted) <= std::abs(best - wanted)) best = percent;
+  return best;
+}
+
+Placement PlaceBubble(int iconX, int iconY, int height, int percent) {
   Placement p;
-  p.left = iconX + 24;
-  p.top = iconY - 100;
+  p.left = iconX + Scaled(24, percent);
+  p.top = iconY - Scaled(100, percent);
   // Too close to the top of the screen for the bubble to sit above the icon.
   if (p.top < height) {
     p.upperLeftArrow = true;
@@ -14,9 +24,10 @@ Placement PlaceBubble(int iconX, int iconY, int height) {
   return p;
 }
 
-Rect CloseRectFor(int frameWidth, int stripHeight) {
+Rect CloseRectFor(int frameWidth, int stripHeight, int percent) {
   if (frameWidth <= 0 || stripHeight <= 0) return {};
-  return {kCloseLeft, kCloseTop, kCloseLeft + frameWidth, kCloseTop + stripHeight};
+  const int left = Scaled(kCloseLeft, percent), top = Scaled(kCloseTop, percent);
+  return {left, top, left + frameWidth, top + stripHeight};
 }
 
 Reaction BubbleLogic::MouseMove(int x, int y) {

@@ -23,16 +23,25 @@ struct Rect {
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
+// The sets the pictures are built in (100, 125, 150, 200 %), and the one for a display
+// scale (DPI / 96): the nearest, a tie going to the larger.
+inline constexpr int kArtPercents[] = {100, 125, 150, 200};
+int ArtPercentFor(int dpi);
+// A length of the 96-DPI design in pixels at `percent`.
+inline int Scaled(int length, int percent) { return (length * percent + 50) / 100; }
+
 struct Placement {
   int left = 0;
   int top = 0;
   bool upperLeftArrow = false;  // level with the icon's top; else above it
 };
-// The icon's upper-left corner as the list view reports it; `height` is the window's height.
-Placement PlaceBubble(int iconX, int iconY, int height = kBubbleHeight);
+// The icon's upper-left corner as the list view reports it (screen pixels); `height` is the
+// window's height; the offsets are the design's at `percent`.
+Placement PlaceBubble(int iconX, int iconY, int height = kBubbleHeight, int percent = 100);
 
-// The close button's place for a frame of this size; empty (nothing hits) without a frame.
-Rect CloseRectFor(int frameWidth, int stripHeight);
+// The close button's place for a frame of this size (pixels of the set at `percent`); empty
+// (nothing hits) without a frame.
+Rect CloseRectFor(int frameWidth, int stripHeight, int percent = 100);
 
 enum class CloseFrame : std::uint8_t { Normal, Hot, Pressed };
 enum class Reaction : std::uint8_t { None, Redraw, Close };

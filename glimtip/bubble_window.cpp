@@ -18,7 +18,7 @@ std::optional<RgbaImage> Frame(const RgbaImage& strip, int index) {
 Rect CloseRectOf(const BubblePictures& p) {
   // Without three frames there is no button to draw and nothing to hit.
   const auto normal = Frame(p.closeStrip, 0);
-  return normal ? CloseRectFor(normal->width, p.closeStrip.height) : Rect{};
+  return normal ? CloseRectFor(normal->width, p.closeStrip.height, p.percent) : Rect{};
 }
 
 std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {

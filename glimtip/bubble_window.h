@@ -18,6 +18,7 @@ struct BubblePictures {
   RgbaImage back;   // arrow to the lower left
   RgbaImage back2;  // arrow to the upper left
   RgbaImage closeStrip;
+  int percent = 100;  // the set they come from (the display's scale)
 };
 
 class BubbleWindow {

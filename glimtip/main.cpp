@@ -19,6 +19,25 @@ std::optional<glimtip::RgbaImage> ResourcePicture(int id) {
       {static_cast<const std::uint8_t*>(data), SizeofResource(module, found)});
 }
 
+// The desktop's dots per inch (the icons are on the primary screen); 96 before Windows 10.
+int DesktopDpi() {
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto forSystem = user32 ? reinterpret_cast<GetDpiForSystemFn>(reinterpret_cast<void*>(
+                                      GetProcAddress(user32, "GetDpiForSystem")))
+                                : nullptr;
+  const UINT dpi = forSystem ? forSystem() : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : 96;
+}
+
+// The picture `id` from the set at `percent`, or the 100 % one when that set lacks it.
+std::optional<glimtip::RgbaImage> ScaledPicture(int id, int percent) {
+  for (int k = 0; k < 4; ++k)
+    if (glimtip::kArtPercents[k] == percent && k > 0)
+      if (auto picture = ResourcePicture(id + k * GLIMTIP_SET_STEP)) return picture;
+  return ResourcePicture(id);
+}
+
 // COM for the shell's automation object, for the life of the program.
 struct ComScope {
   ComScope() { CoInitialize(nullptr); }
@@ -31,13 +50,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ComScope com;
   const auto icon = glimtip::FindDesktopIcon(L"Quillmar");
   if (!icon) return 0;
-  auto back = ResourcePicture(GLIMTIP_IMG_BACK);
-  auto back2 = ResourcePicture(GLIMTIP_IMG_BACK2);
-  auto close = ResourcePicture(GLIMTIP_IMG_CLOSE);
+  // The bubble is drawn from the picture set nearest the desktop's scale, and placed by the
+  // design's offsets at that scale (the icon's place is in screen pixels).
+  const int percent = glimtip::ArtPercentFor(DesktopDpi());
+  auto back = ScaledPicture(GLIMTIP_IMG_BACK, percent);
+  auto back2 = ScaledPicture(GLIMTIP_IMG_BACK2, percent);
+  auto close = ScaledPicture(GLIMTIP_IMG_CLOSE, percent);
   if (!back || !back2) return 1;
   const glimtip::BubblePictures pictures{std::move(*back), std::move(*back2),
-                                         close ? std::move(*close) : glimtip::RgbaImage{}};
-  const glimtip::Placement placement = glimtip::PlaceBubble(icon->x, icon->y, pictures.back.height);
+                                         close ? std::move(*close) : glimtip::RgbaImage{},
+                                         percent};
+  const glimtip::Placement placement =
+      glimtip::PlaceBubble(icon->x, icon->y, pictures.back.height, percent);
   glimtip::BubbleWindow bubble(pictures, placement);
   if (!bubble.Created()) return 1;
   bubble.Show();

@@ -2,8 +2,9 @@
 # The real VelmoDownloader.exe at the display scales people use: 125, 150 and 200 % (120, 144
 # and 192 dots per inch set in a Wine prefix of its own per scale). At each: the window is its
 # design times the scale; every page, the Add URL dialog, the settings dialog, the menu and the
-# close question are captured (build/windows/test-results/e2e_scale_<dpi>_*.png); clicks at
-# the scaled places work (Add URL, a tab, a row's stop button).
+# remove question are captured (build/windows/test-results/e2e_scale_<dpi>_*.png); clicks at
+# the scaled places work (Add URL, a tab, a row's stop button); Glimtip's bubble is placed and
+# drawn from the picture set of the scale.
 # Prints "scale: N passed, N failed".
 export QLM_SCREEN=2560x1600
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -109,6 +110,12 @@ for dpi in 120 144 192; do
   click_units $((843 - 22)) 20
   wait_for 5 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
   check "$dpi dpi: the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+  # Glimtip on a desktop the test plays, at the scale: its bubble's size, place, picture set
+  # and close button (captured as glimtip_bubble_*_<percent>.png).
+  check "$dpi dpi: Glimtip's bubble is placed and drawn at the scale" \
+    wine build/windows/tests/glimtip/glimtip_tests.exe \
+    --gtest_filter='GlimtipOnTheDesktop.PlacesTheBubble*:GlimtipOnTheDesktop.CloseButton*' \
+    > "$work/glimtip-$dpi.log" 2>&1
   wineserver -k 2>/dev/null
 done
 echo "scale: $passed passed, $failed failed"

@@ -30,6 +30,34 @@ TEST(BubblePlacement, LevelWithTheIconNearTheTopElseAbove) {
   }
 }
 
+TEST(BubblePlacement, TheDesignsOffsetsAtTheDisplaysScale) {
+  struct Case {
+    int dpi, percent;
+    int x, y;
+    Placement expected;
+  } cases[] = {
+      {96, 100, 100, 600, {124, 500, false}},
+      {110, 125, 100, 600, {130, 475, false}},   // 114.6 %: the 125 % set is nearer
+      {120, 125, 100, 600, {130, 475, false}},
+      {144, 150, 100, 600, {136, 450, false}},
+      {168, 200, 100, 600, {148, 400, false}},   // 175 %: a tie goes to the larger set
+      {192, 200, 100, 600, {148, 400, false}},
+      {288, 200, 100, 250, {148, 250, true}},    // 300 %: the largest set; no room above
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    EXPECT_EQ(ArtPercentFor(c.dpi), c.percent);
+    const Placement p = PlaceBubble(c.x, c.y, Scaled(kBubbleHeight, c.percent), c.percent);
+    EXPECT_EQ(p.left, c.expected.left);
+    EXPECT_EQ(p.top, c.expected.top);
+    EXPECT_EQ(p.upperLeftArrow, c.expected.upperLeftArrow);
+  }
+  // The close button where the design puts it, in the scaled picture's pixels.
+  const Rect r = CloseRectFor(52, 52, 200);
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+            (std::vector<int>{516, 8, 568, 60}));
+}
+
 TEST(CloseButton, HitAreaIsLeftTopInclusive) {
   const Rect r = CloseRectFor(26, 26);
   EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bubble_logic.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -200,14 +201,31 @@ bool IsDesktop(std::uint32_t rgb) {
                  GetBValue(kDesktopColour));
 }
 
+// The set of pictures Glimtip draws from on this screen (the prefix's DPI), and a length of
+// the 96-DPI design there.
+int Percent() {
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  const auto forSystem = reinterpret_cast<GetDpiForSystemFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
+  return glimtip::ArtPercentFor(forSystem ? static_cast<int>(forSystem()) : 96);
+}
+int Px(int length) {
+  return glimtip::Scaled(length, Percent());
+}
+
 TEST(GlimtipOnTheDesktop, PlacesTheBubbleAndPicksItsPicture) {
+  // Level with the icon while the room above it is less than the bubble's height (at 100 %:
+  // an icon at 216 leaves 116 < 117), above it from there on; every length at the screen's
+  // scale (the e2e scale script runs this at 150 %).
+  const int edge = Px(100) + Px(glimtip::kBubbleHeight);
+  const std::string set = Percent() == 100 ? "" : "_" + std::to_string(Percent());
   struct Case {
     int y;
     int top;
     bool upperLeftArrow;
-    const char* shot;
-  } cases[] = {{216, 216, true, "glimtip_bubble_level.png"},
-               {217, 117, false, "glimtip_bubble_above.png"}};
+    std::string shot;
+  } cases[] = {{edge - 1, edge - 1, true, "glimtip_bubble_level" + set + ".png"},
+               {edge, edge - Px(100), false, "glimtip_bubble_above" + set + ".png"}};
   for (const Case& c : cases) {
     FakeDesktop desktop({{L"Recycle Bin", 20, 20}, {L"Quillmar", 400, c.y}, {L"Notes", 20, 300}});
     ASSERT_EQ(desktop.Position(1).y, c.y);
@@ -217,24 +235,24 @@ TEST(GlimtipOnTheDesktop, PlacesTheBubbleAndPicksItsPicture) {
     ASSERT_NE(bubble, nullptr) << "exit code " << glimtip.ExitCode();
     RECT r{};
     GetWindowRect(bubble, &r);
-    EXPECT_EQ(r.left, 424);
+    EXPECT_EQ(r.left, 400 + Px(24));
     EXPECT_EQ(r.top, c.top);
-    EXPECT_EQ(r.right - r.left, 304);
-    EXPECT_EQ(r.bottom - r.top, 117);
+    EXPECT_EQ(r.right - r.left, Px(304));
+    EXPECT_EQ(r.bottom - r.top, Px(117));
     EXPECT_TRUE(GetWindowLongW(bubble, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_TRUE(GetWindowLongW(bubble, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(GetWindowLongW(bubble, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     const Screenshot shot = Screenshot::Take();
-    shot.SavePng(qlm::test::BuildPath(std::string("test-results/") + c.shot),
+    shot.SavePng(qlm::test::BuildPath("test-results/" + c.shot),
                  RECT{r.left - 20, r.top - 20, r.right + 20, r.bottom + 20});
     // The bubble's body covers the desktop; the tail shows on one side only. (Wine in Xvfb
     // blends translucent pixels over black, so only fully clear ones show the desktop.)
-    EXPECT_FALSE(IsDesktop(shot.At(r.left + 150, r.top + 50)));
-    EXPECT_TRUE(IsDesktop(shot.At(r.left + 302, r.top + 115)));
-    const bool upperTail = !IsDesktop(shot.At(r.left + 8, r.top + 12));
-    const bool lowerTail = !IsDesktop(shot.At(r.left + 20, r.top + 104));
+    EXPECT_FALSE(IsDesktop(shot.At(r.left + Px(150), r.top + Px(50))));
+    EXPECT_TRUE(IsDesktop(shot.At(r.right - 2, r.bottom - 2)));
+    const bool upperTail = !IsDesktop(shot.At(r.left + Px(8), r.top + Px(12)));
+    const bool lowerTail = !IsDesktop(shot.At(r.left + Px(20), r.top + Px(104)));
     EXPECT_EQ(upperTail, c.upperLeftArrow);
     EXPECT_EQ(lowerTail, !c.upperLeftArrow);
   }
@@ -267,7 +285,7 @@ TEST(GlimtipOnTheDesktop, TheLastDesktopEnumeratedIsSearched) {
   ASSERT_NE(bubble, nullptr);
   RECT r{};
   GetWindowRect(bubble, &r);
-  EXPECT_EQ(r.left, 124);
+  EXPECT_EQ(r.left, 100 + Px(24));
 }
 
 void Post(HWND w, UINT msg, int x, int y) {
@@ -279,9 +297,9 @@ TEST(GlimtipOnTheDesktop, CloseButtonClosesAtOnce) {
   Glimtip glimtip;
   HWND bubble = glimtip.WaitForBubble();
   ASSERT_NE(bubble, nullptr);
-  Post(bubble, WM_MOUSEMOVE, 270, 16);
-  Post(bubble, WM_LBUTTONDOWN, 270, 16);
-  Post(bubble, WM_LBUTTONUP, 270, 16);
+  Post(bubble, WM_MOUSEMOVE, Px(270), Px(16));
+  Post(bubble, WM_LBUTTONDOWN, Px(270), Px(16));
+  Post(bubble, WM_LBUTTONUP, Px(270), Px(16));
   // Long before the nine-second wait would end.
   EXPECT_TRUE(glimtip.WaitForExit(std::chrono::seconds(4)));
   EXPECT_EQ(glimtip.ExitCode(), 0u);
@@ -292,14 +310,14 @@ TEST(GlimtipOnTheDesktop, ReleasingElsewhereKeepsItThenItFadesAndEnds) {
   Glimtip glimtip;
   HWND bubble = glimtip.WaitForBubble();
   ASSERT_NE(bubble, nullptr);
-  Post(bubble, WM_MOUSEMOVE, 270, 16);
-  Post(bubble, WM_LBUTTONDOWN, 270, 16);
-  Post(bubble, WM_MOUSEMOVE, 100, 60);
-  Post(bubble, WM_LBUTTONUP, 100, 60);
+  Post(bubble, WM_MOUSEMOVE, Px(270), Px(16));
+  Post(bubble, WM_LBUTTONDOWN, Px(270), Px(16));
+  Post(bubble, WM_MOUSEMOVE, Px(100), Px(60));
+  Post(bubble, WM_LBUTTONUP, Px(100), Px(60));
   // A press that starts off the button and ends on it does nothing either.
-  Post(bubble, WM_LBUTTONDOWN, 100, 60);
-  Post(bubble, WM_MOUSEMOVE, 270, 16);
-  Post(bubble, WM_LBUTTONUP, 270, 16);
+  Post(bubble, WM_LBUTTONDOWN, Px(100), Px(60));
+  Post(bubble, WM_MOUSEMOVE, Px(270), Px(16));
+  Post(bubble, WM_LBUTTONUP, Px(270), Px(16));
   EXPECT_FALSE(glimtip.WaitForExit(std::chrono::seconds(3)));
   EXPECT_NE(glimtip.Bubble(), nullptr);
   // Then it fades and ends by itself (how long it waits and fades is counted on the virtual

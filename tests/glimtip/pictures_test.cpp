@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "base/files.h"
+#include "bubble_logic.h"
 #include "png_image.h"
 #include "support/test_paths.h"
 
@@ -35,6 +36,23 @@ TEST(Artwork, SizesAndWhereEachBubblePoints) {
   EXPECT_LT(Alpha(down, 14, 20), 20);
   EXPECT_GT(Alpha(up, 14, 20), 200);
   EXPECT_LT(Alpha(up, 20, 104), 20);
+}
+
+TEST(Artwork, EverySetIsTheDesignAtItsScale) {
+  for (const int percent : {125, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const std::string suffix = "_" + std::to_string(percent) + ".png";
+    const RgbaImage down = Shipped(("bubble_down" + suffix).c_str());
+    const RgbaImage strip = Shipped(("close_strip" + suffix).c_str());
+    EXPECT_EQ(down.width, Scaled(304, percent));
+    EXPECT_EQ(down.height, Scaled(117, percent));
+    // Three close frames, each as wide as the strip is high.
+    EXPECT_EQ(strip.width, 3 * strip.height);
+    EXPECT_EQ(strip.height, Scaled(26, percent));
+    // The body and the tail where the design has them.
+    EXPECT_EQ(Alpha(down, Scaled(150, percent), Scaled(50, percent)), 255);
+    EXPECT_GT(Alpha(down, Scaled(20, percent), Scaled(104, percent)), 200);
+  }
 }
 
 TEST(Artwork, CloseStripCutsIntoThreeFrames) {
