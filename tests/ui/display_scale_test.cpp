@@ -137,6 +137,23 @@ TEST_P(DisplayScaleTest, AMoveToAScreenOfAnotherScaleRedrawsAtThatScale) {
   EXPECT_EQ(main->Bounds(), units);
 }
 
+TEST_P(DisplayScaleTest, TheSavedPlaceIsInUnitsAtEveryScale) {
+  Start("[GUI]\r\nFormLeft=100\r\nFormTop=60\r\nFormWidth=900\r\nFormHeight=600\r\n");
+  EXPECT_EQ(main->Bounds(), (Rect{100, 60, 1000, 660}));
+  EXPECT_EQ(w->Bounds(), platform::UnitsToPixels({100, 60, 1000, 660}, Scale()));
+  // The system moves the window (pixels); what is saved is the place in units.
+  hl::SetNextDrag({platform::ScaledLength(40, Scale()), platform::ScaledLength(20, Scale())});
+  w->BeginMoveDrag();
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->Bounds(), (Rect{140, 80, 1040, 680}));
+  fw::SetMainForm(nullptr);
+  main.reset();
+  const auto saved = ReadFileBytes(DataFolder() + "config.ini");
+  ASSERT_TRUE(saved);
+  for (const char* line : {"FormLeft=140", "FormTop=80", "FormWidth=900", "FormHeight=600"})
+    EXPECT_NE(saved->find(line), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, DisplayScaleTest, ::testing::Values(96, 120, 144, 192),
                          [](const auto& param) { return std::to_string(param.param) + "dpi"; });
 
