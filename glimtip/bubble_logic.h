@@ -28,7 +28,9 @@ struct Rect {
 inline constexpr int kArtPercents[] = {100, 125, 150, 200};
 int ArtPercentFor(int dpi);
 // A length of the 96-DPI design in pixels at `percent`.
-inline int Scaled(int length, int percent) { return (length * percent + 50) / 100; }
+inline int Scaled(int length, int percent) {
+  return (length * percent + 50) / 100;
+}
 
 struct Placement {
   int left = 0;

@@ -58,8 +58,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   auto close = ScaledPicture(GLIMTIP_IMG_CLOSE, percent);
   if (!back || !back2) return 1;
   const glimtip::BubblePictures pictures{std::move(*back), std::move(*back2),
-                                         close ? std::move(*close) : glimtip::RgbaImage{},
-                                         percent};
+                                         close ? std::move(*close) : glimtip::RgbaImage{}, percent};
   const glimtip::Placement placement =
       glimtip::PlaceBubble(icon->x, icon->y, pictures.back.height, percent);
   glimtip::BubbleWindow bubble(pictures, placement);

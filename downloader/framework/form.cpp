@@ -431,8 +431,7 @@ void Form::ShowTextHint(Control& control, const std::string& text, Point local) 
   if (text.empty() || !window_) return;
   const Point at = control.ToScreen(local);
   hint_ = std::make_unique<HintWindow>(text, ScreenPixels(Point{at.x, at.y + 20}), window_->Id(),
-                                       control.HintStyle ? *control.HintStyle : HintLook{},
-                                       scale_);
+                                       control.HintStyle ? *control.HintStyle : HintLook{}, scale_);
   hintTimer_.Start(HintHidePause, false, [this] { HideHint(); });
 }
 

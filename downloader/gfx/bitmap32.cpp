@@ -186,8 +186,9 @@ void Bitmap32::FrameRect(const Rect& units, Pixel pixel, CombineMode mode) {
   if (units.Empty()) return;
   // The frame is a unit wide: its inner edge is where the unit inside starts.
   const Rect r = ToPixels(units);
-  const Rect in = ToPixels({units.left + 1, units.top + 1, std::max(units.left + 1, units.right - 1),
-                            std::max(units.top + 1, units.bottom - 1)});
+  const Rect in =
+      ToPixels({units.left + 1, units.top + 1, std::max(units.left + 1, units.right - 1),
+                std::max(units.top + 1, units.bottom - 1)});
   FillPixels({r.left, r.top, r.right, in.top}, pixel, mode);
   if (units.Height() > 1) FillPixels({r.left, in.bottom, r.right, r.bottom}, pixel, mode);
   FillPixels({r.left, in.top, in.left, in.bottom}, pixel, mode);

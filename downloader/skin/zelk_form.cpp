@@ -213,8 +213,9 @@ void TZelkForm::CutCorners() {
     return;
   }
   // The corners of the area inside the shadow margin take the skin's own corner pixels.
-  const Rect inner = s.ToPixels(Rect{OutAlphaBox.Left, OutAlphaBox.Top,
-                                     s.Width() - OutAlphaBox.Right, s.Height() - OutAlphaBox.Bottom});
+  const Rect inner =
+      s.ToPixels(Rect{OutAlphaBox.Left, OutAlphaBox.Top, s.Width() - OutAlphaBox.Right,
+                      s.Height() - OutAlphaBox.Bottom});
   const int l = inner.left, t = inner.top, r = W - inner.right, b = H - inner.bottom;
   const int sw = skin->PixelWidth(), sh = skin->PixelHeight();
   for (Point p : points) {

@@ -179,9 +179,9 @@ const Bitmap32& TZelkToolBar::ReflectionOf(int imageIndex, const Bitmap32& icon)
     gfx::Pixel* to = r.Row(k);
     const auto f = static_cast<std::uint32_t>(70 * (rows - k) / rows);
     for (int x = 0; x < width; ++x)
-      to[x] = gfx::MakePixel(gfx::AlphaOf(from[x]) * f / 255, gfx::MulDiv255(gfx::RedOf(from[x]), f),
-                             gfx::MulDiv255(gfx::GreenOf(from[x]), f),
-                             gfx::MulDiv255(gfx::BlueOf(from[x]), f));
+      to[x] = gfx::MakePixel(
+          gfx::AlphaOf(from[x]) * f / 255, gfx::MulDiv255(gfx::RedOf(from[x]), f),
+          gfx::MulDiv255(gfx::GreenOf(from[x]), f), gfx::MulDiv255(gfx::BlueOf(from[x]), f));
   }
   return r;
 }

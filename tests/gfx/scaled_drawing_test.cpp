@@ -65,7 +65,8 @@ TEST(ScaledDrawing, PicturesOfTheSurfacesScaleAreCopiedOthersResampled) {
   surface.SetScaledSize(30, 30, 2.0, Opaque(0x808080));
   surface.Draw(two, {5, 5}, CombineMode::Copy);
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) ASSERT_EQ(surface.At(10 + x, 10 + y), two.At(x, y)) << x << "," << y;
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(surface.At(10 + x, 10 + y), two.At(x, y)) << x << "," << y;
   // The 1x picture is enlarged to the same place: the same size, softened (not the same).
   Bitmap32 other;
   other.SetScaledSize(30, 30, 2.0, Opaque(0x808080));
@@ -85,7 +86,7 @@ TEST(ScaledDrawing, PicturesOfTheSurfacesScaleAreCopiedOthersResampled) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(target.At(6 + x, 4 + y), frame.At(x, y));
   EXPECT_EQ(target.At(50, 40), Opaque(0x00FF00));  // the stretched centre
-  EXPECT_EQ(target.At(5, 40), kTransparent);        // left of it all
+  EXPECT_EQ(target.At(5, 40), kTransparent);       // left of it all
 }
 
 TEST(ScaledDrawing, CopiedAwayAndPutBackLandsOnTheSamePixels) {
@@ -108,8 +109,8 @@ TEST(ScaledDrawing, CopiedAwayAndPutBackLandsOnTheSamePixels) {
     {
       const ScopedClip clip(b, {11, 9, 13, 19});
       b.FillRect(b.Bounds(), Opaque(0));
-      EXPECT_EQ(CountOf(b, Opaque(0)), b.ToPixels(Rect{11, 9, 13, 19}).Width() *
-                                           b.ToPixels(Rect{11, 9, 13, 19}).Height());
+      EXPECT_EQ(CountOf(b, Opaque(0)),
+                b.ToPixels(Rect{11, 9, 13, 19}).Width() * b.ToPixels(Rect{11, 9, 13, 19}).Height());
     }
     EXPECT_EQ(b.PixelClip(), b.PixelBounds());
   }

@@ -37,12 +37,12 @@ TEST(BubblePlacement, TheDesignsOffsetsAtTheDisplaysScale) {
     Placement expected;
   } cases[] = {
       {96, 100, 100, 600, {124, 500, false}},
-      {110, 125, 100, 600, {130, 475, false}},   // 114.6 %: the 125 % set is nearer
+      {110, 125, 100, 600, {130, 475, false}},  // 114.6 %: the 125 % set is nearer
       {120, 125, 100, 600, {130, 475, false}},
       {144, 150, 100, 600, {136, 450, false}},
-      {168, 200, 100, 600, {148, 400, false}},   // 175 %: a tie goes to the larger set
+      {168, 200, 100, 600, {148, 400, false}},  // 175 %: a tie goes to the larger set
       {192, 200, 100, 600, {148, 400, false}},
-      {288, 200, 100, 250, {148, 250, true}},    // 300 %: the largest set; no room above
+      {288, 200, 100, 250, {148, 250, true}},  // 300 %: the largest set; no room above
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);

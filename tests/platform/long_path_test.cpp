@@ -43,7 +43,8 @@ TEST(LongPath, TheFormTheFileCallsGet) {
        "C:/" + part + "/./" + part + "/" + part + "/" + part + "/v.mp4",
        L"\\\\?\\C:\\" + win32::Wide(part + "\\" + part + "\\" + part + "\\" + part) + L"\\v.mp4"},
       {"long share", "\\\\server\\share\\" + part + "\\" + part + "\\" + part + "\\" + part,
-       L"\\\\?\\UNC\\server\\share\\" + win32::Wide(part + "\\" + part + "\\" + part + "\\" + part)},
+       L"\\\\?\\UNC\\server\\share\\" +
+           win32::Wide(part + "\\" + part + "\\" + part + "\\" + part)},
       {"already long form", "\\\\?\\" + deep, L"\\\\?\\" + win32::Wide(deep)},
   };
   for (const auto& c : cases) {

@@ -147,8 +147,8 @@ TEST(DisplayScale, TheProgramSaysItDrawsForEveryScreenItself) {
 // The application manifest (resource 1 of type RT_MANIFEST) of an exe, or nothing.
 std::string ManifestOf(const char* exe) {
   const std::wstring path(exe, exe + std::strlen(exe));
-  HMODULE image =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE image = LoadLibraryExW(path.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!image) return {};
   std::string text;
   if (HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)))
@@ -162,17 +162,15 @@ TEST(DisplayScale, BothProgramsCarryTheirManifest) {
   const struct {
     const char* exe;
     const char* name;
-  } programs[] = {{QLM_VELMO_EXE, "Quillmar.VelmoDownloader"}, {QLM_GLIMTIP_EXE, "Quillmar.Glimtip"}};
+  } programs[] = {{QLM_VELMO_EXE, "Quillmar.VelmoDownloader"},
+                  {QLM_GLIMTIP_EXE, "Quillmar.Glimtip"}};
   for (const auto& p : programs) {
     SCOPED_TRACE(p.exe);
     const std::string manifest = ManifestOf(p.exe);
     ASSERT_FALSE(manifest.empty());
     for (const char* part : {
-             p.name,
-             ">PerMonitorV2, PerMonitor</dpiAwareness>",
-             ">true/pm</dpiAware>",
-             ">true</longPathAware>",
-             "Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             p.name, ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
+             ">true</longPathAware>", "Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
              "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
