@@ -7,6 +7,8 @@
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
 #include "ui/download_row_painter.h"
+#include "ui/search_page.h"
+#include "ui/settings_dialog.h"
 #include "ui/watch_url_request.h"
 #include "main_window_fixture.h"
 
@@ -116,6 +118,59 @@ TEST_P(DisplayScaleTest, ClicksLandOnTheScaledPlaces) {
   ClickAt(page.listdownload->ToSurface({action.left + 10, action.top + 10}));
   ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
   Save(Name("stopped_row"));
+}
+
+TEST_P(DisplayScaleTest, TheDialogsAreDrawnAtTheScaleAndTheirCaptionsFit) {
+  Start();
+  // Checks a dialog that is up: its scale, its captions, its controls, its picture.
+  const auto look = [this](fw::Form& dialog, const std::string& name) {
+    hl::RunUntilIdle();
+    EXPECT_EQ(dialog.Scale(), Scale());
+    EXPECT_EQ(hl::Picture(*dialog.Window()).width, platform::ScaledLength(dialog.Width(), Scale()));
+    EXPECT_EQ(CaptionsThatDoNotFit(dialog, Scale()), std::vector<std::string>{});
+    ExpectInsideParents(dialog);
+    EXPECT_TRUE(gfx::SavePng(dialog.Surface(), qlm::test::BuildPath("test-results/" + Name(name))));
+  };
+  bool settings = false;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         settings = true;
+         look(*main->FrmSettings, "settings");
+         main->FrmSettings->btnCancel->Click();
+       });
+  main->OpenSettings(false);
+  EXPECT_TRUE(settings);
+  bool addUrl = false;
+  When([this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); },
+       [&] {
+         addUrl = true;
+         look(*main->FrmAddUrl, "add_url");
+         main->FrmAddUrl->btnCancel->Click();
+       });
+  main->btnaddrul->Click();
+  EXPECT_TRUE(addUrl);
+}
+
+TEST_P(DisplayScaleTest, ACardsDownloadLinkTakesAClickAtItsScaledPlace) {
+  videoservice::Video v;
+  v.id = "scaled01";
+  v.title = "A card at every scale";
+  v.duration = 61;
+  service->Videos().Add(v);
+  Start();
+  main->StartOrStopSearch("card at every", 1, 20, true);
+  ASSERT_TRUE(WaitFor(
+      [&] { return main->FrmSearch && !main->Searching && main->Searcher->State != ssSearching; }));
+  TFrmSearch& page = *main->FrmSearch;
+  ASSERT_EQ(page.listserach->ItemCount(), 1);
+  hl::RunUntilIdle();
+  const Rect link = TFrmSearch::ItemOf(*page.listserach->ItemAt(0))->DownloadRect;
+  const Point at = page.listserach->ToSurface({link.left + 3, link.top + 3});
+  hl::InjectMouseMove(*w, Pixels(at));
+  ClickAt({at.x + 1, at.y});
+  ASSERT_TRUE(main->FrmDownload);
+  EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
+  Save(Name("search_card"));
 }
 
 TEST_P(DisplayScaleTest, AMoveToAScreenOfAnotherScaleRedrawsAtThatScale) {
