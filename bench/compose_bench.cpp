@@ -1,5 +1,6 @@
 // Composing and presenting a main-window-sized surface (843 x 560) full of controls: the whole
-// frame, and one 100 x 30 rectangle that changed. Targets: under 2 ms and under 0.1 ms.
+// frame, and one 100 x 30 rectangle that changed, at 100 % (96 DPI), 150 % and 200 % (the
+// argument). Targets at 100 %: under 2 ms and under 0.1 ms; at 200 % four times the pixels.
 #include <benchmark/benchmark.h>
 
 #include "plain_controls.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using namespace qlm;
+using platform::Rect;
 
 class BenchForm : public fw::Form {
  public:
@@ -44,7 +46,14 @@ class BenchForm : public fw::Form {
   fw::Label* changing = nullptr;
 };
 
+// The screen's DPI for the forms made in a scope.
+struct ScreenDpi {
+  explicit ScreenDpi(int dpi) { platform::headless::SetScreenDpi(dpi); }
+  ~ScreenDpi() { platform::headless::SetScreenDpi(96); }
+};
+
 void FullFrame(benchmark::State& state) {
+  const ScreenDpi dpi(static_cast<int>(state.range(0)));
   platform::Application app;
   BenchForm form;
   form.Show();
@@ -54,15 +63,18 @@ void FullFrame(benchmark::State& state) {
   }
   // The whole frame reached the window, and the labels drew their text into it.
   const auto& shown = platform::headless::Picture(*form.Window());
+  const gfx::Bitmap32& s = form.Surface();
+  const Rect title = s.ToPixels(Rect{16, 68, 300, 90});  // the first row's, on the light body
   int ink = 0;
-  for (int y = 68; y < 90; ++y)  // the first row's title, on the light body
-    for (int x = 16; x < 300; ++x) ink += gfx::RedOf(form.Surface().At(x, y)) < 0x80 ? 1 : 0;
-  if (shown.lastDirty != form.Surface().Bounds() || ink == 0)
+  for (int y = title.top; y < title.bottom; ++y)
+    for (int x = title.left; x < title.right; ++x) ink += gfx::RedOf(s.At(x, y)) < 0x80 ? 1 : 0;
+  if (shown.lastDirty != s.PixelBounds() || ink == 0)
     state.SkipWithError("the frame was not drawn whole");
 }
-BENCHMARK(FullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullFrame)->Arg(96)->Arg(144)->Arg(192)->Unit(benchmark::kMicrosecond);
 
 void DirtyRectangle(benchmark::State& state) {
+  const ScreenDpi dpi(static_cast<int>(state.range(0)));
   platform::Application app;
   BenchForm form;
   form.Show();
@@ -73,10 +85,11 @@ void DirtyRectangle(benchmark::State& state) {
     form.changing->SetCaption(std::to_string(++n % 1000) + ".4 MB");
     form.Update();
   }
-  if (platform::headless::Picture(*form.Window()).lastDirty.Width() != 100)
+  if (platform::headless::Picture(*form.Window()).lastDirty !=
+      form.Surface().ToPixels(form.changing->SurfaceRect()))
     state.SkipWithError("the dirty rectangle is not the label's");
 }
-BENCHMARK(DirtyRectangle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirtyRectangle)->Arg(96)->Arg(144)->Arg(192)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
