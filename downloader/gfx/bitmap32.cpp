@@ -71,6 +71,18 @@ bool ColumnsAlike(const Bitmap32& src, const Rect& from) {
 
 }  // namespace
 
+namespace {
+PictureSets g_pictureSets = nullptr;  // set once by the program's picture source
+
+Rect Moved(const Rect& r, Point by) {
+  return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
+}
+}  // namespace
+
+void SetPictureSets(PictureSets sets) {
+  g_pictureSets = sets;
+}
+
 Bitmap32::Bitmap32(int width, int height, Pixel fill) {
   SetSize(width, height, fill);
 }
@@ -85,6 +97,7 @@ std::uint64_t Bitmap32::LargeAllocations() {
 }
 
 void Bitmap32::Allocate(int pixelWidth, int pixelHeight, Pixel fill) {
+  origin_.reset();
   width_ = std::max(0, pixelWidth);
   height_ = std::max(0, pixelHeight);
   const std::size_t n = static_cast<std::size_t>(width_) * height_;
@@ -108,6 +121,19 @@ void Bitmap32::SetSize(int width, int height, Pixel fill) {
   else
     Allocate(static_cast<int>(std::lround(unitsW_ * scale_)),
              static_cast<int>(std::lround(unitsH_ * scale_)), fill);
+}
+
+void Bitmap32::SetOrigin(std::string name) {
+  origin_ = std::make_shared<const PictureOrigin>(PictureOrigin{std::move(name), Bounds()});
+}
+
+Bitmap32::Source Bitmap32::SourceFor(const Bitmap32& src) const {
+  if (!src.origin_ || !g_pictureSets || src.scale_ == scale_) return {&src, {0, 0}};
+  const Bitmap32* set = g_pictureSets(src.origin_->name, scale_);
+  const Rect& part = src.origin_->part;
+  if (!set || set->scale_ == src.scale_ || Intersect(part, set->Bounds()) != part)
+    return {&src, {0, 0}};
+  return {set, {part.left, part.top}};
 }
 
 void Bitmap32::SetScaledSize(int width, int height, double scale, Pixel fill) {
@@ -141,6 +167,7 @@ void Bitmap32::SetPixelClip(const Rect& clip) {
 }
 
 void Bitmap32::Clear(Pixel fill) {
+  Changed();
   std::fill(pixels_.begin(), pixels_.end(), fill);
 }
 
@@ -197,9 +224,11 @@ void Bitmap32::FrameRect(const Rect& units, Pixel pixel, CombineMode mode) {
 
 void Bitmap32::Draw(const Bitmap32& src, Rect from, Point at, CombineMode mode) {
   from = Intersect(from, src.Bounds());
-  if (scale_ == 1.0 && src.scale_ == 1.0) return DrawPixels(src, from, at, mode);
+  const auto [picture, offset] = SourceFor(src);
+  if (scale_ == 1.0 && picture->scale_ == 1.0)
+    return DrawPixels(*picture, Moved(from, offset), at, mode);
   const Rect to = ToPixels({at.x, at.y, at.x + from.Width(), at.y + from.Height()});
-  StretchPixels(src, src.ToPixels(from), to, mode);
+  StretchPixels(*picture, picture->ToPixels(Moved(from, offset)), to, mode);
 }
 
 void Bitmap32::DrawPixels(const Bitmap32& src, Rect from, Point at, CombineMode mode) {
@@ -221,7 +250,8 @@ void Bitmap32::DrawPixels(const Bitmap32& src, Rect from, Point at, CombineMode 
 
 void Bitmap32::Stretch(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
   from = Intersect(from, src.Bounds());
-  StretchPixels(src, src.ToPixels(from), ToPixels(to), mode);
+  const auto [picture, offset] = SourceFor(src);
+  StretchPixels(*picture, picture->ToPixels(Moved(from, offset)), ToPixels(to), mode);
 }
 
 void Bitmap32::StretchPixels(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
@@ -294,11 +324,13 @@ void Bitmap32::StretchPixels(const Bitmap32& src, Rect from, const Rect& to, Com
 void Bitmap32::Tile(const Bitmap32& src, Rect from, const Rect& to, CombineMode mode) {
   from = Intersect(from, src.Bounds());
   if (from.Empty()) return;
-  if (src.scale_ == scale_) return TilePixels(src, src.ToPixels(from), ToPixels(to), mode);
+  const auto [picture, offset] = SourceFor(src);
+  const Rect part = picture->ToPixels(Moved(from, offset));
+  if (picture->scale_ == scale_) return TilePixels(*picture, part, ToPixels(to), mode);
   // A tile of another scale is brought to this one first.
   Bitmap32 tile;
   tile.SetScaledSize(from.Width(), from.Height(), scale_);
-  tile.StretchPixels(src, src.ToPixels(from), tile.PixelBounds(), CombineMode::Copy);
+  tile.StretchPixels(*picture, part, tile.PixelBounds(), CombineMode::Copy);
   TilePixels(tile, tile.PixelBounds(), ToPixels(to), mode);
 }
 
@@ -322,37 +354,40 @@ void Bitmap32::DrawNineSlice(const Bitmap32& src, const NineSplit& s, const Rect
   const int xr = W - (w - s.right), yb = H - (h - s.bottom);  // where the right/bottom parts go
   // In pixels: the source's cuts at its scale, the destination's at this one. Corners of a
   // picture of this scale are copied as they are.
-  const Rect sp = src.ToPixels({s.left, s.top, s.right, s.bottom});
-  const int sw = src.width_, sh = src.height_;
+  const auto [picture, offset] = SourceFor(src);
+  const Bitmap32& p = *picture;
+  const Rect sr = p.ToPixels(Moved(src.Bounds(), offset));  // the source's part
+  const Rect sp = p.ToPixels(Moved({s.left, s.top, s.right, s.bottom}, offset));
   const Rect d = ToPixels({L, T, W, H});
   const Rect dc = ToPixels({L + s.left, T + s.top, xr, yb});
   auto corner = [&](Rect from, Rect dst) {
     if (dst.Empty() || from.Empty()) return;
     if (from.Width() == dst.Width() && from.Height() == dst.Height())
-      return DrawPixels(src, from, {dst.left, dst.top}, mode);
-    StretchPixels(src, from, dst, mode);
+      return DrawPixels(p, from, {dst.left, dst.top}, mode);
+    StretchPixels(p, from, dst, mode);
   };
   auto edge = [&](Rect from, Rect dst) {
     if (dst.Empty() || from.Empty()) return;
-    if (tile && src.scale_ == scale_)
-      TilePixels(src, from, dst, mode);
+    if (tile && p.scale_ == scale_)
+      TilePixels(p, from, dst, mode);
     else
-      StretchPixels(src, from, dst, mode);
+      StretchPixels(p, from, dst, mode);
   };
   // Corners keep their own size in pixels where the source has one of this scale.
-  const bool same = src.scale_ == scale_;
-  const int cl = same ? sp.left : dc.left - d.left, ct = same ? sp.top : dc.top - d.top;
-  const int cr = same ? sw - sp.right : d.right - dc.right;
-  const int cb = same ? sh - sp.bottom : d.bottom - dc.bottom;
+  const bool same = p.scale_ == scale_;
+  const int cl = same ? sp.left - sr.left : dc.left - d.left;
+  const int ct = same ? sp.top - sr.top : dc.top - d.top;
+  const int cr = same ? sr.right - sp.right : d.right - dc.right;
+  const int cb = same ? sr.bottom - sp.bottom : d.bottom - dc.bottom;
   const int x1 = d.left + cl, y1 = d.top + ct, x2 = d.right - cr, y2 = d.bottom - cb;
-  corner({0, 0, sp.left, sp.top}, {d.left, d.top, x1, y1});
-  edge({sp.left, 0, sp.right, sp.top}, {x1, d.top, x2, y1});
-  corner({sp.right, 0, sw, sp.top}, {x2, d.top, d.right, y1});
-  edge({0, sp.top, sp.left, sp.bottom}, {d.left, y1, x1, y2});
-  corner({0, sp.bottom, sp.left, sh}, {d.left, y2, x1, d.bottom});
-  edge({sp.left, sp.bottom, sp.right, sh}, {x1, y2, x2, d.bottom});
-  corner({sp.right, sp.bottom, sw, sh}, {x2, y2, d.right, d.bottom});
-  edge({sp.right, sp.top, sw, sp.bottom}, {x2, y1, d.right, y2});
+  corner({sr.left, sr.top, sp.left, sp.top}, {d.left, d.top, x1, y1});
+  edge({sp.left, sr.top, sp.right, sp.top}, {x1, d.top, x2, y1});
+  corner({sp.right, sr.top, sr.right, sp.top}, {x2, d.top, d.right, y1});
+  edge({sr.left, sp.top, sp.left, sp.bottom}, {d.left, y1, x1, y2});
+  corner({sr.left, sp.bottom, sp.left, sr.bottom}, {d.left, y2, x1, d.bottom});
+  edge({sp.left, sp.bottom, sp.right, sr.bottom}, {x1, y2, x2, d.bottom});
+  corner({sp.right, sp.bottom, sr.right, sr.bottom}, {x2, y2, d.right, d.bottom});
+  edge({sp.right, sp.top, sr.right, sp.bottom}, {x2, y1, d.right, y2});
   edge({sp.left, sp.top, sp.right, sp.bottom}, {x1, y1, x2, y2});
 }
 
@@ -371,6 +406,12 @@ void Bitmap32::CopyFrom(const Bitmap32& src, const Rect& units) {
   for (int y = inside.top; y < inside.bottom; ++y)
     std::copy(src.Row(y) + inside.left, src.Row(y) + inside.right,
               Row(y - rect.top) + (inside.left - rect.left));
+  // A part of a built-in picture is still that picture (for a sharper set elsewhere).
+  if (src.origin_)
+    origin_ = std::make_shared<const PictureOrigin>(PictureOrigin{
+        src.origin_->name, Moved(units, {src.origin_->part.left, src.origin_->part.top})});
+  else
+    origin_.reset();
 }
 
 Bitmap32 Bitmap32::Copy(const Rect& rect) const {

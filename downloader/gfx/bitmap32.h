@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/color.h"
@@ -39,6 +41,19 @@ struct NineSplit {
   bool Valid() const { return left < right && top < bottom; }
 };
 
+// Where a built-in picture came from: its name and the part of it (units) a bitmap holds.
+struct PictureOrigin {
+  std::string name;
+  Rect part;
+};
+class Bitmap32;
+// The built-in pictures in the set for a display scale: the picture `name` drawn best at
+// `scale`, or null. The program's picture source sets it once; a surface of one scale then
+// draws a built-in picture of another from the set of its own (a window moved to a screen of
+// another scale stays sharp).
+using PictureSets = const Bitmap32* (*)(std::string_view name, double scale);
+void SetPictureSets(PictureSets sets);
+
 class Bitmap32 {
  public:
   Bitmap32() = default;
@@ -52,6 +67,10 @@ class Bitmap32 {
   // Takes the pixels as they are as a picture of `scale` (art rendered at 150 %): the size in
   // units becomes the pixels divided by the scale.
   void SetPixelScale(double scale);
+  // Marks the bitmap as the built-in picture `name` (whole); copies of a part keep the mark,
+  // a change of its pixels drops it.
+  void SetOrigin(std::string name);
+  const PictureOrigin* Origin() const { return origin_.get(); }
   // How many pixel stores of 64 KiB and more were allocated in this process (a window- or
   // list-sized one each frame shows in a profile as fresh pages; tests and benchmarks read it).
   static std::uint64_t LargeAllocations();
@@ -70,13 +89,19 @@ class Bitmap32 {
   // The units a rectangle of pixels covers (rounded outwards).
   Rect ToUnits(const Rect& pixels) const;
 
-  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel* Row(int y) {
+    Changed();
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  Pixel& At(int x, int y) { return Row(y)[x]; }
+  Pixel& At(int x, int y) { return Row(y)[x]; }  // (changing: drops the origin)
   Pixel At(int x, int y) const { return Row(y)[x]; }
   // The pixel, or the outer colour outside the clip rectangle.
   Pixel Read(int x, int y) const;
-  std::span<Pixel> Pixels() { return pixels_; }
+  std::span<Pixel> Pixels() {
+    Changed();
+    return pixels_;
+  }
   std::span<const Pixel> Pixels() const { return pixels_; }
   platform::PixelView View() const { return {pixels_.data(), width_, height_, width_}; }
 
@@ -111,6 +136,14 @@ class Bitmap32 {
   // The same into this bitmap, which keeps its store when the size is the same.
   void CopyFrom(const Bitmap32& src, const Rect& rect);
 
+  // Drawing from `src` here: `src` itself, or, for a built-in picture of another scale, the
+  // same picture from the set of this bitmap's scale and where `src`'s part lies in it.
+  struct Source {
+    const Bitmap32* bitmap;
+    Point offset;  // units
+  };
+  Source SourceFor(const Bitmap32& src) const;
+
   bool operator==(const Bitmap32& other) const {
     return width_ == other.width_ && height_ == other.height_ && unitsW_ == other.unitsW_ &&
            unitsH_ == other.unitsH_ && pixels_ == other.pixels_;
@@ -121,6 +154,9 @@ class Bitmap32 {
   int PixelX(int x) const { return Scaled(x, unitsW_, width_); }
   int PixelY(int y) const { return Scaled(y, unitsH_, height_); }
   int Scaled(int units, int unitsEnd, int pixelsEnd) const;
+  void Changed() {
+    if (origin_) origin_.reset();
+  }
   void Allocate(int pixelWidth, int pixelHeight, Pixel fill);
   // The pixel-level drawing the unit-level calls come down to.
   void FillPixels(const Rect& r, Pixel pixel, CombineMode mode);
@@ -135,6 +171,7 @@ class Bitmap32 {
   double scale_ = 1.0;
   Rect clip_;  // pixels
   std::vector<Pixel> pixels_;
+  std::shared_ptr<const PictureOrigin> origin_;
 };
 
 // Every pixel in `rect` keeps its colour bytes; its alpha becomes `alpha` (clamped to 0-255).

@@ -1,7 +1,9 @@
 #include "skin/skin_pictures.h"
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "platform/top_window.h"
 #include "gfx/picture.h"
@@ -25,21 +27,41 @@ double ArtScale() {
   return ArtScale(platform::SystemDpi() / 96.0);
 }
 
+namespace {
+
+std::optional<gfx::Bitmap32> Decode(std::string_view resource) {
+  const auto bytes = platform::ResourceBytes(resource);
+  if (!bytes) return std::nullopt;
+  return gfx::DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+}
+
+// The pictures at the set for a surface's scale, decoded once each (the UI thread's).
+const gfx::Bitmap32* PictureForScale(std::string_view name, double scale) {
+  static std::map<std::pair<std::string, double>, std::optional<gfx::Bitmap32>, std::less<>>
+      decoded;
+  const double art = ArtScale(scale);
+  auto key = std::make_pair(std::string(name), art);
+  auto at = decoded.find(key);
+  if (at == decoded.end()) at = decoded.emplace(std::move(key), SkinPicture(name, art)).first;
+  return at->second ? &*at->second : nullptr;
+}
+
+// Surfaces of another scale than the pictures were made for draw them from their own set.
+const bool kPictureSetsKnown = (gfx::SetPictureSets(&PictureForScale), true);
+
+}  // namespace
+
 std::optional<gfx::Bitmap32> SkinPicture(std::string_view name, double artScale) {
-  auto decode = [](std::string_view resource) -> std::optional<gfx::Bitmap32> {
-    const auto bytes = platform::ResourceBytes(resource);
-    if (!bytes) return std::nullopt;
-    return gfx::DecodePicture(
-        {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
-  };
+  (void)kPictureSetsKnown;
+  std::optional<gfx::Bitmap32> picture;
   if (artScale != 1.0) {
     const int percent = static_cast<int>(std::lround(artScale * 100));
-    if (auto picture = decode(std::string(name) + "_" + std::to_string(percent))) {
-      picture->SetPixelScale(artScale);
-      return picture;
-    }
+    picture = Decode(std::string(name) + "_" + std::to_string(percent));
+    if (picture) picture->SetPixelScale(artScale);
   }
-  return decode(name);
+  if (!picture) picture = Decode(name);
+  if (picture) picture->SetOrigin(std::string(name));
+  return picture;
 }
 
 std::optional<gfx::Bitmap32> SkinPicture(std::string_view name) {

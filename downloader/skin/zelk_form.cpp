@@ -157,10 +157,8 @@ void TZelkForm::RebuildAtHostSize() {
 const Bitmap32* TZelkForm::CachedSkin() {
   if (!ImgForm || ImgForm->Empty()) return nullptr;
   if (!cachedSkin_) {
-    Bitmap32 skin;
-    skin.SetScaledSize(ImgForm->Width(), ImgForm->Height(), ImgForm->Scale());
-    skin.Draw(*ImgForm, {0, 0}, gfx::CombineMode::Merge);
-    cachedSkin_ = std::move(skin);
+    // Merged onto nothing a picture is itself: a copy (which stays the built-in picture).
+    cachedSkin_ = *ImgForm;
   }
   return &*cachedSkin_;
 }
@@ -206,7 +204,8 @@ void TZelkForm::CutCorners() {
                                  {0, H - 2},
                                  {W - 2, H - 1},
                                  {W - 1, H - 2}});
-  const Bitmap32* skin = cachedSkin_ ? &*cachedSkin_ : nullptr;
+  // The skin as drawn on this surface (the set of the surface's scale).
+  const Bitmap32* skin = cachedSkin_ ? s.SourceFor(*cachedSkin_).bitmap : nullptr;
   if (UseAlphaCut || !skin) {
     for (Point p : points)
       if (s.PixelClip().Contains(p)) s.At(p.x, p.y) = gfx::kTransparent;

@@ -162,15 +162,19 @@ void TZelkToolBar::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point 
   if (OnItemClick) OnItemClick(*this, at);
 }
 
-const Bitmap32& TZelkToolBar::ReflectionOf(int imageIndex, const Bitmap32& icon) {
-  if (reflectedFrom_ != Images) {
+const Bitmap32& TZelkToolBar::ReflectionOf(int imageIndex, const Bitmap32& drawn, double scale) {
+  if (reflectedFrom_ != Images || reflectedScale_ != scale) {
     reflections_.clear();
     reflectedFrom_ = Images;
+    reflectedScale_ = scale;
   }
   auto [at, added] = reflections_.try_emplace(imageIndex);
   if (!added) return at->second;
-  // The lower third of the icon upside down, fading out downwards.
-  // Row by row in the icon's pixels (a sharper icon has more of them).
+  // The icon as the surface shows it (from the picture set of its scale), then the lower
+  // third of it upside down, fading out downwards, row by row in its pixels.
+  Bitmap32 icon;
+  icon.SetScaledSize(drawn.Width(), drawn.Height(), scale);
+  icon.Draw(drawn, {0, 0}, gfx::CombineMode::Copy);
   Bitmap32& r = at->second;
   r.SetScaledSize(icon.Width(), icon.Height() / 3, icon.Scale());
   const int rows = r.PixelHeight(), width = std::min(r.PixelWidth(), icon.PixelWidth());
@@ -204,7 +208,8 @@ void TZelkToolBar::PaintTo(Bitmap32& s) {
       const int x = box.left + (box.Width() - icon->Width()) / 2;
       const int y = box.top + (box.Height() - icon->Height()) / 2 + item.Offset;
       s.Draw(*icon, {x, y}, gfx::CombineMode::Merge);
-      if (Reflection) s.Draw(ReflectionOf(image, *icon), {x, box.bottom}, gfx::CombineMode::Merge);
+      if (Reflection)
+        s.Draw(ReflectionOf(image, *icon, s.Scale()), {x, box.bottom}, gfx::CombineMode::Merge);
     }
     if (OnAfterDrawItem) OnAfterDrawItem(*this, static_cast<int>(i), s, box);
   }

@@ -73,13 +73,15 @@ class TZelkToolBar : public TZelkParentControl {
   void Repaint();
   // The faded mirror image under an icon, made once per image of the list (the list's
   // pictures are fixed art; a different list starts afresh).
-  const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon);
+  // The reflection of an icon on a surface of `scale` (made once per icon and scale).
+  const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon, double scale);
 
   std::vector<TZelkToolItem> items_;
   int hotIndex_ = -1, pressedIndex_ = -1, selected_ = -1;
   platform::Timer bounce_;
   std::map<int, Bitmap32> reflections_;
   const gfx::ImageList* reflectedFrom_ = nullptr;
+  double reflectedScale_ = 1.0;
 };
 
 }  // namespace qlm::skin

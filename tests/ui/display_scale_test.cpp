@@ -186,10 +186,41 @@ TEST_P(DisplayScaleTest, AMoveToAScreenOfAnotherScaleRedrawsAtThatScale) {
   EXPECT_EQ(main->Width(), units.Width());  // the same design
   EXPECT_EQ(w->Bounds(), suggested);
   EXPECT_EQ(hl::Picture(*w).width, suggested.Width());
+  // The pictures come from the set of the new scale: the tab band and the caption buttons
+  // are, pixel for pixel, what a window started on that screen shows.
+  const auto region = [this](const Rect& part, std::vector<std::uint32_t>& out) {
+    const Rect r = main->Surface().ToPixels(part);
+    const hl::PresentedPicture& shown = hl::Picture(*w);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(shown.At(x, y));
+  };
+  const Rect band = main->ZelkToolBar1->SurfaceRect();
+  const Rect caption{main->Width() - 140, 0, main->Width(), 40};
+  std::vector<std::uint32_t> moved, started;
+  region(band, moved);
+  region(caption, moved);
   // The place is kept in units: back to the first screen, it is where it was.
   const Rect back = platform::UnitsToPixels(units, Scale());
   hl::InjectDpiChange(*w, GetParam(), back);
   EXPECT_EQ(main->Bounds(), units);
+
+  fw::SetMainForm(nullptr);
+  main.reset();
+  hl::SetScreenDpi(other);
+  Start();
+  region(band, started);
+  region(caption, started);
+  ASSERT_EQ(moved.size(), started.size());
+  int differ = 0, first = -1;
+  for (std::size_t i = 0; i < moved.size(); ++i)
+    if (moved[i] != started[i]) {
+      ++differ;
+      if (first < 0) first = static_cast<int>(i);
+    }
+  EXPECT_EQ(differ, 0) << "first at " << first << " of " << moved.size() << " band px "
+                       << main->Surface().ToPixels(band).Width() << "x"
+                       << main->Surface().ToPixels(band).Height();
+  Save(Name("moved_back_started"));
 }
 
 TEST_P(DisplayScaleTest, TheSavedPlaceIsInUnitsAtEveryScale) {
