@@ -135,8 +135,13 @@ TEST_P(DisplayScaleTest, TheDialogsAreDrawnAtTheScaleAndTheirCaptionsFit) {
   When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
        [&] {
          settings = true;
-         look(*main->FrmSettings, "settings");
-         main->FrmSettings->btnCancel->Click();
+         TFrmSettings& d = *main->FrmSettings;
+         look(d, "settings");
+         d.btnProxy->Select();
+         look(d, "settings_proxy");
+         d.btnabout->Select();
+         look(d, "settings_about");
+         d.btnCancel->Click();
        });
   main->OpenSettings(false);
   EXPECT_TRUE(settings);
