@@ -7,8 +7,9 @@
 // and point the drawing takes are in units of 1/96 inch, its pixels are units times the scale.
 // This is the one place where the layout's units become pixels: a form drawn into a surface
 // of scale 1.5 is drawn at 150 %, with text rasterised at that size and pictures of the same
-// scale copied pixel for pixel (a picture of another scale is resampled). Row/At/Pixels/View
-// and Read address pixels. At scale 1 units and pixels are the same.
+// scale copied pixel for pixel (a built-in picture of another scale is drawn from the set of
+// this one, any other resampled). Row/At/Pixels/View and Read address pixels. At scale 1 units
+// and pixels are the same.
 #pragma once
 
 #include <cstdint>
