@@ -84,7 +84,7 @@ std::vector<std::u16string> Lines(const FontSpec& font, std::string_view utf8, i
 }
 
 // The font at a surface's scale.
-FontSpec SpecAt(const Font& font, double scale) {
+FontSpec ScaledFont(const Font& font, double scale) {
   return font.Spec(static_cast<int>(std::lround(96 * scale)));
 }
 
@@ -99,8 +99,8 @@ TextSize MeasureText(const Font& font, std::string_view text) {
 }
 
 TextSize MeasureTextPixels(const Font& font, std::string_view text, double scale) {
-  const FontSpec spec = SpecAt(font, scale);
-  return {Width(spec, Utf8ToUtf16(text)), platform::MeasureFont(spec).Height()};
+  const FontSpec scaled = ScaledFont(font, scale);
+  return {Width(scaled, Utf8ToUtf16(text)), platform::MeasureFont(scaled).Height()};
 }
 
 std::vector<std::string> LayoutLines(const Font& font, std::string_view text, int width,
@@ -128,9 +128,9 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
 
   // The lines are broken and cut in units, as the layout measured them (the same lines at
   // every scale); they are drawn in the copy's pixels with the font at the bitmap's scale.
-  const FontSpec spec = SpecAt(font, bitmap.Scale());
+  const FontSpec scaled = ScaledFont(font, bitmap.Scale());
   const int boxW = work.PixelWidth(), boxH = work.PixelHeight();
-  const platform::FontMetrics metrics = platform::MeasureFont(spec);
+  const platform::FontMetrics metrics = platform::MeasureFont(scaled);
   const int lineHeight = metrics.Height();
   const auto lines = Lines(font.Spec(), text, rect.Width(), format);
   const int blockHeight = static_cast<int>(lines.size()) * lineHeight;
@@ -139,14 +139,14 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   if (format.valign == VAlign::Bottom) top = boxH - blockHeight;
   const platform::PixelTarget target{work.Pixels().data(), boxW, boxH};
   for (const std::u16string& line : lines) {
-    const int width = Width(spec, line);
+    const int width = Width(scaled, line);
     int left = 0;
     if (format.align == HAlign::Center) left = (boxW - width) / 2;
     if (format.align == HAlign::Right) left = boxW - width;
     const int baseline = top + metrics.ascent;
-    platform::DrawRun(target, work.PixelBounds(), spec, left, baseline, line, font.color);
+    platform::DrawRun(target, work.PixelBounds(), scaled, left, baseline, line, font.color);
     if (font.underline) {
-      const int thickness = std::max(1, spec.sizePt * spec.dpi / 960);
+      const int thickness = std::max(1, scaled.sizePt * scaled.dpi / 960);
       const Rect bar = Intersect({left, baseline + 1, left + width, baseline + 1 + thickness},
                                  work.PixelBounds());
       for (int y = bar.top; y < bar.bottom; ++y)
