@@ -91,10 +91,6 @@ double Form::Scale() const {
   return scale_;
 }
 
-int Form::Pixels(int units) const {
-  return platform::ScaledLength(units, scale_);
-}
-
 Point Form::Units(Point p) const {
   if (scale_ == 1.0) return p;
   return {static_cast<int>(std::floor(p.x / scale_)), static_cast<int>(std::floor(p.y / scale_))};
@@ -105,7 +101,7 @@ Rect Form::ScreenPixels(const Rect& u) const {
 }
 
 Point Form::ScreenPixels(Point u) const {
-  return {Pixels(u.x), Pixels(u.y)};
+  return {platform::ScaledLength(u.x, scale_), platform::ScaledLength(u.y, scale_)};
 }
 
 Rect Form::ScreenUnits(const Rect& px) const {

@@ -159,7 +159,6 @@ class Form : public Control {
   void HandleDpiChanged(int dpi, Rect suggested);
   // The window's pixels as units.
   Point Units(Point pixels) const;
-  int Pixels(int units) const;
   void SizeSurface();
 
   std::unique_ptr<WindowInput> input_;

@@ -1,7 +1,6 @@
 #include "framework/hint_window.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "gfx/text.h"
 
@@ -11,12 +10,16 @@ namespace {
 constexpr int kPadX = 6, kPadY = 4;
 constexpr int kMaxWidth = 320;
 
-// In pixels: the text's block measured in units, its size at `scale`.
-platform::Rect Placement(const std::string& text, platform::Point at, const gfx::Font& font,
-                         double scale) {
+// The hint's size in units: the text's block, its padding and border.
+gfx::TextSize BoxOf(const std::string& text, const gfx::Font& font) {
   const gfx::TextSize size = gfx::MeasureTextBlock(font, text, kMaxWidth, {.wordWrap = true});
-  const int w = static_cast<int>(std::lround((size.width + 2 * kPadX + 2) * scale));
-  const int h = static_cast<int>(std::lround((size.height + 2 * kPadY + 2) * scale));
+  return {size.width + 2 * kPadX + 2, size.height + 2 * kPadY + 2};
+}
+
+// Its place on the screen, in pixels: `box` at `scale`, near `at`, on the work area.
+platform::Rect Placement(gfx::TextSize box, platform::Point at, double scale) {
+  const int w = platform::ScaledLength(box.width, scale);
+  const int h = platform::ScaledLength(box.height, scale);
   const platform::Rect work = platform::PrimaryWorkArea();
   const int left = std::clamp(at.x, work.left, std::max(work.left, work.right - w));
   const int top = std::clamp(at.y, work.top, std::max(work.top, work.bottom - h));
@@ -28,10 +31,9 @@ platform::Rect Placement(const std::string& text, platform::Point at, const gfx:
 HintWindow::HintWindow(const std::string& text, platform::Point screen, platform::WindowId owner,
                        const HintLook& look, double scale)
     : text_(text),
-      window_({"", Placement(text, screen, look.font, scale), true, true, owner}, nullptr) {
-  const platform::Rect px = window_.Bounds();
-  const platform::Rect r{0, 0, static_cast<int>(std::lround(px.Width() / scale)),
-                         static_cast<int>(std::lround(px.Height() / scale))};
+      box_(BoxOf(text, look.font)),
+      window_({"", Placement(box_, screen, scale), true, true, owner}, nullptr) {
+  const platform::Rect r{0, 0, box_.width, box_.height};
   surface_.SetScaledSize(r.Width(), r.Height(), scale, gfx::Opaque(look.background));
   surface_.FrameRect(surface_.Bounds(), gfx::Opaque(look.border), gfx::CombineMode::Copy);
   gfx::DrawAlphaText(surface_, look.font,

@@ -33,6 +33,7 @@ class HintWindow {
 
  private:
   std::string text_;
+  gfx::TextSize box_;  // units
   gfx::Bitmap32 surface_;
   platform::TopWindow window_;
 };

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <utility>
 
-#include "platform/top_window.h"
 #include "gfx/picture.h"
 #include "platform/resources.h"
+#include "platform/top_window.h"
 #include "skin/zelk_animator.h"
 #include "skin/zelk_button.h"
 #include "skin/zelk_check_box.h"
@@ -35,14 +34,16 @@ std::optional<gfx::Bitmap32> Decode(std::string_view resource) {
   return gfx::DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
 }
 
-// The pictures at the set for a surface's scale, decoded once each (the UI thread's).
+// The pictures at the set for a surface's scale, decoded once each (the UI thread's). Asked on
+// every paint of a picture of another scale: found without making a key.
 const gfx::Bitmap32* PictureForScale(std::string_view name, double scale) {
-  static std::map<std::pair<std::string, double>, std::optional<gfx::Bitmap32>, std::less<>>
-      decoded;
+  static std::map<std::string, std::map<double, std::optional<gfx::Bitmap32>>, std::less<>> decoded;
   const double art = ArtScale(scale);
-  auto key = std::make_pair(std::string(name), art);
-  auto at = decoded.find(key);
-  if (at == decoded.end()) at = decoded.emplace(std::move(key), SkinPicture(name, art)).first;
+  auto named = decoded.find(name);
+  if (named == decoded.end())
+    named = decoded.emplace(std::string(name), decltype(named->second){}).first;
+  auto at = named->second.find(art);
+  if (at == named->second.end()) at = named->second.emplace(art, SkinPicture(name, art)).first;
   return at->second ? &*at->second : nullptr;
 }
 

@@ -1,8 +1,7 @@
 #include "platform/top_window.h"
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/headless/headless.h"
