@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <iterator>
+
 #include "bubble_window.h"
 #include "desktop_icons.h"
 #include "resources.h"
@@ -32,8 +34,8 @@ int DesktopDpi() {
 
 // The picture `id` from the set at `percent`, or the 100 % one when that set lacks it.
 std::optional<glimtip::RgbaImage> ScaledPicture(int id, int percent) {
-  for (int k = 0; k < 4; ++k)
-    if (glimtip::kArtPercents[k] == percent && k > 0)
+  for (int k = 1; k < static_cast<int>(std::size(glimtip::kArtPercents)); ++k)
+    if (glimtip::kArtPercents[k] == percent)
       if (auto picture = ResourcePicture(id + k * GLIMTIP_SET_STEP)) return picture;
   return ResourcePicture(id);
 }

@@ -108,19 +108,13 @@ void Bitmap32::Allocate(int pixelWidth, int pixelHeight, Pixel fill) {
 }
 
 int Bitmap32::Scaled(int units, int unitsEnd, int pixelsEnd) const {
-  if (scale_ == 1.0) return units;
-  if (units == unitsEnd) return pixelsEnd;
-  return static_cast<int>(std::lround(units * scale_));
+  return units == unitsEnd ? pixelsEnd : platform::ScaledLength(units, scale_);
 }
 
 void Bitmap32::SetSize(int width, int height, Pixel fill) {
   unitsW_ = std::max(0, width);
   unitsH_ = std::max(0, height);
-  if (scale_ == 1.0)
-    Allocate(unitsW_, unitsH_, fill);
-  else
-    Allocate(static_cast<int>(std::lround(unitsW_ * scale_)),
-             static_cast<int>(std::lround(unitsH_ * scale_)), fill);
+  Allocate(platform::ScaledLength(unitsW_, scale_), platform::ScaledLength(unitsH_, scale_), fill);
 }
 
 void Bitmap32::SetOrigin(std::string name) {
