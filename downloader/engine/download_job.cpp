@@ -90,6 +90,10 @@ void TDownJob::SetStatus(TJobStatus status) {
   }
 }
 
+void TDownJob::Step(TJobStep step) {
+  if (step_ && !destroying_) step_(*this, step);
+}
+
 void TDownJob::Fail(std::int32_t code, std::string text) {
   errorCode_ = code;
   errorText_ = std::move(text);
@@ -201,7 +205,8 @@ void TDownJob::FinishRemoval() {
 }
 
 void TDownJob::DeleteTempFiles() {
-  if (info_.TempFile.empty() || keepFiles_) return;
+  // While a finish is being recorded its state file is what proves the data was fetched.
+  if (info_.TempFile.empty() || keepFiles_ || finishing_) return;
   const std::string files[] = {info_.TempFile + ".Status", info_.TempFile};
   for (const std::string& f : files) {
     if (keepDataFile_ && f == info_.TempFile) continue;
@@ -285,11 +290,15 @@ void TDownJob::StartDownload() {
   info_.Received = 0;
   info_.PercentDone = 0;
   info_.ContentLength = -1;
+  // The saved list names the data file before the file exists, so a crash in the first
+  // second finds it named (and continues it, or starts it again under the same name).
+  if (dataFileNamed_) dataFileNamed_(*this);
   downloader_.URL = Current()->Url;
   downloader_.StreamIdentity = StreamIdentity();
   downloader_.StateFileName =
       rangeCapable_ ? std::string(TrimBlanks(info_.TempFile)) + ".Status" : std::string();
   if (!OpenDataFile(platform::WritableFile::Mode::Truncate)) return;
+  Step(TJobStep::DataFileCreated);
   if (!downloader_.Start()) {
     downloader_.FileStream.reset();
     Fail(0, std::string(kNoDownloadObjectText));
@@ -335,7 +344,10 @@ void TDownJob::KeepForNextRun() {
 }
 
 void TDownJob::Stop() {
-  if (status_ == jsPaused || status_ == jsStopping) return;
+  // Only work in flight can be stopped; an ended job stays as it ended.
+  if (status_ == jsPaused || status_ == jsShownAsPaused || status_ == jsStopping ||
+      status_ == jsCompleted || status_ == jsFailed || status_ == jsShownAsFailed)
+    return;
   const TJobStatus old = status_;
   SetStatus(jsStopping);
   if (busy_ && probeClient_.AsyncBusy()) probeClient_.Abort();
@@ -378,12 +390,24 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
           [](const std::string& path) { return !FileExists(path); });
     }
     if (!RenameFile(info_.TempFile, info_.FileName)) {
+      if (!FileExists(info_.TempFile))  // its folder went away meanwhile: no data to keep
+        return Fail(0, "The finished download could not be moved to \"" + info_.FileName +
+                           "\": its data file \"" + info_.TempFile + "\" is gone.");
       // Keep the only copy of the data rather than report a file that is not there.
       keepDataFile_ = true;
       return Fail(0, "The finished download could not be moved to \"" + info_.FileName +
                          "\"; its data stays in \"" + info_.TempFile + "\".");
     }
+    // The file is under its name; the owner records it and the manager writes the saved
+    // list without it, and only then does the state file go (each step safe to die after).
+    Step(TJobStep::Renamed);
+    finishing_ = true;
     SetStatus(jsCompleted);
+    finishing_ = false;
+    Step(TJobStep::ListsWritten);
+    const std::string stateFile = info_.TempFile + ".Status";
+    if (FileExists(stateFile) && !RemoveFile(stateFile)) DeleteOnReboot(stateFile);
+    Step(TJobStep::StateDeleted);
     // A removal asked for while the last bytes arrived: the file stays, the job goes.
     if (removeRequested_ && !destroying_) FinishRemoval();
     return;

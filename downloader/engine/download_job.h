@@ -102,7 +102,8 @@ class TDownJob {
   // The user removes the job: work in flight is aborted, partial files are deleted, and the
   // manager drops the job when that has finished.
   void Remove();
-  // The user stops a running download (status jsStopping, then jsPaused).
+  // The user stops a running download (status jsStopping, then jsPaused); a job that has
+  // ended (completed, failed, paused) stays as it is.
   void Stop();
   // The program ends: a running transfer is paused (its state file written) and the data and
   // state files stay for the next run when they can be continued; otherwise they go.
@@ -118,6 +119,7 @@ class TDownJob {
   bool TakeWorkResults();                     // true when title, duration or thumbnail changed
 
   void SetStatus(TJobStatus status);  // and tells the manager
+  void Step(TJobStep step);
   void Fail(std::int32_t code, std::string text);
   void Cancel();
   void FinishRemoval();
@@ -153,6 +155,7 @@ class TDownJob {
   bool keepDataFile_ = false;     // the only copy of a finished download that could not be moved
   bool keepFiles_ = false;        // data and state stay for the next run
   bool continueData_ = false;     // restored with data on disk: continue it if the stream fits
+  bool finishing_ = false;        // a completion is being recorded: its state file stays
   std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
@@ -162,6 +165,8 @@ class TDownJob {
   std::function<void(TDownJob&)> onCompleted_;
   std::function<void(TDownJob&)> onChanged_;
   std::function<int(const TDownJob&)> connectionBudget_;
+  std::function<void(TDownJob&)> dataFileNamed_;  // before the data file is created
+  std::function<void(TDownJob&, TJobStep)> step_;
 
   net::HttpClient infoClient_;
   net::HttpClient probeClient_;

@@ -1,11 +1,15 @@
 #include "engine/download_list.h"
 
 #include <algorithm>
+#include <set>
 
+#include "base/ascii.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "base/ini_file.h"
 #include "engine/download_job.h"
 #include "engine/text_helpers.h"
+#include "platform/file_system.h"
 #include "shell/public_funs.h"
 #include "shell/service_hosts.h"
 
@@ -15,7 +19,8 @@ std::string DownloadListPath(std::string_view dataFolder) {
   return IncludeBackslash(dataFolder) + "DownloadList.ini";
 }
 
-bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs) {
+bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs,
+                      const std::vector<KeptRow>& kept) {
   const std::string path = DownloadListPath(dataFolder);
   IniFile ini(TextEncoding::Utf16LE);
   bool any = false;
@@ -32,7 +37,7 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     ini.WriteString(s, "VideoID", info.VideoId);
     ini.WriteString(s, "Working", j->Status() == jsDownloading ? "1" : "0");
     ini.WriteString(s, "Status", SavedStatusName(j->Status()));
-    if (!info.TempFile.empty() && FileExists(info.TempFile)) {
+    if (!info.TempFile.empty()) {
       ini.WriteString(s, "DataFile", info.TempFile);
       ini.WriteInteger(s, "Received", info.Received);
     }
@@ -43,6 +48,11 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
       ini.WriteInteger(s, "ErrorCode", j->ErrorCode());
       ini.WriteString(s, "ErrorText", j->ErrorText());
     }
+    any = true;
+  }
+  for (const KeptRow& row : kept) {
+    if (ini.SectionExists(row.section)) continue;
+    for (const auto& [key, value] : row.values) ini.WriteString(row.section, key, value);
     any = true;
   }
   if (!any) return !FileExists(path) || RemoveFile(path);
@@ -89,16 +99,29 @@ TJobInfo JobInfoFromSaved(const SavedDownload& d, std::string_view folder, bool&
 }
 
 std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* readable) {
-  std::vector<SavedDownload> out;
+  SavedList list = ReadSavedList(dataFolder);
+  if (readable) *readable = list.readable;
+  return std::move(list.downloads);
+}
+
+SavedList ReadSavedList(std::string_view dataFolder) {
+  SavedList list;
+  std::vector<SavedDownload>& out = list.downloads;
   IniFile ini;
   const std::string path = DownloadListPath(dataFolder);
   const bool loaded = ini.Load(path);
-  if (readable) *readable = loaded || !FileExists(path);
-  if (!loaded) return out;
+  list.readable = loaded || !FileExists(path);
+  if (!loaded) return list;
   for (const std::string& section : ini.SectionNames()) {
     SavedDownload d;
     d.url = ini.ReadString(section, "URL", "");
-    if (!IsWatchUrl(d.url)) continue;
+    if (!IsWatchUrl(d.url)) {
+      KeptRow row{section, {}};
+      for (const std::string& key : ini.KeyNames(section))
+        row.values.emplace_back(key, ini.ReadString(section, key, ""));
+      list.kept.push_back(std::move(row));
+      continue;
+    }
     d.working = ini.ReadBool(section, "Working", true);
     d.duration = static_cast<std::int32_t>(ini.ReadInteger(section, "Time", 0));
     d.title = CleanUpText(ini.ReadString(section, "Title", ""));
@@ -116,7 +139,47 @@ std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* r
     if (d.fileName.empty() || d.dataFile != d.fileName + ".bkd") d.dataFile.clear();
     out.push_back(std::move(d));
   }
-  return out;
+  return list;
+}
+
+bool FinishedOnDisk(const SavedDownload& d) {
+  return !d.dataFile.empty() && d.size >= 0 && !FileExists(d.dataFile) &&
+         FileSize(d.fileName) == d.size;
+}
+
+namespace {
+
+// One spelling of a path for comparing (Windows' names ignore case and either separator).
+std::string PathKey(std::string_view path) {
+  std::string key = AsciiLowered(path);
+  for (char& c : key)
+    if (IsPathSeparator(c)) c = '/';
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::string> UnnamedDataFiles(const SavedList& list,
+                                          const std::vector<std::string>& folders) {
+  std::set<std::string> named;
+  for (const SavedDownload& d : list.downloads)
+    if (!d.dataFile.empty()) named.insert(PathKey(d.dataFile));
+  for (const KeptRow& row : list.kept)
+    for (const auto& [key, value] : row.values)
+      if (SameTextNoCase(key, "DataFile")) named.insert(PathKey(value));
+  std::set<std::string> seen, out;
+  for (const std::string& f : folders) {
+    if (f.empty()) continue;
+    const std::string folder = WithTrailingSeparator(f);
+    if (!seen.insert(folder).second) continue;
+    for (const std::string& name : platform::FileNamesEndingWith(folder, ".bkd"))
+      if (!named.count(PathKey(folder + name))) out.insert(folder + name);
+    for (const std::string& name : platform::FileNamesEndingWith(folder, ".bkd.Status")) {
+      const std::string data = folder + name.substr(0, name.size() - 7);
+      if (!named.count(PathKey(data))) out.insert(folder + name);
+    }
+  }
+  return {out.begin(), out.end()};
 }
 
 }  // namespace qlm

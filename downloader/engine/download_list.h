@@ -8,16 +8,28 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qlm {
 
 class TDownJob;
 
-// Writes every job with an identifier, no removal request and a status other than 3; with
-// none, no file is left. The file is replaced atomically: a
-// write that fails leaves the old list as it was. False when it could not be written.
-bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs);
+// A saved row this run cannot use (its address fails today's watch-URL test, say after the
+// service host was changed): written back as it was, so nothing is lost if tomorrow's
+// settings can use it again.
+struct KeptRow {
+  std::string section;
+  std::vector<std::pair<std::string, std::string>> values;  // key, value in file order
+};
+
+// Writes every job with an identifier, no removal request and a status other than 3, then the
+// kept rows (a job's section wins over a kept row of the same name); with none, no file is
+// left. A job's data file is named as soon as the job has one, before it exists. The file is
+// replaced atomically: a write that fails leaves the old list as it was. False when it could
+// not be written.
+bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs,
+                      const std::vector<KeptRow>& kept = {});
 
 struct SavedDownload {
   std::string url;
@@ -45,6 +57,20 @@ TJobInfo JobInfoFromSaved(const SavedDownload& d, std::string_view folder, bool&
 // The sections whose URL is a watch address of the current web host, in file order.
 // `readable` (when given) is false when a list exists that could not be read.
 std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* readable = nullptr);
+// The same, with the rows that cannot be used today.
+struct SavedList {
+  std::vector<SavedDownload> downloads;
+  std::vector<KeptRow> kept;
+  bool readable = true;  // false when a list exists that could not be read
+};
+SavedList ReadSavedList(std::string_view dataFolder);
+// A saved download that finished while its lists were being written: it named its data file,
+// which is gone, and its final file is there with the size it was to have.
+bool FinishedOnDisk(const SavedDownload& d);
+// The data files (and their state files) in `folders` that no saved row names: what a crash
+// before the list named them left behind.
+std::vector<std::string> UnnamedDataFiles(const SavedList& list,
+                                          const std::vector<std::string>& folders);
 std::string DownloadListPath(std::string_view dataFolder);
 
 }  // namespace qlm

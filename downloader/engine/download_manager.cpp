@@ -5,6 +5,8 @@
 
 #include "engine/download_list.h"
 #include "engine/notifications.h"
+#include "base/files.h"
+#include "platform/ui_loop.h"
 
 namespace qlm {
 
@@ -85,9 +87,15 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   };
   j.onCompleted_ = [this](TDownJob& x) {
     if (Destroying) return;
-    ListChanged();
+    // The finished file first (a crash after it finds the row finished on disk), then the
+    // saved list without the job; the job deletes its state file after this returns.
     if (OnJobCompleted) OnJobCompleted(x);
+    WriteListNow();
     StartNext();
+  };
+  j.dataFileNamed_ = [this](TDownJob&) { WriteListNow(); };
+  j.step_ = [this](TDownJob& x, TJobStep step) {
+    if (OnJobStep) OnJobStep(x, step);
   };
   if (startNow)
     StartOrQueue(j);
@@ -180,10 +188,22 @@ void TDownloadManager::ListChanged() {
     changedMeanwhile_ = true;
     return;
   }
-  // The first change is written at once (a crash right after it must not lose it); changes
-  // that follow within a quarter second are written together when it has passed.
+  // The first change after a quiet moment is written when this turn of the loop ends, so the
+  // adds of one burst are written together and at once; changes that follow within a
+  // quarter second are written together when it has passed.
+  if (std::exchange(writePosted_, true)) return;
+  platform::PostTask([this, alive = alive_.Watched()] {
+    if (!alive.Alive() || !std::exchange(writePosted_, false)) return;
+    WriteListNow();
+  });
+}
+
+void TDownloadManager::WriteListNow() {
+  if (Destroying || !listRead_) return;
+  writePosted_ = false;
+  changedMeanwhile_ = false;
   SaveDownloadList();
-  saveTimer_.Start(250, false, [this] { SaveIfChanged(); });
+  if (!saveTimer_.Active()) saveTimer_.Start(250, false, [this] { SaveIfChanged(); });
 }
 
 void TDownloadManager::SaveIfChanged() {
@@ -193,21 +213,46 @@ void TDownloadManager::SaveIfChanged() {
 }
 
 std::size_t TDownloadManager::RestoreSavedList(
-    const std::function<void(const SavedDownload&)>& add) {
-  bool readable = false;
-  const std::vector<SavedDownload> saved = ReadDownloadList(DataFolder, &readable);
-  for (const SavedDownload& d : saved)
+    const std::function<void(const SavedDownload&)>& add,
+    const std::function<void(const SavedDownload&)>& finished) {
+  const SavedList saved = ReadSavedList(DataFolder);
+  if (saved.readable) {
+    // What a crash left before the list named it: nothing can continue it.
+    std::vector<std::string> folders{DefaultFolder};
+    for (const SavedDownload& d : saved.downloads) folders.push_back(FolderOf(d.fileName));
+    for (const std::string& orphan : UnnamedDataFiles(saved, folders)) RemoveFile(orphan);
+    keptRows_ = saved.kept;
+  }
+  std::size_t handed = 0;
+  std::vector<std::string> finishedStates;
+  for (const SavedDownload& d : saved.downloads) {
+    if (FinishedOnDisk(d)) {
+      if (finished) finished(d);
+      finishedStates.push_back(d.dataFile + ".Status");
+      continue;
+    }
     if (add) add(d);
-  listRead_ = listRead_ || readable;
-  ListChanged();
-  return saved.size();
+    ++handed;
+  }
+  const bool firstRead = !listRead_ && saved.readable;
+  listRead_ = listRead_ || saved.readable;
+  // Written once as it now stands (finished rows gone), without starting a quiet period:
+  // the adds that follow are written at once too.
+  if (firstRead) {
+    SaveDownloadList();
+  } else {
+    ListChanged();
+  }
+  // The finish's last step, not taken before the crash.
+  for (const std::string& state : finishedStates) RemoveFile(state);
+  return handed;
 }
 
 void TDownloadManager::SaveDownloadList() {
   if (!listRead_) return;
   std::vector<const TDownJob*> jobs;
   for (const auto& j : jobs_) jobs.push_back(j.get());
-  qlm::SaveDownloadList(DataFolder, jobs);
+  qlm::SaveDownloadList(DataFolder, jobs, keptRows_);
 }
 
 }  // namespace qlm

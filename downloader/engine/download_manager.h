@@ -2,9 +2,13 @@
 // place frees (after a completion, a removal or a failure), and passes the jobs' changes on
 // to its owner as four events. Its hidden window receives what the jobs post: the end of a
 // worker's resolution and the end of a removal. It writes the saved list whenever a job is
-// added, removed, completes, fails, stops or starts (at most once a quarter second), so a
-// crash loses no queued download; at its end running transfers are paused and their data kept
-// for the next run. UI thread only.
+// added, removed, completes, fails, stops or starts, so a crash loses no queued download: the
+// first change after a quiet moment is written at the end of the loop's turn (a burst of adds
+// together), later ones at most once a quarter second. A job's data file is in the list
+// before the file exists, and a finish is recorded at once: the owner records the finished
+// file (OnJobCompleted), the saved list is written without the job, and only then does the
+// job delete its state file. At its end running transfers are paused and their data kept for
+// the next run. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 
 #include "engine/download_job.h"
 #include "engine/download_list.h"
+#include "platform/alive_token.h"
 #include "platform/message_window.h"
 #include "platform/timer.h"
 #include "shell/download_config.h"
@@ -44,10 +49,14 @@ class TDownloadManager {
   int ConnectionsPerDownload = 1;
   std::string DefaultFolder;
   std::string DataFolder;
-  std::function<void(TDownJob&)> OnJobStatus;     // any status but jsCompleted
-  std::function<void(TDownJob&)> OnJobProgress;   // each statistics report of a transfer
-  std::function<void(TDownJob&)> OnJobChanged;    // title, duration or thumbnail learned
-  std::function<void(TDownJob&)> OnJobCompleted;  // the file is complete
+  std::function<void(TDownJob&)> OnJobStatus;    // any status but jsCompleted
+  std::function<void(TDownJob&)> OnJobProgress;  // each statistics report of a transfer
+  std::function<void(TDownJob&)> OnJobChanged;   // title, duration or thumbnail learned
+  // The file is complete under its final name; the owner records it before returning (the
+  // saved list is written without the job right after).
+  std::function<void(TDownJob&)> OnJobCompleted;
+  // Each durable step of a job, as it is passed (for tests that stop the program there).
+  std::function<void(TDownJob&, TJobStep)> OnJobStep;
 
   platform::WindowId Window() const;
   bool AddJob(TJobInfo info, bool startNow);
@@ -64,8 +73,12 @@ class TDownloadManager {
   // `add` (which adds it again), then writes the list once. Until it has been read (or found
   // missing) the list is never written, so an early end cannot erase it, nor can the first of
   // many downloads added back; a list that exists but cannot be read is never overwritten.
-  // Returns how many downloads were handed on.
-  std::size_t RestoreSavedList(const std::function<void(const SavedDownload&)>& add);
+  // A download that finished while its lists were written (FinishedOnDisk) goes to
+  // `finished` instead (the owner records the file) and is never fetched again; rows that
+  // cannot be used today are kept and written back as they were; data files no row names
+  // are deleted from the folders the list uses. Returns how many downloads were handed on.
+  std::size_t RestoreSavedList(const std::function<void(const SavedDownload&)>& add,
+                               const std::function<void(const SavedDownload&)>& finished = {});
   bool SavedListRead() const { return listRead_; }
   // Writes "DownloadList.ini" in DataFolder, once it has been read.
   void SaveDownloadList();
@@ -79,9 +92,13 @@ class TDownloadManager {
   std::unordered_map<std::string, int> urlCount_;  // jobs held per address
   std::unique_ptr<platform::MessageWindow> window_;
   bool listRead_ = false;
-  platform::Timer saveTimer_;  // a quarter second after a write of the list
+  std::vector<KeptRow> keptRows_;  // rows of the saved list this run cannot use
+  platform::Timer saveTimer_;      // a quarter second after a write of the list
   bool changedMeanwhile_ = false;
+  bool writePosted_ = false;  // a write at the end of this turn is on its way
+  platform::AliveToken alive_;
   void ListChanged();
+  void WriteListNow();  // written at once, whatever the quiet period
   int ConnectionBudget(const TDownJob& job) const;
   void SaveIfChanged();
 };

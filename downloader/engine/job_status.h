@@ -18,6 +18,11 @@ enum TJobStatus : std::uint8_t {
   jsStopping = 9,       // the user asked to stop a running download; ends as jsPaused
 };
 
+// The durable steps of a download, each safe to be killed after: its data file created (the
+// saved list names it already), the finished data renamed to its final name, the finish
+// recorded in both lists, its state file deleted.
+enum class TJobStep : std::uint8_t { DataFileCreated, Renamed, ListsWritten, StateDeleted };
+
 // The statuses from which BeginResolve starts a job.
 constexpr bool IsStartable(TJobStatus s) {
   return s == jsNew || s == jsPaused || s == jsShownAsFailed || s == jsFailed || s == jsWaiting;

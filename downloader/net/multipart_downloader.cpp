@@ -30,11 +30,29 @@ DownloadState StateOf(const std::string& url, const std::string& identity, std::
   return s;
 }
 
-// The furthest byte the file must hold for the state to be true.
-std::int64_t HighestOffset(const DownloadState& s) {
-  std::int64_t highest = s.offset;
-  for (const PartState& p : s.parts) highest = std::max(highest, p.next);
-  return highest;
+// The parts cover the stream [0, total) exactly once: sorted, each starting where the one
+// before ended, the last ending at the stream's end.
+bool PartsCoverTheStream(std::vector<PartState>& parts, std::int64_t total) {
+  if (parts.empty()) return true;
+  if (total <= 0) return false;
+  std::sort(parts.begin(), parts.end(),
+            [](const PartState& a, const PartState& b) { return a.first < b.first; });
+  std::int64_t expected = 0;
+  for (const PartState& p : parts) {
+    if (p.first != expected || p.last < p.first) return false;
+    expected = p.last + 1;
+  }
+  return expected == total;
+}
+
+// Every byte the state claims lies inside the data file, and the file is no longer than the
+// stream: otherwise what it holds is not what the state says.
+bool DataBearsOut(const DownloadState& s, std::int64_t size) {
+  if (s.total >= 0 && size > s.total && !s.parts.empty()) return false;
+  if (s.offset > size) return false;
+  for (const PartState& p : s.parts)
+    if (p.next > p.first && p.next > size) return false;  // a part with no byte needs none
+  return true;
 }
 
 }  // namespace
@@ -76,14 +94,15 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
       const auto first = ParseDecimal(value.substr(0, c1)),
                  last = ParseDecimal(value.substr(c1 + 1, c2 - c1 - 1)),
                  next = ParseDecimal(value.substr(c2 + 1));
-      if (!first || !last || !next || *first < 0 || *next < *first ||
+      if (!first || !last || !next || *first < 0 || *last < -1 || *next < *first ||
           (*last >= 0 && *next > *last + 1))
         return std::nullopt;
       s.parts.push_back({*first, *last, *next});
     }
     pos = end + 1;
   }
-  if (s.url.empty() || s.offset < 0) return std::nullopt;
+  if (s.url.empty() || s.offset < 0 || (s.total >= 0 && s.offset > s.total)) return std::nullopt;
+  if (!PartsCoverTheStream(s.parts, s.total)) return std::nullopt;
   return s;
 }
 
@@ -115,7 +134,7 @@ bool MultipartHttpDownloader::Resume() {
     const bool same = parsed && (!parsed->identity.empty() && !StreamIdentity.empty()
                                      ? parsed->identity == StreamIdentity
                                      : parsed->url == URL);
-    if (same && size && *size >= HighestOffset(*parsed))
+    if (same && size && DataBearsOut(*parsed, *size))
       state = *parsed;
     else
       platform::RemoveFile(StateFileName);  // it describes nothing that is here
@@ -185,8 +204,13 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     }
     const int stop = setup.stop->load();
     DownloadEnd end = r.code == 200 ? DownloadEnd::Completed : DownloadEnd::Failed;
-    if (r.code == 200 && !stateFile.empty())
-      platform::RemoveFile(stateFile);  // nothing to continue
+    // The data is on disk before anyone renames it; the state file stays until the owner
+    // has recorded the finished file (a crash before that must not fetch it all again).
+    if (r.code == 200 && !setup.file->Flush()) {
+      end = DownloadEnd::Failed;
+      r.code = errors::kInternal;
+      r.text = "Cannot write the data file: " + setup.file->Error();
+    }
     if (stop == 1 && r.code != 200) {
       setup.file->Flush();
       if (!stateFile.empty())

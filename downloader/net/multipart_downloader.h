@@ -13,9 +13,11 @@
 // The state file is self-checking (version, address, the stream's identity, total length, the
 // server's validator, the offset or the parts' offsets, a checksum). While bytes arrive it is
 // replaced atomically about every second, after the data it describes was flushed, so a
-// crash at any moment leaves a state that the file's data bears out. Resume continues only
-// when the file, the state and the server still agree (the identity or the address, then
-// If-Range and Content-Range); otherwise it starts again from byte 0.
+// crash at any moment leaves a state that the file's data bears out. A completed transfer
+// flushes its data and leaves the state file: its owner deletes it once the finished file is
+// recorded. Resume continues only when the file, the state and the server still agree (the
+// identity or the address; parts that cover the stream exactly once, each part's bytes inside
+// the data file; then If-Range and Content-Range); otherwise it starts again from byte 0.
 #pragma once
 
 #include <atomic>
@@ -56,7 +58,8 @@ struct DownloadState {
   std::string identity;          // what the stream is, whatever its (expiring) address
 };
 std::string FormatStateFile(const DownloadState& s);
-std::optional<DownloadState> ParseStateFile(std::string_view text);  // nullopt when broken
+// nullopt when broken: a bad checksum, or parts that overlap, leave a gap or miss the end.
+std::optional<DownloadState> ParseStateFile(std::string_view text);
 
 class MultipartHttpDownloader {
  public:

@@ -36,12 +36,13 @@ struct Request {
   // Learned from the final response.
   int status = 0;
   std::string reason;
-  std::int64_t contentLength = -1, rangeStart = -1, rangeTotal = -1;
+  std::int64_t contentLength = -1, rangeStart = -1, rangeLast = -1, rangeTotal = -1;
   std::string validator;
   bool bodyStarted = false;
   bool httpError = false;
   bool restart = false;
-  bool reachedEnd = false;  // the part is complete; the rest of the answer is not ours
+  bool inconsistent = false;  // range, length and total of the answer disagree
+  bool reachedEnd = false;    // the part is complete; the rest of the answer is not ours
   std::string writeError;
 };
 
@@ -60,9 +61,16 @@ void PublishTotal(Shared& s, std::int64_t total) {
   s.setup.total->store(total);
 }
 
+// A partial answer's range lies inside its total, and its length (when told) is the range's.
+bool RangeAddsUp(const Request& r) {
+  if (r.rangeStart < 0 || r.rangeLast < r.rangeStart || r.rangeTotal <= r.rangeLast) return false;
+  return r.contentLength < 0 || r.contentLength == r.rangeLast - r.rangeStart + 1;
+}
+
 // The first answer tells whether the server serves ranges and how long the stream is.
 void DecideSplit(Shared& s, const Request& r) {
-  if (s.splitDecided || r.part != 0 || r.status != 206 || r.rangeStart != 0 || r.rangeTotal <= 0)
+  if (s.splitDecided || r.part != 0 || r.status != 206 || r.rangeStart != 0 || r.rangeTotal <= 0 ||
+      !RangeAddsUp(r))
     return;
   s.splitDecided = true;
   const std::int64_t n = s.setup.partCount, total = r.rangeTotal;
@@ -87,7 +95,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return v;
   };
   if (ParseStatusLine(line, r->status, r->reason)) {
-    r->contentLength = r->rangeStart = r->rangeTotal = -1;
+    r->contentLength = r->rangeStart = r->rangeLast = r->rangeTotal = -1;
     r->validator.clear();
   } else if (line.empty()) {  // the end of a response's head
     Shared& s = *r->shared;
@@ -106,6 +114,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     const auto sp = v.find(' '), dash = v.find('-'), slash = v.find('/');
     if (sp != std::string::npos && dash != std::string::npos && slash != std::string::npos) {
       r->rangeStart = ParseDecimal(std::string_view(v).substr(sp + 1, dash - sp - 1)).value_or(-1);
+      r->rangeLast =
+          ParseDecimal(std::string_view(v).substr(dash + 1, slash - dash - 1)).value_or(-1);
       r->rangeTotal = ParseDecimal(std::string_view(v).substr(slash + 1)).value_or(-1);
     }
   }
@@ -124,6 +134,10 @@ bool AcceptBody(Request& r) {
   if (r.status == 206) {
     const std::int64_t expected = s.total >= 0 ? s.total : s.setup.expectTotal;
     const bool otherVersion = !s.validator.empty() && r.validator != s.validator;
+    if (!RangeAddsUp(r)) {
+      r.inconsistent = true;  // a server that lies about the size gets no byte written
+      return false;
+    }
     if (r.rangeStart != part.next || (expected >= 0 && r.rangeTotal != expected) || otherVersion) {
       r.restart = true;
       return false;
@@ -233,6 +247,11 @@ struct Outcome {
 Outcome Evaluate(Request& r, CURLcode rc) {
   Shared& s = *r.shared;
   PartState& part = s.parts[r.part];
+  // Every byte of a bounded part arrived: a connection that broke afterwards costs nothing,
+  // and asking for the part again would ask for an empty range.
+  if (r.bodyStarted && !r.inconsistent && !r.restart && !r.httpError && r.writeError.empty() &&
+      part.Done())
+    return {true, 200, "OK"};
   if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && r.reachedEnd)) {
     if (!r.bodyStarted) {  // an empty body
       long code = 0;
@@ -254,6 +273,11 @@ Outcome Evaluate(Request& r, CURLcode rc) {
   }
   if (r.httpError) return {false, r.status, r.reason.empty() ? "HTTP error" : r.reason};
   if (r.restart) return {false, errors::kInvalidServerResponse, "The server's data changed.", true};
+  if (r.inconsistent)
+    return {false, errors::kInvalidServerResponse,
+            "The server's answer does not add up: bytes " + std::to_string(r.rangeStart) + "-" +
+                std::to_string(r.rangeLast) + " of " + std::to_string(r.rangeTotal) + ", " +
+                std::to_string(r.contentLength) + " bytes long."};
   if (!r.writeError.empty())
     return {false, errors::kInternal, "Cannot write the data file: " + r.writeError};
   if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR)
@@ -297,9 +321,9 @@ class Flight {
 bool Retriable(const Outcome& o) {
   if (o.restart) return false;
   if (o.code >= 500 && o.code <= 599) return true;
-  return o.code == 429 || o.code == errors::kConnectionReset ||
-         o.code == errors::kConnectionAborted || o.code == errors::kTimeout ||
-         o.code == errors::kCannotConnect;
+  return o.code == 429 || o.code == errors::kInvalidServerResponse ||
+         o.code == errors::kConnectionReset || o.code == errors::kConnectionAborted ||
+         o.code == errors::kTimeout || o.code == errors::kCannotConnect;
 }
 
 // Halves the largest part still being fetched: the new half is the caller's to request.
@@ -325,6 +349,18 @@ std::optional<std::size_t> Steal(Shared& s) {
   return s.parts.size() - 1;
 }
 
+// Why a transfer that every request called complete is not: the parts leave a byte out, or
+// the file's length is not the stream's. Empty when it is whole.
+std::string CompletionGap(const Shared& s) {
+  if (s.total < 0) return {};  // a server that never told the length: what came is all
+  std::int64_t covered = 0;
+  for (const PartState& p : s.parts) covered += p.next - p.first;
+  const std::int64_t size = s.setup.file->Size().value_or(-1);
+  if (covered == s.total && size == s.total) return {};
+  return "The data file holds " + std::to_string(size) + " bytes of " + std::to_string(s.total) +
+         ".";
+}
+
 }  // namespace
 
 TransferResult RunTransfer(const TransferSetup& setup) {
@@ -348,8 +384,13 @@ TransferResult RunTransfer(const TransferSetup& setup) {
   MultiHandle multi = MakeMulti();
   if (!multi) return finish({false, errors::kInternal, "The HTTP client could not be created."});
   Flight flight(multi.get());
+  // A resumed part that already holds every byte is not asked for again (the answer would be
+  // an empty range, or a refusal).
+  const auto complete = [&](const PartState& p) {
+    return p.Done() || (p.last < 0 && s.total > 0 && p.next == s.total);
+  };
   for (std::size_t i = 0; i < s.parts.size(); ++i)
-    if (!s.parts[i].Done() && !flight.Add(MakeRequest(s, i)))
+    if (!complete(s.parts[i]) && !flight.Add(MakeRequest(s, i)))
       return finish({false, errors::kInternal, "The HTTP client could not be created."});
 
   using Clock = std::chrono::steady_clock;
@@ -410,7 +451,7 @@ TransferResult RunTransfer(const TransferSetup& setup) {
       waiting.pop_back();
     }
     for (std::size_t i : std::exchange(s.toStart, {}))
-      if (!flight.Add(MakeRequest(s, i)))
+      if (!s.parts[i].Done() && !flight.Add(MakeRequest(s, i)))
         failure = Outcome{false, errors::kInternal, "The HTTP client could not be created."};
     int running = 0;
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK && !failure)
@@ -428,6 +469,8 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     if (!failure) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
   }
   if (failure) return finish(std::move(*failure));
+  if (const std::string gap = CompletionGap(s); !gap.empty())
+    return finish({false, errors::kInvalidServerResponse, gap});
   return finish({true, 200, "OK"});
 }
 

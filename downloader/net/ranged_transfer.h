@@ -8,6 +8,11 @@
 // for, under the same validator (a server may ignore If-Range and send another version's
 // bytes); otherwise the result says `restart` and nothing more is written.
 //
+// An answer whose range, length and total disagree writes nothing and fails its part. A part
+// whose last byte arrived is complete, whatever its connection does afterwards, and a
+// complete part is never asked for again. Before a transfer is called complete, its parts
+// must cover the stream and the file must be exactly the stream's length.
+//
 // With several parts, a part that ends early takes over half of the largest part left (work
 // stealing); a part that fails (the connection breaks, times out, 5xx) is asked for again
 // after 0.5, 1 and 2 s before the transfer fails; a part the server refuses (429, 503) while

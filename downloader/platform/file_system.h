@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlm::platform {
 
@@ -28,5 +29,8 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes);
 // Writes `path` + ".tmp", flushes it and moves it over `path`: a crash leaves the old file or
 // the new one, never half of one.
 bool ReplaceFileWhole(std::string_view path, std::string_view bytes);
+// The names (without folder) of the files directly in `folder` whose names end with `suffix`
+// (compared without case); empty when the folder cannot be read.
+std::vector<std::string> FileNamesEndingWith(std::string_view folder, std::string_view suffix);
 
 }  // namespace qlm::platform

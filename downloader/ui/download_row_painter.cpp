@@ -173,9 +173,13 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
   }
 
   // Quality and size.
+  // A restored download shows the quality it was saved with until its stream is chosen again.
   const TDownloadURLInfo* stream = job.Current();
-  Text(c, plain, at.quality,
-       Header("Quality", "Quality") + (stream ? ":" + stream->Resolution : ":??*??"));
+  const FormatRow* saved = stream ? nullptr : FindFormat(job.Format());
+  const std::string resolution = stream  ? stream->Resolution
+                                 : saved ? std::string(saved->resolution)
+                                         : std::string("??*??");
+  Text(c, plain, at.quality, Header("Quality", "Quality") + ":" + resolution);
   Text(c, plain, at.size,
        Header("Size", "Size") +
            (info.ContentLength < 0 ? ":??" : ":" + FormatByteSize(info.ContentLength)));
@@ -187,11 +191,15 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
     Text(c, plain, at.timeLeft,
          Header("LeftTime", "Time Left") + (left < 0 ? ":??" : ":" + FormatClock(left)));
   }
-  if (status == jsNew || status == jsAnalyzing) {
+  // Data kept from an earlier run keeps showing how far it came while its address is
+  // resolved again.
+  const bool keptProgress = status == jsAnalyzing && info.Received > 0;
+  if ((status == jsNew || status == jsAnalyzing) && !keptProgress) {
     p.analysing.Draw(c, look.animFrame, {at.bar.left, at.bar.top});
     Text(c, plain, at.bar, Download("Loading", "Analyzing..."),
          {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
-  } else if (status == jsPaused || status == jsShownAsPaused || status == jsDownloading) {
+  } else if (status == jsPaused || status == jsShownAsPaused || status == jsDownloading ||
+             keptProgress) {
     Stretch(c, p.barBack, at.bar);
     const int fill = ProgressWidth(info.PercentDone);
     if (fill > 0 && !p.barFill.Empty()) {

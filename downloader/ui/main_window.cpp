@@ -251,11 +251,13 @@ void TFrmQLMMain::FormShow() {
 
 void TFrmQLMMain::LoadSavedDownloads() {
   tmrjob.Stop();
-  Manager->RestoreSavedList([this](const SavedDownload& d) {
-    bool start = false;
-    const TJobInfo info = JobInfoFromSaved(d, Config.SavePath, start);
-    AddDownload(info, start);
-  });
+  Manager->RestoreSavedList(
+      [this](const SavedDownload& d) {
+        bool start = false;
+        const TJobInfo info = JobInfoFromSaved(d, Config.SavePath, start);
+        AddDownload(info, start);
+      },
+      [this](const SavedDownload& d) { RecordDownloadedFile(d.fileName); });
   savedDownloadsLoaded_ = true;
   AddAddresses(std::exchange(waitingAddresses_, {}));
 }
@@ -366,10 +368,19 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
 }
 
 void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
+  RecordDownloadedFile(job.Info().FileName);
+}
+
+void TFrmQLMMain::RecordDownloadedFile(const std::string& path) {
+  // A finish recorded before a crash comes back from the saved list once more.
+  if (std::find(DownloadedFiles.begin(), DownloadedFiles.end(), path) != DownloadedFiles.end())
+    return;
   // A page made just now filled its rows from the list, which does not hold this file yet.
-  Files().AddFileRow(job.Info().FileName, FileSize(job.Info().FileName).value_or(-1));
-  DownloadedFiles.push_back(job.Info().FileName);
-  DownloadedFilesChanged();
+  Files().AddFileRow(path, FileSize(path).value_or(-1));
+  DownloadedFiles.push_back(path);
+  // Written at once: the download leaves the saved list right after this.
+  fileListTimer_.Stop();
+  SaveDownloadedFiles(Config.FileListFile, DownloadedFiles);
   ZelkToolBar1->Attention(TabOf(Page::Downloaded));
   RepaintBadges();
 }

@@ -103,7 +103,9 @@ class TFrmQLMMain : public fw::Form {
 
   // ---- what the pages and dialogs call
   void AddDownload(const TJobInfo& info, bool startNow);
+  // The finished file joins the Downloaded page and "FileListConfig.ini" at once.
   void AddDownloadedFile(const TDownJob& job);
+  void RecordDownloadedFile(const std::string& path);
   void StartOrStopSearch(const std::string& keyword, int startIndex, int maxResults,
                          bool clearBeforeSearch);
   void SearchMore();

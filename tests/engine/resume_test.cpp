@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #ifndef _WIN32
@@ -201,6 +203,188 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
   }
 }
 
+TEST_F(ResumeTest, ARestoreFinishesWhatIsOnDiskAndFetchesOnlyWhatIsNot) {
+  // keep02 (1,000,000 bytes) as a run that died at its finish may have left it.
+  enum Data { Present, Absent, Unnamed };
+  const struct {
+    const char* name;
+    std::int64_t finalSize;  // -1: no final file
+    Data data;
+    bool finished;
+    const char* fetchedAs;  // the file the fetch ends in; "" when nothing is fetched
+  } cases[] = {
+      {"renamed, lists not written", 1000000, Absent, true, ""},
+      {"another file of another size has the name", 500, Absent, false, "keep02(1).mp4"},
+      {"nothing on disk yet", -1, Absent, false, "keep02.mp4"},
+      {"the data still there: the name's file is another one", 1000000, Present, false,
+       "keep02(1).mp4"},
+      {"a data file the list does not name", 1000000, Unnamed, false, "keep02(1).mp4"},
+  };
+  const std::string folder = WithTrailingSeparator(dir.File("videos"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager.reset();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(CreateFolders(folder));
+    const std::string target = folder + "keep02.mp4";
+    const std::string right = Expected("keep02", 18, 1000000);
+    if (c.finalSize >= 0) {
+      const std::string other(static_cast<std::size_t>(c.finalSize), 'x');
+      ASSERT_TRUE(WriteFileAtomic(target, c.finalSize == 1000000 ? right : other));
+    }
+    if (c.data != Absent) {
+      ASSERT_TRUE(WriteFileAtomic(target + ".bkd", ""));
+    }
+    IniFile list(TextEncoding::Utf16LE);
+    list.WriteString("keep02", "URL", Watch("keep02"));
+    list.WriteString("keep02", "File", target);
+    list.WriteString("keep02", "VideoID", "keep02");
+    list.WriteString("keep02", "Status", "downloading");
+    if (c.data != Unnamed) list.WriteString("keep02", "DataFile", target + ".bkd");
+    list.WriteInteger("keep02", "Format", 18);
+    list.WriteString("keep02", "Extension", ".mp4");
+    list.WriteInteger("keep02", "Size", 1000000);
+    ASSERT_TRUE(list.Save(DownloadListPath(dir.Path())));
+    service->ClearLog();
+    completed.clear();
+    manager = std::make_unique<TDownloadManager>();
+    manager->DefaultFolder = folder;
+    manager->DataFolder = WithTrailingSeparator(dir.Path());
+    manager->OnJobCompleted = [this](TDownJob& j) { completed.push_back(j.Serial()); };
+    std::vector<std::string> finished;
+    manager->RestoreSavedList(
+        [this](const SavedDownload& d) {
+          bool start = false;
+          const TJobInfo info = JobInfoFromSaved(d, manager->DefaultFolder, start);
+          EXPECT_TRUE(manager->AddJob(info, start));
+        },
+        [&](const SavedDownload& d) { finished.push_back(d.fileName); });
+    EXPECT_EQ(finished, c.finished ? std::vector<std::string>{target} : std::vector<std::string>{});
+    if (c.data == Unnamed) {
+      EXPECT_FALSE(FileExists(target + ".bkd"));  // nothing continues it
+    }
+    if (c.finished) {
+      EXPECT_EQ(manager->JobCount(), 0);
+      RunFor(300);
+      EXPECT_TRUE(Requests("keep02").empty());
+      EXPECT_FALSE(FileExists(DownloadListPath(dir.Path())));
+    } else {
+      ASSERT_EQ(manager->JobCount(), 1);
+      ASSERT_TRUE(WaitUpTo(30, [&] { return Ended(*manager->GetJob(0)); }));
+      EXPECT_EQ(manager->GetJob(0)->Status(), jsCompleted) << manager->GetJob(0)->ErrorText();
+      EXPECT_TRUE(ReadFileBytes(folder + c.fetchedAs) == right);
+    }
+    if (c.finalSize >= 0) {
+      EXPECT_EQ(FileSize(target), c.finalSize);  // never replaced
+    }
+    EXPECT_FALSE(FileExists(target + ".bkd"));
+    EXPECT_FALSE(FileExists(target + ".bkd.Status"));
+  }
+}
+
+TEST_F(ResumeTest, RowsThisRunCannotUseAreKeptAndDataNoRowNamesGoes) {
+  manager.reset();
+  const std::string folder = WithTrailingSeparator(dir.File("videos"));
+  ASSERT_TRUE(CreateFolders(folder));
+  // A row of another service host (config.ini was changed), with its data on disk.
+  IniFile list(TextEncoding::Utf16LE);
+  const std::pair<const char*, std::string> other[] = {
+      {"URL", "http://elsewhere.example/watch?v=other01"},
+      {"File", folder + "other01.mp4"},
+      {"Title", "Elsewhere"},
+      {"VideoID", "other01"},
+      {"Status", "paused"},
+      {"DataFile", folder + "other01.mp4.bkd"},
+      {"Received", "4"},
+  };
+  for (const auto& [key, value] : other) list.WriteString("other01", key, value);
+  list.WriteString("plain01", "URL", Watch("plain01"));
+  list.WriteString("plain01", "VideoID", "plain01");
+  list.WriteString("plain01", "Status", "paused");
+  ASSERT_TRUE(list.Save(DownloadListPath(dir.Path())));
+  ASSERT_TRUE(WriteFileAtomic(folder + "other01.mp4.bkd", "data"));
+  // What a crash before the list named them left: no row names these.
+  for (const char* stray : {"lost01.mp4.bkd", "lost01.mp4.bkd.Status", "lost02.flv.bkd.Status"})
+    ASSERT_TRUE(WriteFileAtomic(folder + stray, "x"));
+  ASSERT_TRUE(WriteFileAtomic(folder + "mine.mp4", "a file of the user's"));
+
+  Restart();
+  ASSERT_EQ(manager->JobCount(), 1);
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"other01.mp4.bkd", "mine.mp4"}));
+  // The one usable row is removed: the list is written, and still holds the other row.
+  manager->RemoveJob(*manager->GetJob(0));
+  RunFor(300);
+  manager.reset();
+  IniFile back;
+  ASSERT_TRUE(back.Load(DownloadListPath(dir.Path())));
+  EXPECT_EQ(back.SectionNames(), std::vector<std::string>{"other01"});
+  for (const auto& [key, value] : other)
+    EXPECT_EQ(back.ReadString("other01", key, ""), value) << key;
+}
+
+TEST_F(ResumeTest, StopOnAnEndedJobChangesNothingAndAFailureIsSavedWithItsReason) {
+  TDownJob& done = Add(Watch("plain01"));
+  TDownJob& failed = Add(Watch("missing1"));
+  ASSERT_TRUE(WaitUpTo(30, [&] { return Ended(done) && Ended(failed); }));
+  ASSERT_EQ(done.Status(), jsCompleted);
+  ASSERT_EQ(failed.Status(), jsFailed);
+  const std::int32_t code = failed.ErrorCode();
+  const std::string text = failed.ErrorText();
+  EXPECT_FALSE(text.empty());
+  done.Stop();
+  failed.Stop();
+  EXPECT_EQ(done.Status(), jsCompleted);
+  EXPECT_EQ(failed.Status(), jsFailed);
+  manager.reset();
+  // The completed download does not come back; the failed one comes back failed, as it was.
+  auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved["missing1"].status, "failed");
+  EXPECT_EQ(saved["missing1"].errorCode, code);
+  EXPECT_EQ(saved["missing1"].errorText, text);
+  Restart();
+  ASSERT_EQ(manager->JobCount(), 1);
+  EXPECT_EQ(manager->GetJob(0)->Status(), jsFailed);
+  EXPECT_EQ(manager->GetJob(0)->ErrorCode(), code);
+  EXPECT_EQ(manager->GetJob(0)->ErrorText(), text);
+}
+
+TEST_F(ResumeTest, AServerThatAllowsTwoConnectionsLosesNothingToAStop) {
+  // Four parts planned, two served at a time: the other two never begin before the stop.
+  videoservice::Video v;
+  v.id = "pair01";
+  v.title = "Pair";
+  v.streams = {{18, "video/mp4", 8000000}};
+  v.behaviour.maxConnections = 2;
+  v.behaviour.throttle = 1500000;
+  service->Videos().Add(v);
+  manager->ConnectionsPerDownload = 4;
+  TDownJob& job = Add(Watch("pair01"));
+  ASSERT_TRUE(WaitUpTo(30, [&] { return job.Info().Received >= 1500000 || Ended(job); }));
+  job.Stop();
+  ASSERT_TRUE(WaitUpTo(20, [&] { return job.Status() == jsPaused; }));
+  const auto state =
+      net::ParseStateFile(ReadFileBytes(job.Info().TempFile + ".Status").value_or(""));
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->parts.size(), 4u);
+  std::int64_t kept = 0;
+  for (const net::PartState& p : state->parts) kept += p.next - p.first;
+  service->ClearLog();
+  manager->StartOrQueue(job);
+  ASSERT_TRUE(WaitUpTo(60, [&] { return Ended(job); }));
+  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("pair01", 18, 8000000));
+  // Every part continued where it stood: nothing asked from byte 0 again.
+  int fromZero = 0;
+  for (const auto& [start, status] : Requests("pair01")) fromZero += start == 0 ? 1 : 0;
+  EXPECT_EQ(fromZero, 0);
+  std::printf("two connections allowed, stopped with %lld bytes kept: %d requests from byte 0\n",
+              static_cast<long long>(kept), fromZero);
+}
+
 #ifndef _WIN32
 // Starts the crash test's child (the engine alone) with its output on a pipe.
 struct Child {
@@ -233,6 +417,15 @@ std::unique_ptr<Child> StartChild(const std::vector<std::string>& args) {
   child->out = fds[0];
   if (rc != 0) child->pid = -1;
   return child;
+}
+
+// The files of a folder, by name.
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    out.insert(e.path().filename().string());
+  return out;
 }
 
 // Reads the child's output until `word` or its end.
@@ -270,7 +463,8 @@ TEST_F(ResumeTest, AKillAtAnyMomentLosesNeitherTheQueueNorTheBytes) {
   for (int trial = 0; trial < 20; ++trial) {
     const unsigned seed = device();
     std::mt19937 random(seed);
-    const int killAfterMs = std::uniform_int_distribution<int>(200, 2000)(random);
+    // From the adds on: the first second is as dangerous as any other.
+    const int killAfterMs = std::uniform_int_distribution<int>(0, 2000)(random);
     SCOPED_TRACE("trial " + std::to_string(trial) + ", seed " + std::to_string(seed) +
                  ", killed after " + std::to_string(killAfterMs) + " ms");
     std::printf("crash trial %d: seed %u, kill after %d ms\n", trial, seed, killAfterMs);
@@ -320,6 +514,70 @@ TEST_F(ResumeTest, AKillAtAnyMomentLosesNeitherTheQueueNorTheBytes) {
         "continued)\n",
         static_cast<long long>(refetched[refetched.size() / 2]),
         static_cast<long long>(refetched.back()), refetched.size(), resumed);
+}
+
+TEST_F(ResumeTest, AKillAtEachDangerousInstantLosesNothingAndFetchesNothingTwice) {
+  // The engine kills itself at each named instant of a download's life, then starts again:
+  // exactly one byte-exact file per video, no leftovers, the queue intact, and the only bytes
+  // fetched again are those no state file recorded yet.
+  const std::vector<std::pair<std::string, int>> videos{
+      {"crash01", 2000000}, {"crash02", 1700000}, {"crash03", 1900000}};
+  const char* instants[] = {"adds+50ms",    "data-file-created",   "first-state-written",
+                            "after-rename", "after-lists-written", "after-state-deleted"};
+  for (const std::string instant : instants) {
+    SCOPED_TRACE(instant);
+    const std::string data = dir.File("at-" + instant) + PathSeparator();
+    const std::string folder = data + "videos" + PathSeparator();
+    ASSERT_TRUE(CreateFolders(folder));
+    {
+      auto first = StartChild({service->Authority(), data, folder, "--add",
+                               "crash01,crash02,crash03", "--kill-at", instant});
+      ASSERT_TRUE(first && first->pid > 0);
+      ASSERT_TRUE(ReadUntil(first->out, "killed"));
+      EXPECT_EQ(WaitForExit(*first, 30), -1);  // killed, not ended
+    }
+    // The queue survived: every video is finished on disk or named in the list.
+    const auto saved = ReadDownloadList(data);
+    std::map<std::string, net::DownloadState> recorded;  // what each state file said
+    for (const auto& [id, size] : videos) {
+      const bool listed = std::any_of(saved.begin(), saved.end(),
+                                      [&](const SavedDownload& d) { return d.videoId == id; });
+      EXPECT_TRUE(listed || FileExists(folder + id + ".mp4")) << id;
+      if (const auto state = ReadFileBytes(folder + id + ".mp4.bkd.Status"))
+        if (const auto parsed = net::ParseStateFile(*state)) recorded[id] = *parsed;
+    }
+    std::set<std::string> finishedBefore;
+    for (const auto& [id, size] : videos)
+      if (FileExists(folder + id + ".mp4")) finishedBefore.insert(id);
+    if (instant.starts_with("after-")) {
+      EXPECT_EQ(finishedBefore.size(), 1u);
+    }
+    service->ClearLog();
+    auto second = StartChild({service->Authority(), data, folder});
+    ASSERT_TRUE(second && second->pid > 0);
+    ASSERT_EQ(WaitForExit(*second, 60), 0);
+    std::set<std::string> expectedFiles;
+    for (const auto& [id, size] : videos) {
+      SCOPED_TRACE(id);
+      expectedFiles.insert(id + ".mp4");
+      EXPECT_TRUE(ReadFileBytes(folder + id + ".mp4") ==
+                  Expected(id, id == "crash03" ? 22 : 18, size));
+      const auto requests = Requests(id);
+      // A finished file is never fetched again.
+      if (finishedBefore.count(id)) {
+        EXPECT_TRUE(requests.empty());
+      }
+      // A recorded state continues where it said.
+      if (recorded.count(id) && !requests.empty()) {
+        const net::DownloadState& st = recorded[id];
+        const std::int64_t from = st.parts.empty() ? st.offset : st.parts.front().next;
+        EXPECT_EQ(requests.front().first, from);
+      }
+    }
+    EXPECT_EQ(FilesIn(folder), expectedFiles);  // no copy, no data or state file left
+    EXPECT_TRUE(ReadDownloadList(data).empty());
+    if (HasFailure()) break;
+  }
 }
 #endif
 

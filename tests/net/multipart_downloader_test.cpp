@@ -89,7 +89,9 @@ TEST_F(DownloaderTest, PauseWritesAStateFileAndResumeContinuesWithARange) {
   ASSERT_TRUE(dl.Resume());
   WaitDone();
   EXPECT_EQ(code, 200) << text;
-  EXPECT_FALSE(FileExists(dl.StateFileName));  // read once
+  // A completed transfer leaves its state file to its owner, who deletes it once the
+  // finished file is recorded.
+  EXPECT_TRUE(FileExists(dl.StateFileName));
   EXPECT_TRUE(Data() == Expected("steady01", 18, 900000)) << Data().size();
   const auto log = service->Log();
   ASSERT_FALSE(log.empty());
@@ -358,6 +360,151 @@ TEST_F(PartsTest, RefusedConnectionsOddSizesAndAPartAnsweredWholeStillGiveTheRig
   }
 }
 
+TEST_F(PartsTest, AnswersAtTheEdgesOfAPartCompleteOrFailButNeverLie) {
+  const struct {
+    const char* id;
+    bool breakAfterRange;
+    std::int64_t totalDelta;
+    int code;
+  } cases[] = {
+      // Each bounded part's connection breaks right after its last byte: the part is complete
+      // and never asked for again (an impossible range, or the whole stream once more).
+      {"edge01", true, 0, 200},
+      // "bytes 0-2999999/2999000": a total smaller than what is sent. Nothing is written and
+      // the download fails, never a file 1,000 bytes short called complete.
+      {"edge02", false, -1000, errors::kInvalidServerResponse},
+      // A total larger than the stream: the part past the real end is refused (416), and the
+      // download fails with that refusal.
+      {"edge03", false, 1000, 416},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    videoservice::Video v;
+    v.id = c.id;
+    v.streams = {{18, "video/mp4", 3000000}};
+    v.seed = 99;
+    v.behaviour.breakAfterRange = c.breakAfterRange;
+    v.behaviour.totalDelta = c.totalDelta;
+    service->Videos().Add(v);
+    service->ClearLog();
+    dl.URL = StreamAddress(c.id, 18);
+    Give(platform::WritableFile::Mode::Truncate);
+    ASSERT_TRUE(dl.Start());
+    WaitDone();
+    EXPECT_EQ(code, c.code) << text;
+    if (c.code == 200) {
+      EXPECT_TRUE(Data() == Expected(c.id, 18, 3000000)) << Data().size();
+      // Every range asked for holds at least one byte, and no range is asked for twice.
+      std::vector<std::string> ranges = StreamRanges();
+      for (const std::string& r : ranges) {
+        const auto dash = r.find('-');
+        if (dash + 1 == r.size()) continue;
+        EXPECT_LE(std::stoll(r.substr(6, dash - 6)), std::stoll(r.substr(dash + 1))) << r;
+      }
+      EXPECT_EQ(std::adjacent_find(ranges.begin(), ranges.end()), ranges.end());
+    } else {
+      EXPECT_EQ(end, DownloadEnd::Failed);
+      EXPECT_FALSE(text.empty());
+    }
+    if (c.code == errors::kInvalidServerResponse) {
+      EXPECT_NE(text.find("does not add up"), std::string::npos) << text;
+      EXPECT_EQ(Data().size(), 0u);
+    }
+  }
+}
+
+// Resume against a state file and data written by hand: which states continue each part
+// where it stood, and which start again from byte 0.
+TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
+  const std::string expected = Expected("parts01", 18, 3000000);
+  const std::int64_t q = 750000;
+  const struct {
+    const char* name;
+    std::vector<PartState> parts;
+    std::int64_t fileSize;
+    bool continues;
+  } cases[] = {
+      // Only the first part had bytes (the server allowed one connection): the others never
+      // began and need nothing on disk.
+      {"one part under way, three not begun",
+       {{0, q - 1, 200000},
+        {q, 2 * q - 1, q},
+        {2 * q, 3 * q - 1, 2 * q},
+        {3 * q, 4 * q - 1, 3 * q}},
+       200000,
+       true},
+      {"every part under way",
+       {{0, q - 1, 100000},
+        {q, 2 * q - 1, q + 100},
+        {2 * q, 3 * q - 1, 3 * q},
+        {3 * q, 4 * q - 1, 3 * q + 5}},
+       3 * q + 5,
+       true},
+      {"a part's bytes past the end of the data",
+       {{0, q - 1, 200000},
+        {q, 2 * q - 1, q + 300000},
+        {2 * q, 3 * q - 1, 2 * q},
+        {3 * q, 4 * q - 1, 3 * q}},
+       200000,
+       false},
+      {"data longer than the stream",
+       {{0, q - 1, 200000},
+        {q, 2 * q - 1, q},
+        {2 * q, 3 * q - 1, 2 * q},
+        {3 * q, 4 * q - 1, 3 * q}},
+       4 * q + 10,
+       false},
+      {"a gap between parts",
+       {{0, q - 1, 200000},
+        {q + 10, 2 * q - 1, q + 10},
+        {2 * q, 3 * q - 1, 2 * q},
+        {3 * q, 4 * q - 1, 3 * q}},
+       200000,
+       false},
+      {"overlapping parts",
+       {{0, q + 9, 200000},
+        {q, 2 * q - 1, q},
+        {2 * q, 3 * q - 1, 2 * q},
+        {3 * q, 4 * q - 1, 3 * q}},
+       200000,
+       false},
+      {"parts that stop short of the end",
+       {{0, q - 1, 200000}, {q, 2 * q - 1, q}, {2 * q, 3 * q - 1, 2 * q}},
+       200000,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dl.URL = StreamAddress("parts01", 18);
+    Give(platform::WritableFile::Mode::Truncate);
+    // The stream's own bytes where the parts say they are, "x" everywhere else: bytes that
+    // are not the stream's show up in the finished file when they are trusted.
+    std::string data(static_cast<std::size_t>(c.fileSize), 'x');
+    for (const PartState& p : c.parts)
+      for (std::int64_t i = p.first; i < p.next && i < c.fileSize; ++i)
+        data[static_cast<std::size_t>(i)] = expected[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(dl.FileStream->Write(data.data(), data.size()));
+    service->ClearLog();
+    DownloadState state{dl.URL, 3000000, "", 0, c.parts, ""};
+    ASSERT_TRUE(WriteFileAtomic(dl.StateFileName, FormatStateFile(state)));
+    ASSERT_TRUE(dl.Resume());
+    WaitDone();
+    EXPECT_EQ(code, 200) << text;
+    EXPECT_TRUE(Data() == expected) << Data().size();
+    const std::vector<std::string> ranges = StreamRanges();
+    const bool fromZero = std::count(ranges.begin(), ranges.end(), "bytes=0-") > 0;
+    EXPECT_EQ(fromZero, !c.continues);
+    if (c.continues)
+      for (const PartState& p : c.parts) {
+        if (p.Done()) continue;
+        EXPECT_EQ(std::count(ranges.begin(), ranges.end(),
+                             "bytes=" + std::to_string(p.next) + "-" + std::to_string(p.last)),
+                  1)
+            << p.next;
+      }
+  }
+}
+
 TEST(StateFile, RoundTripAndDamage) {
   const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}, "vid01/18"};
   const std::string text = FormatStateFile(s);
@@ -385,6 +532,31 @@ TEST(StateFile, RoundTripAndDamage) {
   // A part said to be further than its end is not believed.
   multi.parts[0].next = 600;
   EXPECT_FALSE(ParseStateFile(FormatStateFile(multi)));
+
+  // Parts must cover the stream exactly once; anything else is no state at all.
+  const struct {
+    const char* name;
+    std::int64_t total;
+    std::int64_t offset;
+    std::vector<PartState> parts;
+    bool valid;
+  } cases[] = {
+      {"two halves, in any order", 1000, 0, {{500, 999, 700}, {0, 499, 0}}, true},
+      {"a gap", 1000, 0, {{0, 499, 10}, {501, 999, 501}}, false},
+      {"an overlap", 1000, 0, {{0, 599, 10}, {500, 999, 500}}, false},
+      {"short of the total", 1000, 0, {{0, 499, 10}, {500, 989, 500}}, false},
+      {"past the total", 1000, 0, {{0, 499, 10}, {500, 1009, 500}}, false},
+      {"not from byte 0", 1000, 0, {{10, 499, 10}, {500, 999, 500}}, false},
+      {"an end below -1", 1000, 0, {{0, 499, 10}, {500, -5, 500}}, false},
+      {"parts without a total", -1, 0, {{0, 499, 10}, {500, 999, 500}}, false},
+      {"an offset past the total", 1000, 1001, {}, false},
+      {"an offset at the total", 1000, 1000, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DownloadState s2{"http://h/v", c.total, "", c.offset, c.parts, ""};
+    EXPECT_EQ(ParseStateFile(FormatStateFile(s2)).has_value(), c.valid);
+  }
 }
 
 }  // namespace

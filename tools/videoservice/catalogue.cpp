@@ -74,6 +74,8 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.fileName = ini.ReadString(id, "FileName", "");
     b.maxConnections = static_cast<int>(ini.ReadInteger(id, "MaxConnections", 0));
     b.rangeOnlyFromZero = ini.ReadBool(id, "RangeOnlyFromZero", false);
+    b.totalDelta = ini.ReadInteger(id, "TotalDelta", 0);
+    b.breakAfterRange = ini.ReadBool(id, "BreakAfterRange", false);
     c.Add(std::move(v));
   }
   return c;

@@ -32,6 +32,9 @@ struct Behaviour {
   std::string fileName;            // the stream's Content-Disposition name ("" = id + extension)
   int maxConnections = 0;          // stream requests of a video served at once; more get 503
   bool rangeOnlyFromZero = false;  // a Range that starts later gets the whole stream (200)
+  std::int64_t totalDelta = 0;     // Content-Range states a total this much off the real size
+  bool breakAfterRange = false;    // a range with a last byte: one byte more announced, the
+                                   // connection closed right after the range's last byte
 };
 
 struct Video {
@@ -54,7 +57,8 @@ class Catalogue {
   // Duration, Views, Layout (urlfirst|sigfirst), Streams ("22:video/mp4:2000000, 18:..."),
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
-  // StreamDelay, NoLength, FileName, MaxConnections, RangeOnlyFromZero.
+  // StreamDelay, NoLength, FileName, MaxConnections, RangeOnlyFromZero, TotalDelta,
+  // BreakAfterRange.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

@@ -380,6 +380,7 @@ void VideoService::Serve(Connection& c) {
       const bool noRange = Num(q, "qlm_norange", b.noRange ? 1 : 0) != 0;
       std::int64_t first = 0, last = offered->size - 1;
       bool partial = false;
+      std::int64_t askedLast = -1;  // the last byte a bounded range asked for
       const auto range = log.headers.find("range");
       const std::uint32_t seed = StreamSeed(*v, itag, revision_);
       const std::string etag =
@@ -400,6 +401,7 @@ void VideoService::Serve(Connection& c) {
           first = f;
           if (l >= 0 && l < last) last = l;
           partial = true;
+          askedLast = l;
         }
       }
       if (partial && first >= offered->size) {
@@ -423,10 +425,21 @@ void VideoService::Serve(Connection& c) {
           a.headers.push_back({"Accept-Ranges", "bytes"});
           a.headers.push_back({"ETag", etag});
         }
+        // A connection that breaks right after the asked range's last byte, on an answer that
+        // goes on to the stream's end (as a server that ignores the range's end sends it).
+        const bool breakAfter = askedLast >= 0 && askedLast < offered->size - 1 &&
+                                Num(q, "qlm_breakafterrange", b.breakAfterRange ? 1 : 0) != 0;
+        if (breakAfter) {
+          last = offered->size - 1;
+          a.count = last - first + 1;
+          a.dropAfter = askedLast - first + 1;
+        }
+        // A server that lies about the size states another total than it has.
+        const std::int64_t statedTotal = offered->size + Num(q, "qlm_totaldelta", b.totalDelta);
         if (partial)
           a.headers.push_back({"Content-Range", "bytes " + std::to_string(first) + "-" +
                                                     std::to_string(last) + "/" +
-                                                    std::to_string(offered->size)});
+                                                    std::to_string(statedTotal)});
         a.headers.push_back(
             {"Content-Disposition",
              "attachment; filename=\"" + (b.fileName.empty() ? v->id + ext : b.fileName) + "\""});

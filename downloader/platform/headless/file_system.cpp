@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/ascii.h"  // header-only: no link to the layer above
+
 namespace qlm::platform {
 namespace {
 
@@ -95,6 +97,21 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   }
   ok = ok && ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
+}
+
+}  // namespace qlm::platform
+
+namespace qlm::platform {
+
+std::vector<std::string> FileNamesEndingWith(std::string_view folder, std::string_view suffix) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Z(folder), ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::string name = entry.path().filename().string();
+    if (EndsWithNoCase(name, suffix)) out.push_back(std::move(name));
+  }
+  return out;
 }
 
 }  // namespace qlm::platform

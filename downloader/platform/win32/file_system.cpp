@@ -97,3 +97,47 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
 }
 
 }  // namespace qlm::platform
+
+namespace qlm::platform {
+namespace {
+
+// A FindFirstFileW search, closed with FindClose.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE h) : h_(h) {}
+  ~FindHandle() {
+    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE get() const { return h_; }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+std::vector<std::string> FileNamesEndingWith(std::string_view folder, std::string_view suffix) {
+  std::vector<std::string> out;
+  std::string pattern(folder);
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += '*';
+  const std::wstring tail = win32::Wide(suffix);
+  WIN32_FIND_DATAW found{};
+  const FindHandle find(FindFirstFileW(WidePath(pattern).c_str(), &found));
+  if (!find.Valid()) return out;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::wstring_view name(found.cFileName);
+    if (name.size() >= tail.size() &&
+        CompareStringOrdinal(name.data() + (name.size() - tail.size()),
+                             static_cast<int>(tail.size()), tail.c_str(),
+                             static_cast<int>(tail.size()), TRUE) == CSTR_EQUAL)
+      out.push_back(win32::Narrow(name));
+  } while (FindNextFileW(find.get(), &found));
+  return out;
+}
+
+}  // namespace qlm::platform
