@@ -160,8 +160,10 @@ std::string PathKey(std::string_view path) {
 }  // namespace
 
 std::vector<std::string> UnnamedDataFiles(const SavedList& list,
-                                          const std::vector<std::string>& folders) {
+                                          const std::vector<std::string>& folders,
+                                          const std::vector<std::string>& inUse) {
   std::set<std::string> named;
+  for (const std::string& path : inUse) named.insert(PathKey(path));
   for (const SavedDownload& d : list.downloads)
     if (!d.dataFile.empty()) named.insert(PathKey(d.dataFile));
   for (const KeptRow& row : list.kept)

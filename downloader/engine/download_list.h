@@ -67,10 +67,11 @@ SavedList ReadSavedList(std::string_view dataFolder);
 // A saved download that finished while its lists were being written: it named its data file,
 // which is gone, and its final file is there with the size it was to have.
 bool FinishedOnDisk(const SavedDownload& d);
-// The data files (and their state files) in `folders` that no saved row names: what a crash
-// before the list named them left behind.
+// The data files (and their state files) in `folders` that no saved row names and no running
+// job uses (`inUse`): what a crash before the list named them left behind.
 std::vector<std::string> UnnamedDataFiles(const SavedList& list,
-                                          const std::vector<std::string>& folders);
+                                          const std::vector<std::string>& folders,
+                                          const std::vector<std::string>& inUse);
 std::string DownloadListPath(std::string_view dataFolder);
 
 }  // namespace qlm

@@ -220,7 +220,11 @@ std::size_t TDownloadManager::RestoreSavedList(
     // What a crash left before the list named it: nothing can continue it.
     std::vector<std::string> folders{DefaultFolder};
     for (const SavedDownload& d : saved.downloads) folders.push_back(FolderOf(d.fileName));
-    for (const std::string& orphan : UnnamedDataFiles(saved, folders)) RemoveFile(orphan);
+    // Downloads added before the list was read (a pasted address) are at work already.
+    std::vector<std::string> inUse;
+    for (const auto& j : jobs_)
+      if (!j->Info().TempFile.empty()) inUse.push_back(j->Info().TempFile);
+    for (const std::string& orphan : UnnamedDataFiles(saved, folders, inUse)) RemoveFile(orphan);
     keptRows_ = saved.kept;
   }
   std::size_t handed = 0;

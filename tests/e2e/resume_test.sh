@@ -2,14 +2,16 @@
 # Downloads that survive the program's end, with the real VelmoDownloader.exe under Wine: three
 # downloads from the saved list run; the window is closed (the data stays), the program starts
 # again and continues each from where it stopped; then it is killed (kill -9) mid-transfer,
-# started again, and every file completes byte-exact. Captures in
+# started again, and every file completes byte-exact. Then the Windows engine alone
+# (crash_child.exe) kills itself right after a finish's rename and starts again: only the real
+# Windows file calls show that the rename and the lists hold. Captures in
 # build/windows/test-results/e2e_resume_*.png. Prints "resume: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ids=(durable01 durable02 durable03)
 declare -A itag=([durable01]=18 [durable02]=18 [durable03]=22)
 # Paced per connection: over four connections each takes about ten seconds.
-printf '[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
+printf '[instant01]\nTitle=Instant One\nThrottle=1000000\nStreams=18:video/mp4:1500000\n[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
   > "$work/catalogue.ini"
 start_service --catalogue "$work/catalogue.ini" --log || { echo "resume: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
@@ -63,10 +65,11 @@ check "the program starts again" start_program
 shot resume_restarted
 check "each continues from where it stopped" wait_for 30 continued_from_middle
 check "and goes on" wait_for 60 data_at_least 2500000
-# A crash: the process is killed mid-transfer.
-pkill -9 -f VelmoDownloader.exe
+# A crash: the process this script started is killed mid-transfer (only it: other copies of
+# the program on the machine, a user's or another test's, are left alone).
+check "the killed process is our program" grep -q VelmoDownloader.exe "/proc/$program/cmdline"
+kill -9 "$program"
 check "the program is gone" wait_for 20 ended
-wineserver -k 2>/dev/null
 check "the list survived the kill" test "$(saved_list | grep -c '^URL=')" -eq 3
 
 note_requests
@@ -86,5 +89,28 @@ done
 check "nothing is left of the data" bash -c "! ls '$app/videos' | grep -q bkd"
 click $((WIDTH - 22)) 20
 check "the program ends at last" wait_for 30 ended
+
+# The Windows engine killed at the most dangerous instant of a finish: the data renamed to its
+# final name, the lists not yet written. The next start must find it finished, not fetch it
+# again as a copy.
+child=build/windows/tests/engine/crash_child.exe
+instant="$work/instant"
+mkdir -p "$instant/videos"
+win_data="$(winepath -w "$instant")\\"
+win_videos="$(winepath -w "$instant/videos")\\"
+wine "$child" "127.0.0.1:$port" "$win_data" "$win_videos" --add instant01 --kill-at after-rename \
+  > "$work/child1.log" 2>&1
+check "the engine died right after the rename" grep -q killed "$work/child1.log"
+check "the file is under its name, its row still listed" bash -c \
+  "[[ -f '$instant/videos/instant01.mp4' ]] && iconv -f UTF-16 -t UTF-8 < '$instant/DownloadList.ini' | grep -q '^URL=.*instant01'"
+before=$(requests_of instant01)
+wine "$child" "127.0.0.1:$port" "$win_data" "$win_videos" > "$work/child2.log" 2>&1
+check "the next start ends with nothing to do" grep -q queued "$work/child2.log"
+check "nothing fetched again" test "$(requests_of instant01)" -eq "$before"
+build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
+  --stream instant01 18 > "$work/instant01.expected"
+check "instant01 is byte-exact" cmp -s "$work/instant01.expected" "$instant/videos/instant01.mp4"
+check "one file, no copy, no data or state left" test "$(ls "$instant/videos")" = "instant01.mp4"
+check "the saved list is empty" test ! -f "$instant/DownloadList.ini"
 echo "resume: $passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -181,6 +181,37 @@ TEST_F(MainWindowTest, TheSavedListLoadsASecondAfterTheFirstShow) {
   EXPECT_NE(main->Manager->GetJob(1)->Status(), jsWaiting);  // unreadable: started
 }
 
+TEST_F(MainWindowTest, ADownloadThatFinishedAsTheProgramDiedJoinsTheDownloadedPageOnce) {
+  // Renamed to its final name, then killed before the saved list was written: the row still
+  // names its data file, which is gone, and the file has the size the row says.
+  ASSERT_TRUE(CreateFolders(DataFolder()));
+  const std::string videos = WithTrailingSeparator(dir.File("videos"));
+  ASSERT_TRUE(CreateFolders(videos));
+  const std::string file = videos + "plain01.mp4";
+  ASSERT_TRUE(WriteFileAtomic(file, std::string(300000, 'v')));
+  ASSERT_TRUE(WriteFileAtomic(file + ".bkd.Status", "state"));
+  IniFile list(TextEncoding::Utf16LE);
+  list.WriteString("plain01", "URL", Watch("plain01"));
+  list.WriteString("plain01", "File", file);
+  list.WriteString("plain01", "VideoID", "plain01");
+  list.WriteString("plain01", "Status", "downloading");
+  list.WriteString("plain01", "DataFile", file + ".bkd");
+  list.WriteInteger("plain01", "Size", 300000);
+  ASSERT_TRUE(list.Save(DataFolder() + "DownloadList.ini"));
+  // The finished-files list had recorded it already (the step before).
+  ASSERT_TRUE(SaveDownloadedFiles(DataFolder() + "FileListConfig.ini", {file}));
+  Start();
+  hl::AdvanceClock(1100);
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->Manager->JobCount(), 0);  // never fetched again
+  EXPECT_EQ(main->DownloadedFiles, std::vector<std::string>{file});
+  EXPECT_EQ(LoadDownloadedFiles(DataFolder() + "FileListConfig.ini"),
+            std::vector<std::string>{file});
+  EXPECT_FALSE(FileExists(DataFolder() + "DownloadList.ini"));
+  EXPECT_FALSE(FileExists(file + ".bkd.Status"));
+  for (const auto& r : service->Log()) EXPECT_EQ(r.path.find("plain01"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
   Start();
   skin::TZelkMenuItem* languages = main->pmsys.Items.Find("pmLang");
