@@ -69,6 +69,72 @@ TEST_F(ManagerTest, TheServersNameNeverMakesAProgramAndAClashKeepsTheExtension) 
   EXPECT_TRUE(ReadFileBytes(open.Info().FileName) == Expected("nolength1", 18, 70000));
 }
 
+TEST_F(ManagerTest, WithoutAServersNameTheTitleNamesTheFileAsWindowsAllowsIt) {
+  const struct {
+    const char* id;
+    std::string title;
+    std::string expected;
+  } cases[] = {
+      {"named01", "Plain Title", "Plain Title.mp4"},
+      {"named02", "CON", "CON_.mp4"},  // a device name is never a file
+      {"named03", "A/B: what? \"x\"|z*", "AB what xz.mp4"},
+      {"named04", std::string(300, 'a'), std::string(120, 'a') + ".mp4"},
+      {"named05", "...", "youtube_video.mp4"},  // nothing left of the title
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    videoservice::Video v;
+    v.id = c.id;
+    v.title = c.title;
+    v.streams = {{18, "video/mp4", 3000}};
+    v.behaviour.noFileName = true;
+    service->Videos().Add(v);
+    TDownJob& job = Add(Watch(c.id));
+    ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+    ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+    EXPECT_EQ(job.Info().FileName, manager->DefaultFolder + c.expected);
+    EXPECT_TRUE(ReadFileBytes(manager->DefaultFolder + c.expected) == Expected(c.id, 18, 3000));
+  }
+}
+
+TEST_F(ManagerTest, ATargetNameTakenWhileTheTransferRunsIsNeverReplaced) {
+  TDownJob& job = Add(Watch("steady01"));
+  ASSERT_TRUE(WaitFor([&] { return job.Status() == jsDownloading || Ended(job); }));
+  ASSERT_EQ(job.Status(), jsDownloading);
+  const std::string taken = job.Info().FileName;
+  ASSERT_TRUE(WriteFileAtomic(taken, "another program's file"));
+  ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+  ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+  EXPECT_EQ(ReadFileBytes(taken), "another program's file");
+  EXPECT_EQ(job.Info().FileName, NumberedName(taken, 1));
+  EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected("steady01", 18, 900000));
+}
+
+TEST_F(ManagerTest, ChangesInsideTheQuietPeriodReachTheDiskWhileTheManagerRuns) {
+  const std::string path = DownloadListPath(dir.Path());
+  const auto listed = [&] {
+    std::vector<std::string> ids;
+    for (const SavedDownload& d : ReadDownloadList(dir.Path())) ids.push_back(d.videoId);
+    return ids;
+  };
+  // A burst of adds is written together when the loop's turn ends.
+  Add(Watch("plain01"), false);
+  Add(Watch("sigfirst1"), false);
+  EXPECT_FALSE(FileExists(path));  // not yet: the turn has not ended
+  RunFor(20);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"plain01", "sigfirst1"}));
+  // Two changes inside the quarter second that follows a write: on disk together after it,
+  // without the manager ending.
+  Add(Watch("steady01"), false);
+  manager->RemoveJob(*manager->GetJob(0));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"plain01", "sigfirst1"}));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return listed() == std::vector<std::string>{"sigfirst1", "steady01"};
+      },
+      5));
+}
+
 TEST_F(ManagerTest, AListThatCannotBeWrittenKeepsTheOldOne) {
   Add(Watch("plain01"), false);
   manager.reset();

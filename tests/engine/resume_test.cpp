@@ -145,6 +145,8 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
       {"a new version of the stream", changed},
       // It answers the old range with the new version's bytes (and their ETag).
       {"a new version from a server that ignores If-Range", changed, "careless1", 900000},
+      // It answers a range from another byte than asked: never spliced at the wrong place.
+      {"a range answered from another byte", [](const SavedDownload&) {}, "shifted1", 900000},
       {"the data file cut short",
        [&](const SavedDownload& d) {
          const std::string bytes = *ReadFileBytes(d.dataFile);

@@ -360,6 +360,30 @@ TEST_F(PartsTest, RefusedConnectionsOddSizesAndAPartAnsweredWholeStillGiveTheRig
   }
 }
 
+TEST_F(PartsTest, ASlowRangeIsStolenFromAndNoByteIsWrittenTwice) {
+  // The last quarter is served at a crawl: the parts that end early take halves of it.
+  videoservice::Video v;
+  v.id = "steal01";
+  v.streams = {{18, "video/mp4", 3000000}};
+  v.seed = 5150;
+  v.behaviour.slowFrom = 2250000;
+  v.behaviour.slowThrottle = 250000;
+  service->Videos().Add(v);
+  dl.URL = StreamAddress("steal01", 18);
+  Give(platform::WritableFile::Mode::Truncate);
+  ASSERT_TRUE(dl.Start());
+  WaitDone();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("steal01", 18, 3000000)) << Data().size();
+  EXPECT_EQ(dl.Stats().received, 3000000);  // every byte written once
+  int stolen = 0;
+  for (const std::string& r : StreamRanges())
+    if (r.starts_with("bytes=") && r != "bytes=0-" && r != "bytes=2250000-2999999" &&
+        std::stoll(r.substr(6)) > 2250000)
+      ++stolen;
+  EXPECT_GT(stolen, 0);
+}
+
 TEST_F(PartsTest, AnswersAtTheEdgesOfAPartCompleteOrFailButNeverLie) {
   const struct {
     const char* id;

@@ -47,6 +47,7 @@ inline constexpr const char* kTestCatalogue =
     "[wide02]\nTitle=Wide Two\nThrottle=2000000\nStreams=18:video/mp4:5000000\n"
     "[wide03]\nTitle=Wide Three\nThrottle=2000000\nStreams=18:video/mp4:5500000\n"
     "[widenorange]\nTitle=Wide No Range\nNoRange=1\nStreams=18:video/mp4:5000000\n"
+    "[shifted1]\nTitle=Shifted\nRangeShift=1000\nThrottle=300000\nStreams=18:video/mp4:900000\n"
     "[crash01]\nTitle=Crash One\nThrottle=1000000\nStreams=18:video/mp4:2000000\n"
     "[crash02]\nTitle=Crash Two\nThrottle=1000000\nStreams=18:video/mp4:1700000\n"
     "[crash03]\nTitle=Crash Three\nThrottle=1000000\nStreams=22:video/mp4:1900000\n";

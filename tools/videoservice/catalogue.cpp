@@ -76,6 +76,10 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.rangeOnlyFromZero = ini.ReadBool(id, "RangeOnlyFromZero", false);
     b.totalDelta = ini.ReadInteger(id, "TotalDelta", 0);
     b.breakAfterRange = ini.ReadBool(id, "BreakAfterRange", false);
+    b.noFileName = ini.ReadBool(id, "NoFileName", false);
+    b.rangeShift = ini.ReadInteger(id, "RangeShift", 0);
+    b.slowFrom = ini.ReadInteger(id, "SlowFrom", -1);
+    b.slowThrottle = ini.ReadInteger(id, "SlowThrottle", 0);
     c.Add(std::move(v));
   }
   return c;

@@ -35,6 +35,10 @@ struct Behaviour {
   std::int64_t totalDelta = 0;     // Content-Range states a total this much off the real size
   bool breakAfterRange = false;    // a range with a last byte: one byte more announced, the
                                    // connection closed right after the range's last byte
+  bool noFileName = false;         // a stream's answer without a Content-Disposition name
+  std::int64_t rangeShift = 0;     // a Range is answered from this many bytes further on
+  std::int64_t slowFrom = -1;      // ranges that start at or after this byte are paced
+  std::int64_t slowThrottle = 0;   //   at this many bytes per second
 };
 
 struct Video {
@@ -58,7 +62,7 @@ class Catalogue {
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
   // StreamDelay, NoLength, FileName, MaxConnections, RangeOnlyFromZero, TotalDelta,
-  // BreakAfterRange.
+  // BreakAfterRange, NoFileName, RangeShift, SlowFrom, SlowThrottle.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

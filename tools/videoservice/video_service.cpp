@@ -402,6 +402,9 @@ void VideoService::Serve(Connection& c) {
           if (l >= 0 && l < last) last = l;
           partial = true;
           askedLast = l;
+          // A careless server answers from another byte than asked (and says so).
+          if (const std::int64_t shift = Num(q, "qlm_rangeshift", b.rangeShift); shift != 0)
+            first = std::clamp<std::int64_t>(first + shift, 0, last);
         }
       }
       if (partial && first >= offered->size) {
@@ -415,6 +418,10 @@ void VideoService::Serve(Connection& c) {
         a.first = first;
         a.count = last - first + 1;
         a.throttle = Num(q, "qlm_throttle", b.throttle);
+        // One stretch of the stream served slower than the rest (a work steal is certain).
+        if (const std::int64_t slowFrom = Num(q, "qlm_slowfrom", b.slowFrom);
+            partial && slowFrom >= 0 && first >= slowFrom)
+          a.throttle = Num(q, "qlm_slowthrottle", b.slowThrottle);
         a.dropAfter = Num(q, "qlm_drop", b.dropAfter);
         const std::string ext = offered->type.find("flv") != std::string::npos ||
                                         offered->type.find("webm") != std::string::npos
@@ -440,9 +447,10 @@ void VideoService::Serve(Connection& c) {
           a.headers.push_back({"Content-Range", "bytes " + std::to_string(first) + "-" +
                                                     std::to_string(last) + "/" +
                                                     std::to_string(statedTotal)});
-        a.headers.push_back(
-            {"Content-Disposition",
-             "attachment; filename=\"" + (b.fileName.empty() ? v->id + ext : b.fileName) + "\""});
+        if (Num(q, "qlm_nofilename", b.noFileName ? 1 : 0) == 0)
+          a.headers.push_back(
+              {"Content-Disposition",
+               "attachment; filename=\"" + (b.fileName.empty() ? v->id + ext : b.fileName) + "\""});
         if (b.noLength) a.headers.push_back({"X-No-Length", "1"});
         a.headers.push_back(
             {"X-Length-Delta", std::to_string(Num(q, "qlm_lengthdelta", b.lengthDelta))});
