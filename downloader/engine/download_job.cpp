@@ -382,6 +382,7 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
   info_.Received = s.received;  // what the data file holds now
   if (s.contentLength >= 0) info_.ContentLength = s.contentLength;
   if (end == net::DownloadEnd::Completed) {
+    Step(TJobStep::DataComplete);
     info_.PercentDone = s.percentDone;
     if (FileExists(info_.FileName)) {  // appeared meanwhile: never replace another file
       const std::string wanted = info_.FileName;

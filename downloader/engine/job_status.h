@@ -19,9 +19,16 @@ enum TJobStatus : std::uint8_t {
 };
 
 // The durable steps of a download, each safe to be killed after: its data file created (the
-// saved list names it already), the finished data renamed to its final name, the finish
-// recorded in both lists, its state file deleted.
-enum class TJobStep : std::uint8_t { DataFileCreated, Renamed, ListsWritten, StateDeleted };
+// saved list names it already), every byte on disk (a state file says so) before the rename,
+// the finished data renamed to its final name, the finish recorded in both lists, its state
+// file deleted.
+enum class TJobStep : std::uint8_t {
+  DataFileCreated,
+  DataComplete,
+  Renamed,
+  ListsWritten,
+  StateDeleted
+};
 
 // The statuses from which BeginResolve starts a job.
 constexpr bool IsStartable(TJobStatus s) {

@@ -210,6 +210,11 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
       end = DownloadEnd::Failed;
       r.code = errors::kInternal;
       r.text = "Cannot write the data file: " + setup.file->Error();
+    } else if (r.code == 200 && !stateFile.empty()) {
+      // What says every byte is there, so a crash before the rename fetches nothing again.
+      platform::ReplaceFileWhole(
+          stateFile,
+          FormatStateFile(StateOf(setup.url, identity, setup.total->load(), r.validator, r.parts)));
     }
     if (stop == 1 && r.code != 200) {
       setup.file->Flush();

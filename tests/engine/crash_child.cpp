@@ -3,8 +3,8 @@
 // exits 0. The test kills it with SIGKILL at random moments, or has it kill itself at a named
 // instant (--kill-at), and starts it again.
 //   crash_child AUTHORITY DATA_FOLDER VIDEO_FOLDER [--add ID,ID,...] [--kill-at INSTANT]
-// INSTANT: data-file-created, first-state-written, after-rename, after-lists-written,
-// after-state-deleted, adds+50ms.
+// INSTANT: data-file-created, first-state-written, data-complete (before the rename),
+// after-rename, after-lists-written, after-state-deleted, adds+50ms.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   manager.OnJobCompleted = [](TDownJob& job) { job.Remove(); };  // as the page hands it on
   manager.OnJobStep = [&](TDownJob&, TJobStep step) {
     const char* name = step == TJobStep::DataFileCreated ? "data-file-created"
+                       : step == TJobStep::DataComplete  ? "data-complete"
                        : step == TJobStep::Renamed       ? "after-rename"
                        : step == TJobStep::ListsWritten  ? "after-lists-written"
                                                          : "after-state-deleted";

@@ -18,10 +18,17 @@
 #include "platform/ui_loop.h"
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
+#include "platform/headless/headless.h"
+#endif
+
 namespace qlm {
 namespace {
 
 using test::ManagerTest;
+#ifndef _WIN32
+namespace hl = platform::headless;
+#endif
 
 TEST_F(ManagerTest, OneDownloadEndToEnd) {
   // A stream that takes a second and a half, so that progress is reported on any clock.
@@ -121,18 +128,26 @@ TEST_F(ManagerTest, ChangesInsideTheQuietPeriodReachTheDiskWhileTheManagerRuns) 
   Add(Watch("plain01"), false);
   Add(Watch("sigfirst1"), false);
   EXPECT_FALSE(FileExists(path));  // not yet: the turn has not ended
+#ifdef _WIN32
   RunFor(20);
+#else
+  hl::RunUntilIdle();  // the turn ends; the clock stands still
+#endif
   EXPECT_EQ(listed(), (std::vector<std::string>{"plain01", "sigfirst1"}));
   // Two changes inside the quarter second that follows a write: on disk together after it,
   // without the manager ending.
   Add(Watch("steady01"), false);
   manager->RemoveJob(*manager->GetJob(0));
   EXPECT_EQ(listed(), (std::vector<std::string>{"plain01", "sigfirst1"}));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return listed() == std::vector<std::string>{"sigfirst1", "steady01"};
-      },
-      5));
+  const std::vector<std::string> after{"sigfirst1", "steady01"};
+#ifdef _WIN32
+  ASSERT_TRUE(WaitFor([&] { return listed() == after; }, 5));
+#else
+  hl::AdvanceClock(249);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"plain01", "sigfirst1"}));
+  hl::AdvanceClock(1);
+  EXPECT_EQ(listed(), after);
+#endif
 }
 
 TEST_F(ManagerTest, AListThatCannotBeWrittenKeepsTheOldOne) {

@@ -524,8 +524,9 @@ TEST_F(ResumeTest, AKillAtEachDangerousInstantLosesNothingAndFetchesNothingTwice
   // fetched again are those no state file recorded yet.
   const std::vector<std::pair<std::string, int>> videos{
       {"crash01", 2000000}, {"crash02", 1700000}, {"crash03", 1900000}};
-  const char* instants[] = {"adds+50ms",    "data-file-created",   "first-state-written",
-                            "after-rename", "after-lists-written", "after-state-deleted"};
+  const char* instants[] = {"adds+50ms",          "data-file-created", "first-state-written",
+                            "data-complete",      "after-rename",      "after-lists-written",
+                            "after-state-deleted"};
   for (const std::string instant : instants) {
     SCOPED_TRACE(instant);
     const std::string data = dir.File("at-" + instant) + PathSeparator();
@@ -548,10 +549,12 @@ TEST_F(ResumeTest, AKillAtEachDangerousInstantLosesNothingAndFetchesNothingTwice
       if (const auto state = ReadFileBytes(folder + id + ".mp4.bkd.Status"))
         if (const auto parsed = net::ParseStateFile(*state)) recorded[id] = *parsed;
     }
+    // Finished, or every byte in the data file: nothing of it is fetched again.
     std::set<std::string> finishedBefore;
     for (const auto& [id, size] : videos)
-      if (FileExists(folder + id + ".mp4")) finishedBefore.insert(id);
-    if (instant.starts_with("after-")) {
+      if (FileExists(folder + id + ".mp4") || FileSize(folder + id + ".mp4.bkd") == size)
+        finishedBefore.insert(id);
+    if (instant.starts_with("after-") || instant == "data-complete") {
       EXPECT_EQ(finishedBefore.size(), 1u);
     }
     service->ClearLog();

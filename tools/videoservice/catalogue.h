@@ -36,7 +36,7 @@ struct Behaviour {
   bool breakAfterRange = false;    // a range with a last byte: one byte more announced, the
                                    // connection closed right after the range's last byte
   bool noFileName = false;         // a stream's answer without a Content-Disposition name
-  std::int64_t rangeShift = 0;     // a Range is answered from this many bytes further on
+  std::int64_t rangeShift = 0;     // a Range from a later byte is answered this many further on
   std::int64_t slowFrom = -1;      // ranges that start at or after this byte are paced
   std::int64_t slowThrottle = 0;   //   at this many bytes per second
 };

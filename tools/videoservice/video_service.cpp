@@ -402,8 +402,10 @@ void VideoService::Serve(Connection& c) {
           if (l >= 0 && l < last) last = l;
           partial = true;
           askedLast = l;
-          // A careless server answers from another byte than asked (and says so).
-          if (const std::int64_t shift = Num(q, "qlm_rangeshift", b.rangeShift); shift != 0)
+          // A careless server answers a range from another byte than asked (and says so);
+          // one from byte 0 it answers right.
+          if (const std::int64_t shift = Num(q, "qlm_rangeshift", b.rangeShift);
+              shift != 0 && f > 0)
             first = std::clamp<std::int64_t>(first + shift, 0, last);
         }
       }
