@@ -89,8 +89,14 @@ int main(int argc, char** argv) {
     platform::RunModalLoop([&] { return std::chrono::steady_clock::now() >= due; });
     DieNow();
   }
-  std::printf("queued\n");
-  std::fflush(stdout);
-  platform::RunModalLoop([&] { return manager.JobCount() == 0; });
+  // "queued" once the loop has turned: the adds of this turn are on disk then, as they are
+  // in the program when the user's action has been handled.
+  bool queued = false;
+  platform::PostTask([&] {
+    std::printf("queued\n");
+    std::fflush(stdout);
+    queued = true;
+  });
+  platform::RunModalLoop([&] { return queued && manager.JobCount() == 0; });
   return 0;
 }

@@ -347,6 +347,28 @@ TEST_F(MainWindowTest, AMessageThatArrivesWhileABoxIsOpenIsShownAfterIt) {
   EXPECT_FALSE(main->msgbx1.Showing());
 }
 
+TEST_F(MainWindowTest, SeveralMessagesWhileABoxIsOpenAreShownInTheOrderTheyCame) {
+  Start();
+  main->AddDownload(DownloadRequest(Watch("plain01")), false);
+  std::vector<std::string> texts;
+  main->msgbx1.OnBoxShown = [&](skin::TZelkMessageBox& box, skin::BoxKind) {
+    texts.push_back(box.Text());
+    if (texts.size() == 1) {  // three more while the first one is open
+      main->AddDownload(DownloadRequest(Watch("plain01")), true);
+      main->ShowMessageBox("second", "Information", skin::BoxButtons::Ok,
+                           skin::BoxKind::Information);
+      main->ShowMessageBox("third", "Information", skin::BoxButtons::Ok,
+                           skin::BoxKind::Information);
+    }
+    platform::PostTask([&box] { box.Answer(fw::mrOk); });
+  };
+  main->ShowMessageBox("first", "Information", skin::BoxButtons::Ok, skin::BoxKind::Information);
+  EXPECT_EQ(texts, (std::vector<std::string>{"first",
+                                             ReadLanguageText("Message", "VideoHasDownlonging", ""),
+                                             "second", "third"}));
+  EXPECT_FALSE(main->msgbx1.Showing());
+}
+
 TEST_F(MainWindowTest, TheWheelAnywhereOverTheWindowScrollsThePagesList) {
   Start();
   for (int i = 0; i < 12; ++i)

@@ -103,6 +103,30 @@ TEST_F(SearchPageTest, AnEmptyOrFailedMorePage) {
   EXPECT_TRUE(Card(40).Enabled);
 }
 
+TEST_F(SearchPageTest, AMorePageStoppedByTheUserLeavesTheCardUsable) {
+  AddClips(40);
+  Start();
+  main->StartOrStopSearch("clip", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  ASSERT_EQ(Rows(), 21);
+  // The next page is slow to come; the user stops it (the search button while it runs).
+  service->SetSearchDelay(60000);
+  ClickMore();
+  ASSERT_TRUE(WaitFor([&] { return main->Searcher->State == ssSearching; }));
+  main->StartOrStopSearch("clip", 1, 20, false);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_TRUE(boxes.empty());  // a stop is no error
+  EXPECT_EQ(Rows(), 21);
+  EXPECT_TRUE(Card(20).Enabled);
+  // The card works again, for the page that was stopped.
+  service->SetSearchDelay(0);
+  ClickMore();
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_EQ(Rows(), 41);
+  EXPECT_EQ(TFrmSearch::ItemOf(Card(20))->Result.Title,
+            "Clip 21 of a long series with a rather long title");
+}
+
 TEST_F(SearchPageTest, TheDownloadAndTitleLinksOfACard) {
   AddClips(3);
   Start();

@@ -165,6 +165,68 @@ TEST_F(SettingsTest, ProxyKindsAndCredentials) {
   }
 }
 
+// What the dialog shows is what it stores: opened and closed with OK untouched, every setting
+// (each proxy kind, each general choice) stays exactly as it was.
+TEST_F(SettingsTest, OpenAndOkWithoutTouchingChangesNothing) {
+  const struct {
+    const char* name;
+    std::function<void(TFrmSettings&)> set;
+  } cases[] = {
+      {"an HTTP proxy with a login",
+       [](TFrmSettings& d) {
+         TFrmproxy& p = *d.Frmproxy;
+         p.chkproxy->SetChecked(true);
+         p.cbbkind->SetItemIndex(0);
+         p.edtserver->SetText("127.0.0.1");
+         p.edtport->SetText("3128");
+         p.chkauth->SetChecked(true);
+         p.edtusername->SetText("ann");
+         p.edtpassword->SetText("s3cret");
+       }},
+      {"a SOCKS 5 proxy without a login",
+       [](TFrmSettings& d) {
+         TFrmproxy& p = *d.Frmproxy;
+         p.chkproxy->SetChecked(true);
+         p.cbbkind->SetItemIndex(1);
+         p.edtserver->SetText("10.0.0.2");
+         p.edtport->SetText("1080");
+         p.chkauth->SetChecked(false);
+       }},
+      {"no proxy", [](TFrmSettings& d) { d.Frmproxy->chkproxy->SetChecked(false); }},
+      {"every general choice off its default",
+       [this](TFrmSettings& d) {
+         d.FrmGeneral->cbsize->Click();
+         d.FrmGeneral->cbbconn->SetItemIndex(1);
+         d.FrmGeneral->chkcatchnow->Click();
+         d.FrmGeneral->edtPath->SetText(dir.File("elsewhere"));
+         for (std::size_t i = 0; i < d.FrmGeneral->cbblang->Entries.size(); ++i)
+           if (d.FrmGeneral->cbblang->Entries[i].Value == "German")
+             d.FrmGeneral->cbblang->SetItemIndex(static_cast<int>(i));
+       }},
+      {"copied addresses not caught", [](TFrmSettings& d) { d.FrmGeneral->chkcatch->Click(); }},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithDialog(false, [&](TFrmSettings& d) {
+      d.btnProxy->Select();
+      d.Frmproxy->UpdateProxyControls();
+      c.set(d);
+      d.Frmproxy->UpdateProxyControls();
+      d.Btnok->Click();
+    });
+    const TDownloadConfig stored = main->Config;
+    WithDialog(false, [&](TFrmSettings& d) { d.Btnok->Click(); });
+    EXPECT_EQ(main->Config, stored);
+    // Looked at, not touched, on the proxy page too.
+    WithDialog(false, [&](TFrmSettings& d) {
+      d.btnProxy->Select();
+      d.Btnok->Click();
+    });
+    EXPECT_EQ(main->Config, stored);
+  }
+}
+
 TEST_F(SettingsTest, DownloadsGoThroughTheChosenProxy) {
   struct Case {
     const char* name;

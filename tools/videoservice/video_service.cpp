@@ -336,6 +336,7 @@ void VideoService::Serve(Connection& c) {
     const int start = static_cast<int>(std::max<std::int64_t>(1, Num(q, "start-index", 1)));
     const int size = static_cast<int>(std::clamp<std::int64_t>(Num(q, "max-results", 25), 0, 50));
     const int forced = static_cast<int>(Num(q, "qlm_status", 0));
+    delayMs = searchDelay_;
     a = forced ? Text(forced, "text/plain", "forced")
                : Text(200, "application/atom+xml; charset=UTF-8",
                       SearchFeedXml(authority, found, start, size));

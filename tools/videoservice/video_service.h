@@ -48,6 +48,9 @@ class VideoService {
   // Answers requests for `path` (without query) with this body instead of the catalogue's.
   void SetFixedAnswer(std::string path, std::string contentType, std::string body);
 
+  // Holds every search-feed answer this many milliseconds (0: none), as a slow server would.
+  void SetSearchDelay(std::int64_t ms) { searchDelay_ = ms; }
+
   // Publishes a new version of every stream: other bytes and another ETag, same sizes.
   void ChangeStreams() { ++revision_; }
   std::uint32_t Revision() const { return revision_; }
@@ -79,6 +82,7 @@ class VideoService {
   Listener listener_;
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint32_t> revision_{0};
+  std::atomic<std::int64_t> searchDelay_{0};
   std::thread acceptThread_;
   mutable std::mutex mutex_;  // guards the members below
   std::list<std::unique_ptr<Connection>> connections_;
