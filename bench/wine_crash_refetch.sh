@@ -10,6 +10,8 @@ set -uo pipefail
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$REPO"
 source scripts/env.sh
+# Wine's windows (the engine's message window too) need a display.
+if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a "$0" "$@"; fi
 trials="${1:-10}"
 child=build/windows/tests/engine/crash_child.exe
 service=build/native/tools/videoservice/videoservice
@@ -33,16 +35,16 @@ for ((t = 0; t < trials; t++)); do
   mkdir -p "$dir/videos"
   data="$(winepath -w "$dir")\\"
   videos="$(winepath -w "$dir/videos")\\"
-  wine "$child" "127.0.0.1:$port" "$data" "$videos" --add wcrash01,wcrash02,wcrash03 > "$dir/run1.log" 2>&1 &
+  timeout 120 wine "$child" "127.0.0.1:$port" "$data" "$videos" --add wcrash01,wcrash02,wcrash03 > "$dir/run1.log" 2>&1 &
   pid=$!
-  until grep -q queued "$dir/run1.log" 2>/dev/null; do sleep 0.02; done
+  for ((w = 0; w < 3000; w++)); do grep -q queued "$dir/run1.log" 2>/dev/null && break; sleep 0.02; done
   sleep "$(printf '0.%03d' "$ms")"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null
   declare -A had=()
   for id in wcrash01 wcrash02 wcrash03; do had[$id]=$(stat -c %s "$dir/videos/$id.mp4.bkd" 2>/dev/null || echo 0); done
   mark=$(wc -l < "$work/service.log")
-  wine "$child" "127.0.0.1:$port" "$data" "$videos" > "$dir/run2.log" 2>&1
+  timeout 120 wine "$child" "127.0.0.1:$port" "$data" "$videos" > "$dir/run2.log" 2>&1
   for id in wcrash01 wcrash02 wcrash03; do
     [[ ${had[$id]} -gt 0 ]] || continue
     line=$(tail -n +"$((mark + 1))" "$work/service.log" | grep -m1 "GET /videoplayback?id=$id&")

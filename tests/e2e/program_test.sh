@@ -21,7 +21,10 @@ page_left=$(( (WIDTH - 22 - 681) / 2 + 11 )); page_top=$(( (456 - 76 - 321) / 2 
 click $((page_left + 24 + 100)) $((page_top + 198 + 15))
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=qlmDemo0003"
 xdotool key Return
-check "the address becomes a download (the Downloading tab counts it)" wait_for 15 badge_shown added 2
+# The Downloading tab counts it, or (a small video on a slow machine) it is done already and
+# the Downloaded tab counts it.
+added() { badge_shown added 2 || badge_shown added 3; }
+check "the address becomes a download (a tab counts it)" wait_for 15 added
 # The Downloading tab (third of four, centred in the bottom band).
 click $((WIDTH / 2 + 40)) $((456 + 40))
 # The chosen tab stands on a white tile (the download itself may be done by then).
