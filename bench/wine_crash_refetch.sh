@@ -35,7 +35,7 @@ for ((t = 0; t < trials; t++)); do
   mkdir -p "$dir/videos"
   data="$(winepath -w "$dir")\\"
   videos="$(winepath -w "$dir/videos")\\"
-  timeout 120 wine "$child" "127.0.0.1:$port" "$data" "$videos" --add wcrash01,wcrash02,wcrash03 > "$dir/run1.log" 2>&1 &
+  wine "$child" "127.0.0.1:$port" "$data" "$videos" --add wcrash01,wcrash02,wcrash03 > "$dir/run1.log" 2>&1 &
   pid=$!
   for ((w = 0; w < 3000; w++)); do grep -q queued "$dir/run1.log" 2>/dev/null && break; sleep 0.02; done
   sleep "$(printf '0.%03d' "$ms")"
