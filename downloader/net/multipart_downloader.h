@@ -15,9 +15,10 @@
 // replaced atomically about every second, after the data it describes was flushed, so a
 // crash at any moment leaves a state that the file's data bears out. A completed transfer
 // flushes its data and writes a last state that says it is whole; its owner deletes the state
-// file once the finished file is recorded. Resume continues only when the file, the state and the server still agree (the
-// identity or the address; parts that cover the stream exactly once, each part's bytes inside
-// the data file; then If-Range and Content-Range); otherwise it starts again from byte 0.
+// file once the finished file is recorded. Resume continues only when the file, the state and the
+// server still agree (the identity or the address; parts that cover the stream exactly once, each
+// part's bytes inside the data file; then If-Range and Content-Range); otherwise it starts again
+// from byte 0.
 #pragma once
 
 #include <atomic>
