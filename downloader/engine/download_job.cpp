@@ -15,6 +15,11 @@
 namespace qlm {
 namespace {
 
+// A file still held open elsewhere goes when the system restarts.
+void RemoveNowOrAtReboot(const std::string& path) {
+  if (FileExists(path) && !RemoveFile(path)) DeleteOnReboot(path);
+}
+
 std::uint64_t NextSerial() {
   static std::atomic<std::uint64_t> serial{0};
   return ++serial;
@@ -210,7 +215,7 @@ void TDownJob::DeleteTempFiles() {
   const std::string files[] = {info_.TempFile + ".Status", info_.TempFile};
   for (const std::string& f : files) {
     if (keepDataFile_ && f == info_.TempFile) continue;
-    if (FileExists(f) && !RemoveFile(f)) DeleteOnReboot(f);
+    RemoveNowOrAtReboot(f);
   }
 }
 
@@ -407,7 +412,7 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
     finishing_ = false;
     Step(TJobStep::ListsWritten);
     const std::string stateFile = info_.TempFile + ".Status";
-    if (FileExists(stateFile) && !RemoveFile(stateFile)) DeleteOnReboot(stateFile);
+    RemoveNowOrAtReboot(stateFile);
     Step(TJobStep::StateDeleted);
     // A removal asked for while the last bytes arrived: the file stays, the job goes.
     if (removeRequested_ && !destroying_) FinishRemoval();

@@ -174,10 +174,12 @@ std::vector<std::string> UnnamedDataFiles(const SavedList& list,
     if (f.empty()) continue;
     const std::string folder = WithTrailingSeparator(f);
     if (!seen.insert(folder).second) continue;
-    for (const std::string& name : platform::FileNamesEndingWith(folder, ".bkd"))
+    constexpr std::string_view kData = ".bkd", kState = ".Status";
+    for (const std::string& name : platform::FileNamesEndingWith(folder, kData))
       if (!named.count(PathKey(folder + name))) out.insert(folder + name);
-    for (const std::string& name : platform::FileNamesEndingWith(folder, ".bkd.Status")) {
-      const std::string data = folder + name.substr(0, name.size() - 7);
+    for (const std::string& name :
+         platform::FileNamesEndingWith(folder, std::string(kData) + std::string(kState))) {
+      const std::string data = folder + name.substr(0, name.size() - kState.size());
       if (!named.count(PathKey(data))) out.insert(folder + name);
     }
   }
