@@ -3,7 +3,8 @@
 # and 192 dots per inch set in a Wine prefix of its own per scale). At each: the window is its
 # design times the scale; every page, the Add URL dialog, the settings dialog, the menu and the
 # remove question are captured (build/windows/test-results/e2e_scale_<dpi>_*.png); clicks at
-# the scaled places work (Add URL, a tab, a row's stop button); Glimtip's bubble is placed and
+# the scaled places work (Add URL, a tab, a row's stop button), and so does hover (the close
+# button); Glimtip's bubble is placed and
 # drawn from the picture set of the scale.
 # Prints "scale: N passed, N failed".
 export QLM_SCREEN=2560x1600
@@ -107,6 +108,15 @@ for dpi in 120 144 192; do
   shot "scale_${dpi}_menu"
   xdotool key Escape
 
+  # Hover through the real mouse messages: the close button under the pointer turns red, in
+  # the box the scale gives it (design 843-34 .. 843-10, 8 .. 32).
+  xdotool mousemove --sync $((X + $(px $((843 - 22))))) $((Y + $(px 20)))
+  hot_close() {
+    shot "scale_${dpi}_close_hot"
+    [[ "$(red_pixels "scale_${dpi}_close_hot" $((X + $(px $((843 - 34))))) $((Y + $(px 8))) \
+      $((X + $(px $((843 - 10))))) $((Y + $(px 32))))" -gt $(($(px 12) * $(px 12))) ]]
+  }
+  check "$dpi dpi: the close button under the pointer shows its hover" wait_for 10 hot_close
   click_units $((843 - 22)) 20
   wait_for 5 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
   check "$dpi dpi: the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"

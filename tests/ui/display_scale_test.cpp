@@ -3,6 +3,7 @@
 // the scale, clicks at the scaled places, and a move to a screen of another scale.
 #include <gtest/gtest.h>
 
+#include "platform/keys.h"
 #include "skin/skin_pictures.h"
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
@@ -118,6 +119,93 @@ TEST_P(DisplayScaleTest, ClicksLandOnTheScaledPlaces) {
   ClickAt(page.listdownload->ToSurface({action.left + 10, action.top + 10}));
   ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
   Save(Name("stopped_row"));
+}
+
+// The pointer's other uses and the keyboard at the scale: the wheel, hover, a dragged scroll
+// thumb and the focus land on the places the units say, not on the pixels read as units.
+TEST_P(DisplayScaleTest, WheelHoverThumbDragAndFocusWorkAtTheScale) {
+  Start();
+  for (int i = 0; i < 14; ++i)
+    main->AddDownload(DownloadRequest(Watch("plain01") + "&n=" + std::to_string(i)), false);
+  main->ZelkToolBar1->Select(2);
+  hl::RunUntilIdle();
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  skin::TZelkScrollBar& bar = list.VerticalBar();
+  ASSERT_TRUE(bar.Visible());
+  ASSERT_GT(bar.MaxPosition(), 40);
+
+  // Hover: the row under a point two units above the second row's bottom is the second row.
+  const Rect second = list.ItemAt(1)->ItemRect;
+  hl::InjectMouseMove(*w, Pixels(list.ToSurface({second.left + 40, second.bottom - 2})));
+  hl::RunUntilIdle();
+  EXPECT_EQ(list.HotItem(), list.ItemAt(1));
+  skin::TDFButton& close = *main->ZelkForm1->BtnClose();
+  hl::InjectMouseMove(*w, Pixels(Centre(close)));
+  hl::RunUntilIdle();
+  EXPECT_EQ(list.HotItem(), nullptr);
+  EXPECT_EQ(close.State(), skin::FaceState::Hot);
+  const auto red = [](int r, int g, int b) { return r > 0xB0 && g < 0x50 && b < 0x50; };
+  EXPECT_GT(CountPixels(main->Surface().ToPixels(close.SurfaceRect()), red), 0);
+
+  // The wheel over the list: one notch is one row, whatever the scale.
+  const Point inList = Pixels(list.ToSurface({second.left + 40, second.top + 5}));
+  hl::InjectMouseMove(*w, inList);
+  hl::InjectWheel(*w, -120, inList);
+  hl::RunUntilIdle();
+  EXPECT_EQ(bar.Position(), bar.SmallChange);
+  EXPECT_EQ(list.VerticalOffset(), -bar.Position());
+  // Over the bar itself, the bar's own rule: three small steps a notch.
+  const Point onBar = Pixels(bar.ToSurface({bar.Width() / 2, bar.Height() / 2}));
+  hl::InjectMouseMove(*w, onBar);
+  hl::InjectWheel(*w, -120, onBar);
+  hl::RunUntilIdle();
+  EXPECT_EQ(bar.Position(), 4 * bar.SmallChange);
+
+  // The thumb dragged by half its travel (in units, as pixels of the scale): half the range.
+  bar.SetPosition(0);
+  list.ScrollTo(0);
+  hl::RunUntilIdle();
+  const Rect thumb = bar.PartRect(skin::TZelkScrollBar::Part::Thumb);
+  const Rect downArrow = bar.PartRect(skin::TZelkScrollBar::Part::LineDown);
+  const int travel = downArrow.top - thumb.bottom;
+  const Point grab = bar.ToSurface({bar.Width() / 2, (thumb.top + thumb.bottom) / 2});
+  const Point to{grab.x, grab.y + travel / 2};
+  hl::InjectMouseMove(*w, Pixels(grab));
+  hl::InjectMouseDown(*w, fw::MouseButton::Left, Pixels(grab));
+  hl::InjectMouseMove(*w, Pixels(to));
+  hl::InjectMouseUp(*w, fw::MouseButton::Left, Pixels(to));
+  hl::RunUntilIdle();
+  const int expected = (travel / 2 * bar.MaxPosition() + travel / 2) / travel;
+  EXPECT_NEAR(bar.Position(), expected, 1) << "travel " << travel;
+  EXPECT_EQ(list.VerticalOffset(), -bar.Position());
+
+  // The focus: a click on a row focuses the list, End moves to the last row and shows it.
+  list.ScrollTo(0);
+  hl::RunUntilIdle();
+  ClickAt(list.ToSurface({second.left + 40, second.top + 5}));
+  ASSERT_TRUE(list.Focused());
+  hl::InjectKeyDown(*w, platform::keys::kEnd);
+  hl::RunUntilIdle();
+  const int last = list.ItemCount() - 1;
+  EXPECT_EQ(list.FocusedItem(), list.ItemAt(last));
+  EXPECT_GT(bar.Position(), bar.MaxPosition() - bar.SmallChange);
+  EXPECT_GE(list.ItemAt(last)->ItemRect.top, list.HeaderBottom());
+  EXPECT_LE(list.ItemAt(last)->ItemRect.bottom, list.Height());
+  Save(Name("list_end"));
+
+  // The search box takes the focus from a click at its scaled place and shows it by its blue
+  // edge; Tab moves it on.
+  skin::TZelkEdit& box = *main->EdtSearch;
+  ClickAt(Centre(box));
+  ASSERT_TRUE(box.Focused());
+  hl::RunUntilIdle();
+  const auto focusBlue = [](int r, int g, int b) { return r == 0x00 && g == 0x78 && b == 0xD7; };
+  const Rect boxPixels = main->Surface().ToPixels(box.SurfaceRect());
+  EXPECT_GE(CountPixels(boxPixels, focusBlue), 2 * boxPixels.Width());
+  hl::InjectKeyDown(*w, platform::keys::kTab);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(box.Focused());
+  EXPECT_EQ(CountPixels(boxPixels, focusBlue), 0);
 }
 
 TEST_P(DisplayScaleTest, TheDialogsAreDrawnAtTheScaleAndTheirCaptionsFit) {
