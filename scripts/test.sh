@@ -14,7 +14,7 @@ failed=0
 skipped=0
 problems=()
 
-step() { printf '\n== test: %s\n' "$*"; }
+step() { printf '\n== test: %s (at %dm%02ds)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 build() { # $1 preset
   step "configure + build ($1)"
@@ -87,33 +87,59 @@ else
   failed=$((failed + 1))
 fi
 
+# The end-to-end scripts, in two lanes side by side (each script has a Wine prefix and a
+# display of its own); their output is shown and counted in order once both lanes are done.
 # A script that ends with "<word>: N passed, N failed": its checks are counted; without that
 # line it counts as one failure and its last lines are shown.
-run_script() { # $1 title, $2 script, $3 summary word
+e2e_logs="$REPO/build/e2e-logs"
+rm -rf "$e2e_logs"; mkdir -p "$e2e_logs"
+display_base=$((100 + ($$ % 200) * 8))
+run_lane() { # "script:word" ...
+  local entry script word
+  for entry in "$@"; do
+    script="${entry%%:*}"; word="${entry##*:}"
+    display_base=$((display_base + 1))
+    env -u DISPLAY QLM_DISPLAY_NUMBER="$display_base" timeout 600 "tests/e2e/$script" \
+      > "$e2e_logs/$word.log" 2>&1
+    echo $? > "$e2e_logs/$word.rc"
+  done
+}
+report_script() { # $1 title, $2 summary word
   step "$1"
-  local out rc p f
-  out="$(timeout 600 "$2" 2>&1)"; rc=$?
-  printf '%s\n' "$out" | grep -aE "^(ok|FAIL|$3:|package:)" || true
-  p=$(printf '%s\n' "$out" | sed -nE "s/^$3: ([0-9]+) passed, ([0-9]+) failed\$/\\1/p")
-  f=$(printf '%s\n' "$out" | sed -nE "s/^$3: ([0-9]+) passed, ([0-9]+) failed\$/\\2/p")
+  local out p f
+  if [ ! -f "$e2e_logs/$2.rc" ]; then
+    failed=$((failed + 1)); problems+=("$2 did not run"); return
+  fi
+  out="$(cat "$e2e_logs/$2.log")"
+  printf '%s\n' "$out" | grep -aE "^(ok|FAIL|$2:|package:)" || true
+  p=$(printf '%s\n' "$out" | sed -nE "s/^$2: ([0-9]+) passed, ([0-9]+) failed\$/\\1/p")
+  f=$(printf '%s\n' "$out" | sed -nE "s/^$2: ([0-9]+) passed, ([0-9]+) failed\$/\\2/p")
   if [ -z "$p" ]; then p=0; f=1; printf '%s\n' "$out" | tail -20; fi
   passed=$((passed + p)); failed=$((failed + f))
-  [ "$rc" = 0 ] || problems+=("$3")
+  [ "$(cat "$e2e_logs/$2.rc")" = 0 ] || problems+=("$2")
 }
 
-# The real program under Wine, driven with real clicks and keys.
+step "end-to-end scripts, two lanes side by side"
 if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tools/videoservice/videoservice ]; then
-  run_script "the program under Wine, end to end" tests/e2e/program_test.sh e2e
-  run_script "downloads that survive an exit and a kill, end to end" tests/e2e/resume_test.sh resume
-  run_script "addresses copied, dropped and handed over, end to end" tests/e2e/intake_test.sh intake
-  run_script "a search, a card's download, stop and continue from a row, end to end" tests/e2e/flows_test.sh flows
-  run_script "the program at 125, 150 and 200 %, end to end" tests/e2e/scale_test.sh scale
+  run_lane flows_test.sh:flows intake_test.sh:intake program_test.sh:e2e &
+  lane1=$!
+  display_base=$((display_base + 4))
+  run_lane scale_test.sh:scale install_test.sh:install resume_test.sh:resume &
+  lane2=$!
+  wait "$lane1" "$lane2"
+  # The real program under Wine, driven with real clicks and keys.
+  report_script "the program under Wine, end to end" e2e
+  report_script "downloads that survive an exit and a kill, end to end" resume
+  report_script "addresses copied, dropped and handed over, end to end" intake
+  report_script "a search, a card's download, stop and continue from a row, end to end" flows
+  report_script "the program at 125, 150 and 200 %, end to end" scale
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
+  # The installer and the portable zip need no program build of their own.
+  run_lane install_test.sh:install
 fi
-
 # The installer and the portable zip, in a fresh Wine prefix.
-run_script "installer and portable zip under Wine" tests/e2e/install_test.sh install
+report_script "installer and portable zip under Wine" install
 
 echo
 if [ ${#problems[@]} -gt 0 ]; then echo "problems: ${problems[*]}"; fi

@@ -7,6 +7,9 @@
 # settings dialog; the Downloaded tab's Open (the video handed to the player registered for
 # ".mp4") and Delete (with and without the file); the language through the real menu. Every
 # wait is on a condition.
+# Only the Windows build shows: the shell's hand-off of a finished video to the program
+# registered for its type, the proxy settings as the real dialog stores them, and the popup
+# menus as windows of their own driven by real keys.
 # Prints "flows: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -52,7 +55,17 @@ xdotool key Return
 # The first card (in the page at (11, 76)): its blue title link, and its green "Download
 # Video" link at its foot, which is clicked where the capture shows it.
 card_box() { echo $((X + 11)) $((Y + 76)) $((X + 11 + 210)) $((Y + 76 + 200)); }
-card_up() { shot search_card; [[ "$(pixels_where search_card 'b > 0xB0 and r < 0x60 and g > 0x60' $(card_box))" -gt 20 ]]; }
+# Both colours: the home page's blue picture lies in the same box, its green does not.
+card_up() {
+  local blue green
+  shot search_card
+  blue="$(pixels_where search_card 'b > 0xB0 and r < 0x60 and g > 0x60' $(card_box))"
+  green="$(pixels_where search_card 'g > 0x60 and r < 0x40 and b < 0x40' $(card_box))"
+  [[ $blue -gt 20 && $green -gt 20 ]]
+}
+# The program sends the keyword's every byte encoded ("Fjord").
+check "the keyword reaches the service" \
+  wait_for 30 grep -qiE '^GET /feeds/api/videos\?vq=%46%6A%6F%72%64&' "$work/service.log"
 check "the search shows the video's card" wait_for 30 card_up
 link="$(middle_where search_card 'g > 0x60 and r < 0x40 and b < 0x40' $(card_box))"
 check "the card shows its download link" test -n "$link"

@@ -3,7 +3,10 @@
 # shortcuts named "Quillmar", the Apps & features entry), the installed program opens against
 # the local video service, an install over it keeps the user's data, silent uninstall removes
 # what it put there and keeps the data unless /REMOVEDATA; the portable copy keeps its settings
-# beside the exe and writes nothing to the profile. Prints "install: N passed, N failed".
+# beside the exe and writes nothing to the profile.
+# Only the Windows build shows: the real installer and uninstaller, their registry entries
+# and shortcuts.
+# Prints "install: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 version="$(sed -nE 's/^project\(Quillmar VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
@@ -11,7 +14,7 @@ setup="$REPO/build/dist/Quillmar-Setup-$version.exe"
 portable="$REPO/build/dist/Quillmar-$version-portable.zip"
 [[ -f "$setup" && -f "$portable" ]] || scripts/package.sh >/dev/null || { echo "install: 0 passed, 1 failed"; exit 1; }
 
-export WINEPREFIX="$work/prefix"  # a fresh prefix of its own
+export WINEPREFIX="$work/fresh-prefix"  # a fresh prefix of its own, not a copy
 wineboot -i >/dev/null 2>&1; wineserver -w
 
 C="$WINEPREFIX/drive_c"

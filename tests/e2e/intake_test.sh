@@ -3,8 +3,11 @@
 # on the X clipboard (xclip) brings up the notice, whose Download fetches the file byte-exact;
 # with the setting off nothing appears; a second start with two addresses hands them to the
 # first and ends at once; a link dragged from another Wine program and dropped on the window
-# is added. Captures in build/windows/test-results/e2e_intake_*.png. Prints
-# "intake: N passed, N failed".
+# is added. Captures in build/windows/test-results/e2e_intake_*.png.
+# Only the Windows build shows: the clipboard's change messages from another owner, a real
+# OLE drag and drop between two processes, and a second start finding the first (its mutex and
+# window message).
+# Prints "intake: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ids=(catch01 catch02 handed01 handed02 dropped01 ignored01)

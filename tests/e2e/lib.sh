@@ -7,7 +7,12 @@ REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$REPO"
 source scripts/env.sh
 # A script may ask for a larger screen (QLM_SCREEN, WIDTHxHEIGHT) before it sources this.
-if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 ${QLM_SCREEN:-1280x800}x24" "$script" "$@"; fi
+# Scripts run side by side get a display number each (QLM_DISPLAY_NUMBER): xvfb-run's own
+# choice (-a) can hand two scripts started together the same number.
+if [[ -z "${DISPLAY:-}" ]]; then
+  if [[ -n "${QLM_DISPLAY_NUMBER:-}" ]]; then display=(-n "$QLM_DISPLAY_NUMBER"); else display=(-a); fi
+  exec xvfb-run "${display[@]}" -s "-screen 0 ${QLM_SCREEN:-1280x800}x24" "$script" "$@"
+fi
 
 results="$REPO/build/windows/test-results"
 mkdir -p "$results"
@@ -15,6 +20,17 @@ work="$(mktemp -d)"
 # Commands a script adds to at_exit run first when it ends (before Wine stops).
 at_exit=()
 trap 'for c in "${at_exit[@]}"; do eval "$c"; done; kill $(jobs -p) 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+# A Wine prefix of its own at $1 made from the prefix $2: its own registry and wineserver,
+# the C: drive of $2. Scripts side by side end and change only their own Wine.
+own_prefix() {
+  mkdir -p "$1"
+  cp -a "$2"/*.reg "$2/dosdevices" "$1/"
+  cp -a "$2/.update-timestamp" "$1/" 2>/dev/null
+  ln -s "$2/drive_c" "$1/drive_c"
+}
+shared_prefix="$WINEPREFIX"
+own_prefix "$work/prefix" "$shared_prefix"
+export WINEPREFIX="$work/prefix"
 passed=0 failed=0
 check() { # $1 name, rest the command
   local name="$1"; shift

@@ -2,7 +2,11 @@
 # The real VelmoDownloader.exe under Wine in Xvfb against the local video service, driven with
 # real clicks and keys: the window opens, a pasted watch URL downloads into the videos folder,
 # the window closes and leaves its settings beside the exe (portable). Screen captures of each
-# state go to build/windows/test-results/e2e_*.png. Prints "e2e: N passed, N failed".
+# state go to build/windows/test-results/e2e_*.png.
+# Only the Windows build shows: the layered window on a real screen, typing through real key
+# messages, the hover that ends through TrackMouseEvent's WM_MOUSELEAVE, and the settings and
+# lists written beside the exe through the Windows file calls.
+# Prints "e2e: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_service || { echo "e2e: 0 passed, 1 failed"; exit 1; }
@@ -41,14 +45,21 @@ check "the downloaded file is the service's stream, byte for byte" \
 # The Downloaded tab lists the finished file: its first row (under the 19-pixel header of the
 # page at (11, 76)) carries the name's dark text; without rows that band is white.
 click $((WIDTH / 2 + 120)) $((456 + 40))
-first_row_text() { shot downloaded_files; [[ "$(pixels_where downloaded_files 'r < 0x70 and g < 0x70 and b < 0x70' $((X + 20)) $((Y + 76 + 19 + 2)) $((X + 300)) $((Y + 76 + 19 + 22)))" -gt 30 ]]; }
+# The Downloading page's row has dark text there too: the tab is checked first.
+first_row_text() { tab_chosen downloaded_files 3 && [[ "$(pixels_where downloaded_files 'r < 0x70 and g < 0x70 and b < 0x70' $((X + 20)) $((Y + 76 + 19 + 2)) $((X + 300)) $((Y + 76 + 19 + 22)))" -gt 30 ]]; }
 check "the Downloaded tab lists the finished file" wait_for 10 first_row_text
 # A keyword in the search box, Enter: the result cards.
 click $((WIDTH - 843 + 622 + 70)) 54
 xdotool type --delay 15 "o"
 xdotool key Return
-# The first card's blue title link (the empty page has none).
-first_card() { shot search_results; [[ "$(pixels_where search_results 'b > 0xB0 and r < 0x60 and g > 0x60' $((X + 11)) $((Y + 76)) $((X + 11 + 210)) $((Y + 76 + 200)))" -gt 20 ]]; }
+# The first card's blue title link and green download link (the empty page has neither, the
+# page before it no green).
+first_card() {
+  local box=($((X + 11)) $((Y + 76)) $((X + 11 + 210)) $((Y + 76 + 200)))
+  shot search_results
+  [[ "$(pixels_where search_results 'b > 0xB0 and r < 0x60 and g > 0x60' "${box[@]}")" -gt 20 &&
+    "$(pixels_where search_results 'g > 0x60 and r < 0x40 and b < 0x40' "${box[@]}")" -gt 20 ]]
+}
 check "the search shows result cards" wait_for 30 first_card
 # A long download through the Add URL dialog, typed into its box.
 click 69 53

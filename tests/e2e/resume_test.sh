@@ -5,7 +5,10 @@
 # started again, and every file completes byte-exact. Then the Windows engine alone
 # (crash_child.exe) kills itself right after a finish's rename and starts again: only the real
 # Windows file calls show that the rename and the lists hold. Captures in
-# build/windows/test-results/e2e_resume_*.png. Prints "resume: N passed, N failed".
+# build/windows/test-results/e2e_resume_*.png.
+# Only the Windows build shows: a Windows process killed outright (no handler runs) and what
+# its file calls (flush, replace, rename, delete) left on the disk.
+# Prints "resume: N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ids=(durable01 durable02 durable03)

@@ -4,8 +4,9 @@
 # design times the scale; every page, the Add URL dialog, the settings dialog, the menu and the
 # remove question are captured (build/windows/test-results/e2e_scale_<dpi>_*.png); clicks at
 # the scaled places work (Add URL, a tab, a row's stop button), and so does hover (the close
-# button); Glimtip's bubble is placed and
-# drawn from the picture set of the scale.
+# button); Glimtip's bubble is placed and drawn from the picture set of the scale.
+# Only the Windows build shows: the DPI Windows gives the window through the manifest
+# (per-monitor aware), and the real mouse messages in the pixels of that DPI.
 # Prints "scale: N passed, N failed".
 export QLM_SCREEN=2560x1600
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -14,15 +15,10 @@ catalogue="$work/catalogue.ini"
 printf '%s\n' "[scale01]" "Title=A River at Every Scale" "Duration=300" "Throttle=40000" \
   "MaxConnections=1" "Streams=18:video/mp4:1800000" > "$catalogue"
 start_service --catalogue "$catalogue" || { echo "scale: 0 passed, 1 failed"; exit 1; }
-shared_prefix="$WINEPREFIX"
-
 # A prefix of its own at $1 dots per inch: its own registry, the shared prefix's C: drive.
 scaled_prefix() {
   local prefix="$work/prefix-$1"
-  mkdir -p "$prefix"
-  cp -a "$shared_prefix"/*.reg "$shared_prefix/dosdevices" "$prefix/"
-  cp -a "$shared_prefix/.update-timestamp" "$prefix/" 2>/dev/null
-  ln -s "$shared_prefix/drive_c" "$prefix/drive_c"
+  own_prefix "$prefix" "$shared_prefix"
   WINEPREFIX="$prefix" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
     /d "$1" /f > /dev/null 2>&1
   WINEPREFIX="$prefix" wineserver -w
