@@ -101,9 +101,9 @@ service_stream river01 18 > "$work/river01.expected"
 check "the continued file is the service's stream, byte for byte" \
   cmp -s "$work/river01.expected" "$app/videos/$(finished river01)"
 # Continued where it stopped: a ranged request from no earlier than the stop (the downloader
-# may keep a little less than it wrote).
+# may keep a little less than it wrote). The service logs a request once it is answered.
 continued_from() { sed -nE 's/^GET \/videoplayback\?id=river01[^ ]* range=bytes=([0-9]+)-.*/\1/p' "$work/service.log" | sort -n | tail -n1; }
-check "it continued from where it stopped" bash -c "from=\$($(declare -f continued_from); work='$work'; continued_from); [[ -n \"\$from\" && \$from -gt 0 && \$from -le $stopped_at ]]"
+check "it continued from where it stopped" wait_for 10 bash -c "from=\$($(declare -f continued_from); work='$work'; continued_from); [[ -n \"\$from\" && \$from -gt 0 && \$from -le $stopped_at ]]"
 shot river_done
 
 # ---- the service goes away mid-transfer: the download fails; back again, Retry finishes it
@@ -159,11 +159,11 @@ add_url() {
 check "the settings dialog takes an HTTP proxy" set_proxy 0
 add_url harbour1
 check "a download through the HTTP proxy arrives" wait_for 60 has_finished harbour1
-check "its stream came through the HTTP proxy" via harbour1 http
+check "its stream came through the HTTP proxy" wait_for 10 via harbour1 http
 check "the settings dialog takes SOCKS 5" set_proxy 1
 add_url harbour2
 check "a download through the SOCKS 5 proxy arrives" wait_for 60 has_finished harbour2
-check "its stream came through SOCKS 5" via harbour2 socks
+check "its stream came through SOCKS 5" wait_for 10 via harbour2 socks
 service_stream harbour2 18 > "$work/harbour2.expected"
 check "the file through SOCKS 5 is byte for byte" \
   cmp -s "$work/harbour2.expected" "$app/videos/$(finished harbour2)"
