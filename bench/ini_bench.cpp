@@ -4,11 +4,13 @@
 // than the 10,000 downloads gives no figure.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "base/files.h"
+#include "base/ini_file.h"
 #include "base/text.h"
 #include "engine/download_list.h"
 #include "platform/shell_services.h"
@@ -47,6 +49,26 @@ void BM_ReadDownloadList(benchmark::State& state) {
   state.counters["downloads"] = static_cast<double>(read);
 }
 BENCHMARK(BM_ReadDownloadList)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 64 MB of lines that hold little: one key repeated, and lines the store keeps as they are.
+// The store's memory (heap in use after parsing, counter "store_MB") must stay a small
+// multiple of the text's 64 MB.
+void BM_ParseHostileIni(benchmark::State& state) {
+  const std::string line = state.range(0) == 0 ? "a=\n" : "~\n";
+  std::string text = "[S]\n";
+  while (text.size() < (64u << 20)) text += line;
+  double storeMb = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    qlm::IniFile ini;
+    ini.Parse(text);
+    storeMb = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
+    benchmark::DoNotOptimize(ini.ReadString("S", "a", ""));
+  }
+  state.counters["store_MB"] = storeMb;
+  state.SetLabel(state.range(0) == 0 ? "one key repeated" : "kept lines");
+}
+BENCHMARK(BM_ParseHostileIni)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -6,6 +6,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 build/release/bench/stream_map_bench
 build/release/bench/ini_bench
+build/release/bench/message_template_bench
 build/release/bench/search_feed_bench
 build/release/bench/compose_bench
 build/release/bench/skin_flush_bench

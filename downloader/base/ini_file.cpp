@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/ascii.h"
@@ -75,7 +76,11 @@ void IniFile::Parse(std::string_view utf8) {
   sections_.clear();
   index_.clear();
   std::size_t current = SIZE_MAX;
-  for (std::string_view raw : SplitLines(utf8)) {
+  // Line by line without a list of all lines: the store stays a small multiple of the text.
+  for (std::size_t start = 0; start < utf8.size();) {
+    const std::size_t end = std::min(utf8.find_first_of("\r\n", start), utf8.size());
+    const std::string_view raw = utf8.substr(start, end - start);
+    start = end + (end + 1 < utf8.size() && utf8[end] == '\r' && utf8[end + 1] == '\n' ? 2 : 1);
     const std::string_view t = TrimBlanks(raw);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
       const std::string_view name = TrimBlanks(t.substr(1, t.size() - 2));
@@ -88,12 +93,21 @@ void IniFile::Parse(std::string_view utf8) {
     if (current != SIZE_MAX && eq != std::string_view::npos && eq > 0 && t.front() != ';' &&
         t.front() != '#') {
       Section& s = sections_[current];
-      std::string key(TrimBlanks(t.substr(0, eq)));
-      s.keys.emplace(ToLowerText(key), s.lines.size());
-      s.lines.push_back({std::move(key), std::string(TrimBlanks(t.substr(eq + 1)))});
+      const std::string_view key = TrimBlanks(t.substr(0, eq));
+      // A key repeated in its section is never read (the first one is): it is not kept.
+      if (s.keys.emplace(ToLowerText(key), s.lines.size()).second)
+        s.lines.push_back({std::string(key), std::string(TrimBlanks(t.substr(eq + 1)))});
     } else {
-      (current != SIZE_MAX ? sections_[current].lines : preamble_)
-          .push_back({std::string(), std::string(raw)});
+      // Lines kept as they are: a run of them is one entry, written back line for line (blank
+      // runs apart, so new keys still go ahead of a section's trailing blank lines).
+      std::vector<Line>& lines = current != SIZE_MAX ? sections_[current].lines : preamble_;
+      if (!lines.empty() && lines.back().key.empty() &&
+          TrimBlanks(lines.back().value).empty() == t.empty()) {
+        lines.back().value += "\r\n";
+        lines.back().value += raw;
+      } else {
+        lines.push_back({std::string(), std::string(raw)});
+      }
     }
   }
 }

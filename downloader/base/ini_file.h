@@ -1,6 +1,8 @@
 // An INI file held whole in memory.
 //
-// Keeps what it does not understand: unknown sections and keys, comments and their order.
+// Keeps what it does not understand: unknown sections and keys, comments and their order. A
+// key repeated in its section is read from its first line; the repeats are not kept. A run of
+// lines kept as they are is held as one text.
 // Section and key names match without regard to case; a new key goes to the end of its
 // section, a new section to the end of the file. Lookups go through an index of sections and
 // keys (reading is linear in the file's size). The file's encoding is kept when it is written

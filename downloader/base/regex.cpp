@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -213,4 +214,16 @@ std::shared_ptr<const Regex::Compiled> CompileCached(std::string_view pattern, u
 }
 
 }  // namespace
+
+std::string RegexLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80 && !std::isalnum(u)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace qlm

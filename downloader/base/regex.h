@@ -63,6 +63,10 @@ class Regex {
   bool failed_ = false;
 };
 
+// `text` as a pattern that matches exactly it (ASCII punctuation escaped), so a setting such
+// as a host name can be part of a pattern without its dots matching any character.
+std::string RegexLiteral(std::string_view text);
+
 // One-shot helper: true when `pattern` matches anywhere in `text`.
 bool RegexContains(std::string_view pattern, std::string_view text, RegexOptions options = {});
 

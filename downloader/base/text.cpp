@@ -106,6 +106,16 @@ std::size_t PrevUtf8Char(std::string_view s, std::size_t at) {
   return at;
 }
 
+std::string BoundedText(std::string_view utf8, std::size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return std::string(utf8);
+  constexpr std::string_view kMore = "...";
+  std::size_t cut = maxBytes > kMore.size() ? maxBytes - kMore.size() : 0;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  std::string out(utf8.substr(0, cut));
+  out += kMore.substr(0, std::min(kMore.size(), maxBytes));
+  return out;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());

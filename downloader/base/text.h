@@ -21,6 +21,9 @@ void AppendUtf8(std::string& out, char32_t cp);
 // character's bytes; the text's ends stay where they are.
 std::size_t NextUtf8Char(std::string_view s, std::size_t at);
 std::size_t PrevUtf8Char(std::string_view s, std::size_t at);
+// At most `maxBytes` bytes of UTF-8 text: a longer text is cut at a character boundary and
+// ends in "..."; a text within the bound (a bounded text too) comes back as it is.
+std::string BoundedText(std::string_view utf8, std::size_t maxBytes);
 
 // The ANSI code page: the system's on Windows, Windows-1252 in the headless build.
 std::string AnsiToUtf8(std::string_view ansi);

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/ini_file.h"
+#include "base/text.h"
 #include "engine/file_naming.h"
 #include "engine/notifications.h"
 #include "engine/probe_header.h"
@@ -33,7 +34,7 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
   if (!info_.Folder.empty() && !DirectoryExists(info_.Folder)) CreateFolders(info_.Folder);
   info_.Url = info.Url;
   info_.ThumbnailFile = info.ThumbnailFile;
-  info_.Title = info.Title;
+  info_.Title = BoundedText(info.Title, kMaxTitleBytes);
   info_.FileName = info.FileName;
   info_.Duration = info.Duration;  // shown until the resolution brings its own
   preferredFormat_ = info.Format;
@@ -50,7 +51,7 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
   if (info.LeftStatus == jsPaused || info.LeftStatus == jsFailed) {
     status_ = info.LeftStatus;
     errorCode_ = info.ErrorCode;
-    errorText_ = info.ErrorText;
+    errorText_ = BoundedText(info.ErrorText, kMaxErrorTextBytes);
   }
   info_.VideoId = !info.VideoId.empty() ? info.VideoId
                   : !info.Url.empty()   ? ExtractVideoId(info.Url)
@@ -101,7 +102,7 @@ void TDownJob::Step(TJobStep step) {
 
 void TDownJob::Fail(std::int32_t code, std::string text) {
   errorCode_ = code;
-  errorText_ = std::move(text);
+  errorText_ = BoundedText(text, kMaxErrorTextBytes);
   SetStatus(jsFailed);
 }
 

@@ -19,6 +19,18 @@ std::string DownloadListPath(std::string_view dataFolder) {
   return IncludeBackslash(dataFolder) + "DownloadList.ini";
 }
 
+namespace {
+
+// A section name of its own for a row: its video's identifier, with "~2", "~3", ... when a
+// row written before took that name (names are compared without case, identifiers are not).
+std::string FreeSection(const IniFile& ini, const std::string& id) {
+  if (!ini.SectionExists(id)) return id;
+  for (int n = 2;; ++n)
+    if (std::string s = id + "~" + std::to_string(n); !ini.SectionExists(s)) return s;
+}
+
+}  // namespace
+
 bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs,
                       const std::vector<KeptRow>& kept) {
   const std::string path = DownloadListPath(dataFolder);
@@ -29,10 +41,12 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     // An identifier with other characters names no video (and could break the file).
     if (!IsValidVideoId(info.VideoId) || j->RemoveRequested() || j->Status() == jsCompleted)
       continue;
-    const std::string& s = info.VideoId;
+    const std::string s = FreeSection(ini, info.VideoId);
     ini.WriteString(s, "URL", info.Url);
     ini.WriteString(s, "File", info.FileName);
+    // The title as shown (cleaned once, when it came): read back as it is.
     ini.WriteString(s, "Title", info.Title);
+    ini.WriteString(s, "CleanTitle", "1");
     ini.WriteInteger(s, "Time", info.Duration);
     ini.WriteString(s, "VideoID", info.VideoId);
     ini.WriteString(s, "Working", j->Status() == jsDownloading ? "1" : "0");
@@ -50,9 +64,12 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     }
     any = true;
   }
+  std::set<std::string> written;  // job sections, exactly as named
+  for (const std::string& s : ini.SectionNames()) written.insert(s);
   for (const KeptRow& row : kept) {
-    if (ini.SectionExists(row.section)) continue;
-    for (const auto& [key, value] : row.values) ini.WriteString(row.section, key, value);
+    if (written.contains(row.section)) continue;  // the job's own section wins
+    const std::string s = FreeSection(ini, row.section);
+    for (const auto& [key, value] : row.values) ini.WriteString(s, key, value);
     any = true;
   }
   if (!any) return !FileExists(path) || RemoveFile(path);
@@ -124,7 +141,10 @@ SavedList ReadSavedList(std::string_view dataFolder) {
     }
     d.working = ini.ReadBool(section, "Working", true);
     d.duration = static_cast<std::int32_t>(ini.ReadInteger(section, "Time", 0));
-    d.title = CleanUpText(ini.ReadString(section, "Title", ""));
+    // Lists of earlier versions hold titles as the service sent them.
+    const std::string title = ini.ReadString(section, "Title", "");
+    d.title = BoundedText(ini.ReadBool(section, "CleanTitle", false) ? title : CleanUpText(title),
+                          kMaxTitleBytes);
     d.videoId = ini.ReadString(section, "VideoID", "");
     d.fileName = ini.ReadString(section, "File", "");
     d.dataFile = ini.ReadString(section, "DataFile", "");
@@ -134,7 +154,7 @@ SavedList ReadSavedList(std::string_view dataFolder) {
     d.received = std::max<std::int64_t>(0, ini.ReadInteger(section, "Received", 0));
     d.size = ini.ReadInteger(section, "Size", -1);
     d.errorCode = static_cast<std::int32_t>(ini.ReadInteger(section, "ErrorCode", 0));
-    d.errorText = ini.ReadString(section, "ErrorText", "");
+    d.errorText = BoundedText(ini.ReadString(section, "ErrorText", ""), kMaxErrorTextBytes);
     // A data file must be the one the target names, so a damaged list cannot aim elsewhere.
     if (d.fileName.empty() || d.dataFile != d.fileName + ".bkd") d.dataFile.clear();
     out.push_back(std::move(d));

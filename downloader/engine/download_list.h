@@ -24,16 +24,19 @@ struct KeptRow {
 };
 
 // Writes every job with an identifier, no removal request and a status other than 3, then the
-// kept rows (a job's section wins over a kept row of the same name); with none, no file is
-// left. A job's data file is named as soon as the job has one, before it exists. The file is
-// replaced atomically: a write that fails leaves the old list as it was. False when it could
-// not be written.
+// kept rows (a job's section wins over a kept row of exactly its name); with none, no file is
+// left. A row's section is its video's identifier, or the identifier with "~2", "~3", ... when
+// a section written before has that name in another letter case (identifiers that differ only
+// in case are different videos). Titles and error texts are stored as shown and read back the
+// same, start after start. A job's data file is named as soon as the job has one, before it exists.
+// The file is replaced atomically: a write that fails leaves the old list as it was. False when it
+// could not be written.
 bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDownJob*>& jobs,
                       const std::vector<KeptRow>& kept = {});
 
 struct SavedDownload {
   std::string url;
-  std::string title;  // through CleanUpText
+  std::string title;  // as stored ("CleanTitle"), else through CleanUpText; bounded
   std::string videoId;
   std::int32_t duration = 0;
   bool working = true;  // start at once
@@ -46,7 +49,7 @@ struct SavedDownload {
   std::int64_t received = 0;
   std::int64_t size = -1;
   std::int32_t errorCode = 0;
-  std::string errorText;
+  std::string errorText;  // bounded
 };
 // The saved status of a job as the user left it.
 std::string SavedStatusName(std::uint8_t status);

@@ -5,6 +5,7 @@
 
 #include "engine/download_list.h"
 #include "engine/notifications.h"
+#include "engine/text_helpers.h"
 #include "base/files.h"
 #include "platform/ui_loop.h"
 
@@ -65,7 +66,7 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   TDownJob& j = *job;
   jobs_.push_back(std::move(job));
   bySerial_[j.Serial()] = &j;
-  ++urlCount_[j.Info().Url];
+  ++videoCount_[VideoKey(j.Info().Url)];
   j.index_ = static_cast<std::int32_t>(jobs_.size() - 1);
   j.notifyWindow_ = Window();
   j.proxyInfo_ = ProxyInfo;
@@ -105,12 +106,18 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   return true;
 }
 
+std::string TDownloadManager::VideoKey(std::string_view url) {
+  std::string id = ExtractVideoId(url);
+  return id.empty() ? std::string(url) : id;
+}
+
 bool TDownloadManager::HasJob(std::string_view url) const {
-  // Most addresses added are new: no job holds them, which the count says at once.
-  if (const auto it = urlCount_.find(std::string(url)); it == urlCount_.end() || it->second == 0)
+  // Most addresses added are new: no job holds their video, which the count says at once.
+  const std::string key = VideoKey(url);
+  if (const auto it = videoCount_.find(key); it == videoCount_.end() || it->second == 0)
     return false;
   for (const auto& j : jobs_)
-    if (!j->RemoveRequested() && j->Info().Url == url) return true;
+    if (!j->RemoveRequested() && VideoKey(j->Info().Url) == key) return true;
   return false;
 }
 
@@ -154,8 +161,9 @@ void TDownloadManager::RemoveJob(TDownJob& job) {
       owned = std::move(*it);
       jobs_.erase(it);
       bySerial_.erase(job.Serial());
-      if (const auto u = urlCount_.find(job.Info().Url); u != urlCount_.end() && --u->second <= 0)
-        urlCount_.erase(u);
+      if (const auto u = videoCount_.find(VideoKey(job.Info().Url));
+          u != videoCount_.end() && --u->second <= 0)
+        videoCount_.erase(u);
       break;
     }
   for (std::size_t i = 0; i < jobs_.size(); ++i) jobs_[i]->index_ = static_cast<std::int32_t>(i);

@@ -60,6 +60,7 @@ class TDownloadManager {
 
   platform::WindowId Window() const;
   bool AddJob(TJobInfo info, bool startNow);
+  // A job (not being removed) already holds the video this address names.
   bool HasJob(std::string_view url) const;
   TDownJob* GetJob(std::int32_t index) const;
   TDownJob* FindJob(std::uint64_t serial) const;  // null when it is gone
@@ -89,7 +90,9 @@ class TDownloadManager {
   std::vector<std::unique_ptr<TDownJob>> jobs_;
   // Lookups that a list of thousands asks for on every paint and every add.
   std::unordered_map<std::uint64_t, TDownJob*> bySerial_;
-  std::unordered_map<std::string, int> urlCount_;  // jobs held per address
+  // The video an address names (its identifier, exactly; the address when it has none).
+  static std::string VideoKey(std::string_view url);
+  std::unordered_map<std::string, int> videoCount_;  // jobs held per video
   std::unique_ptr<platform::MessageWindow> window_;
   bool listRead_ = false;
   std::vector<KeptRow> keptRows_;  // rows of the saved list this run cannot use

@@ -112,7 +112,7 @@ bool FetchVideoEntry(TResolveWork& work, net::HttpClient& client) {
   Regex title("<title type='text'>([^<]+)</title>", ci);
   if (title.Exec(text)) {
     work.Title = std::string(title.Group(1));
-    if (!work.Title.empty()) work.Title = CleanUpText(work.Title);
+    if (!work.Title.empty()) work.Title = BoundedText(CleanUpText(work.Title), kMaxTitleBytes);
   }
   Regex thumb("<media:thumbnail url='([^']+)' height='90'[^>]+/>", ci);
   if (thumb.Exec(text)) work.ThumbnailUrl = std::string(thumb.Group(1));

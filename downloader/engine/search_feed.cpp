@@ -59,7 +59,7 @@ TSearchItem BuildSearchItem(FeedGroups g) {
   TSearchItem item;
   item.Published =
       ReplaceAllLiteral<char>(ReplaceAllLiteral<char>(group(1), "T", " "), ".000Z", "");
-  item.Title = CleanUpText(group(2));
+  item.Title = BoundedText(CleanUpText(group(2)), kMaxTitleBytes);
   item.Description = CleanUpText(group(3));
   item.Author = std::string(group(4));
   item.Url = ReplaceAllLiteral<char>(group(5), "movie?", "watch?");

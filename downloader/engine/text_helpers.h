@@ -21,6 +21,10 @@ std::string DecodeText(std::string_view bytes, std::uint16_t codePage = 65001);
 // or by nothing when they encode none; until no "%" is left. Computed without a pass over
 // the whole text per token (url_decode_all.cpp), so any answer is decoded whole.
 std::string UrlDecodeAll(std::string_view text);
+// Bounds of the texts the service or a server hands us, so that a row shows them whole and
+// the saved list always reads back: a title, an error text.
+inline constexpr std::size_t kMaxTitleBytes = 512;
+inline constexpr std::size_t kMaxErrorTextBytes = 512;
 // Entities and line feeds out, the first " youtube;" out, blanks trimmed.
 std::string CleanUpText(std::string_view text);
 // Without \ / : * ? " < > | - ( ) . [ ]

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/text.h"
+
 namespace qlm::net {
 namespace {
 
@@ -73,7 +75,10 @@ bool ParseStatusLine(const std::string& line, int& status, std::string& reason) 
   const auto sp1 = line.find(' ');
   const auto sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
   status = sp1 == std::string::npos ? 0 : std::atoi(line.c_str() + sp1 + 1);
-  reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+  // A server's words: bounded before anyone stores or shows them.
+  reason = sp2 == std::string::npos
+               ? std::string()
+               : BoundedText(std::string_view(line).substr(sp2 + 1), kMaxReasonPhraseBytes);
   return true;
 }
 

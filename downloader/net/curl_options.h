@@ -27,6 +27,8 @@ void SetCallbacks(CURL* easy, CurlDataCallback onHeader, CurlDataCallback onBody
                   CurlProgressCallback onProgress, void* user);
 // The whole of `s` as a plain decimal number (header values, state files); nullopt otherwise.
 std::optional<std::int64_t> ParseDecimal(std::string_view s);
+// The longest reason phrase kept (a server chooses its length); a longer one is cut.
+inline constexpr std::size_t kMaxReasonPhraseBytes = 200;
 // "HTTP/1.1 206 Partial Content" → 206 and "Partial Content"; false for other lines.
 bool ParseStatusLine(const std::string& line, int& status, std::string& reason);
 

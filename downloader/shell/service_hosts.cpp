@@ -1,5 +1,6 @@
 #include "shell/service_hosts.h"
 
+#include "base/regex.h"
 #include "shell/public_funs.h"
 
 namespace qlm {
@@ -30,7 +31,8 @@ void SetServiceHosts(std::string_view webHost, std::string_view dataHost) {
 }
 
 std::string WatchUrlPattern() {
-  return "http://" + VideoWebHost() + "/watch\\?v=.*";
+  // The host is matched as written: its dots are dots.
+  return "http://" + RegexLiteral(VideoWebHost()) + "/watch\\?v=.*";
 }
 
 bool IsWatchUrl(std::string_view text) {

@@ -15,7 +15,8 @@ const std::string& VideoWebHost();
 const std::string& VideoDataHost();
 void SetServiceHosts(std::string_view webHost, std::string_view dataHost);
 
-// "http://" + VideoWebHost + "/watch\?v=.*": a watch address anywhere in a text.
+// "http://" + VideoWebHost + "/watch\?v=.*": a watch address anywhere in a text (the host
+// matched as written, its dots only dots).
 std::string WatchUrlPattern();
 // The pattern test of WatchUrlPattern (case-insensitive, not anchored).
 bool IsWatchUrl(std::string_view text);

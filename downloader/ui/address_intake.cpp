@@ -14,7 +14,11 @@ std::vector<std::string> ExtractWatchUrls(std::string_view text) {
   // The URL test's pattern, bounded where an address in running text ends.
   RegexOptions options;
   options.caseInsensitive = true;
-  Regex re("http://" + VideoWebHost() + "/watch\\?v=[^\\s\"'<>]+", options);
+  // The host as written; an identifier of the identifier's characters; the rest of the address
+  // up to a blank (any kind), a control or format character, a quote or an angle bracket.
+  Regex re("http://" + RegexLiteral(VideoWebHost()) +
+               "/watch\\?v=[A-Za-z0-9_-]+[^\\s\"'<>\\p{Z}\\p{Cc}\\p{Cf}]*",
+           options);
   if (!re.IsValid()) return out;
   for (bool hit = re.Exec(text); hit; hit = re.ExecNext()) {
     std::string_view url = re.Group(0);
@@ -47,10 +51,14 @@ std::string InternetShortcutUrl(std::string_view fileText) {
 }
 
 std::string HandOffText(const std::vector<std::string>& arguments) {
+  // The addresses the running program would take from the same arguments, each whole on its
+  // own line: nothing else travels, and one long argument keeps no address from the others.
+  std::vector<std::string> urls;
+  for (const std::string& a : arguments) AppendWatchUrls(a, urls);
   std::string out;
-  for (const std::string& a : arguments) {
-    if (out.size() + a.size() + 1 > kMaxIntakeBytes) break;
-    out += a;
+  for (const std::string& url : urls) {
+    if (out.size() + url.size() + 1 > kMaxIntakeBytes) continue;
+    out += url;
     out += '\n';
   }
   return out;

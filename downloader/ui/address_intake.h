@@ -16,9 +16,10 @@ inline constexpr std::size_t kMaxIntakeBytes = 64 * 1024;
 // WM_COPYDATA kind of a second start's addresses ("QLMU").
 inline constexpr std::uint32_t kAddressHandOffKind = 0x514C4D55;
 
-// Each watch address in `text`, in order and without repeats: from "http://" + the web host
-// + "/watch?v=" (any case) to the next blank, quote or angle bracket, without trailing
-// sentence punctuation. None when the text is longer than kMaxIntakeBytes.
+// Each watch address in `text`, in order and without repeats: "http://" + the web host (as
+// written) + "/watch?v=" (any case) + an identifier of at least one of its characters, to
+// the next blank of any kind, control or format character, quote or angle bracket, without
+// trailing sentence punctuation. None when the text is longer than kMaxIntakeBytes.
 std::vector<std::string> ExtractWatchUrls(std::string_view text);
 // The same, appended to `into` where it does not hold them yet.
 void AppendWatchUrls(std::string_view text, std::vector<std::string>& into);
@@ -27,8 +28,9 @@ void AppendWatchUrls(std::string_view text, std::vector<std::string>& into);
 // when it has none.
 std::string InternetShortcutUrl(std::string_view fileText);
 
-// A second start's arguments for the running one, which finds the addresses in them: one per
-// line, as many whole arguments as fit in kMaxIntakeBytes.
+// A second start's arguments for the running one: the watch addresses in them (as the first
+// start takes them from each argument), one per line, as many whole addresses as fit in
+// kMaxIntakeBytes.
 std::string HandOffText(const std::vector<std::string>& arguments);
 
 }  // namespace qlm::ui

@@ -52,6 +52,21 @@ TEST(IniFile, RepeatedSectionsMergeAndFirstKeyWins) {
   EXPECT_EQ(ini.SectionNames().size(), 2u);
 }
 
+TEST(IniFile, RepeatsOfAKeyGoAndRunsOfOtherLinesComeBackLineForLine) {
+  std::string text = "; top\n; of file\n[S]\nkey=first\n";
+  for (int i = 0; i < 100000; ++i) text += "KEY=again\n";
+  for (int i = 0; i < 3; ++i) text += "junk " + std::to_string(i) + "\n";
+  text += "\n[T]\nx=1\n";
+  IniFile ini;
+  ini.Parse(text);
+  EXPECT_EQ(ini.ReadString("S", "key", ""), "first");
+  EXPECT_EQ(ini.KeyNames("S"), std::vector<std::string>{"key"});
+  EXPECT_TRUE(ini.WriteString("S", "added", "1"));  // ahead of the trailing blank line
+  EXPECT_EQ(ini.ToText(),
+            "; top\r\n; of file\r\n[S]\r\nkey=first\r\njunk 0\r\njunk 1\r\njunk 2\r\n"
+            "added=1\r\n\r\n[T]\r\nx=1\r\n");
+}
+
 TEST(IniFile, IntegersAndBooleans) {
   IniFile ini;
   ini.Parse("[S]\na=12\nb=abc\nc=\nd=$10\ne= 7 \nf=-3\ng=256\nh=0x1F\ni=99999999999999999999\n");

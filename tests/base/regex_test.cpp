@@ -82,6 +82,20 @@ TEST(Regex, ReplaceAllInsertsTheTextLiterally) {
   EXPECT_EQ(none.ReplaceAll("unchanged", "x"), "unchanged");
 }
 
+TEST(Regex, ALiteralMatchesExactlyItsText) {
+  for (const std::string text : {"www.example.com:8080", "a.b*c+d?(e)[f]{2}|g^h$i\\j/k",
+                                 "caf\xc3\xa9 \xe2\x82\xac", "-_ #~"}) {
+    Regex re("^" + RegexLiteral(text) + "$");
+    ASSERT_TRUE(re.IsValid()) << text << ": " << re.CompileError();
+    EXPECT_TRUE(re.Exec(text)) << text;
+    std::string other = text;
+    other[0] = other[0] == 'X' ? 'Y' : 'X';
+    EXPECT_FALSE(re.Exec(other)) << text;
+  }
+  Regex dots("^" + RegexLiteral("a.b") + "$");
+  EXPECT_FALSE(dots.Exec("axb"));
+}
+
 TEST(Regex, BadPatternIsNoMatchWithError) {
   Regex re("(unclosed");
   EXPECT_FALSE(re.IsValid());

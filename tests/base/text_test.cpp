@@ -48,6 +48,29 @@ TEST(Text, BrokenInputBecomesReplacementCharacters) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 
+TEST(Text, BoundedTextIsCutAtACharacterAndStaysAsItIs) {
+  const struct {
+    std::string text;
+    std::size_t max;
+    std::string want;
+  } cases[] = {
+      {"short", 10, "short"},
+      {"exactly10!", 10, "exactly10!"},
+      {"eleven char", 10, "eleven ..."},
+      {"caf\xc3\xa9s caf\xc3\xa9s", 7, "caf..."},  // not inside the two bytes of é
+      {"\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", 8, "\xe2\x82\xac..."},
+      {"abcdef", 2, ".."},
+      {"abcdef", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string once = BoundedText(c.text, c.max);
+    EXPECT_EQ(once, c.want) << c.text;
+    EXPECT_LE(once.size(), c.max);
+    EXPECT_EQ(BoundedText(once, c.max), once) << c.text;  // a bounded text stays
+    EXPECT_EQ(RepairUtf8(once), once) << c.text;
+  }
+}
+
 TEST(Text, AnsiRoundTripOfAscii) {
   EXPECT_EQ(AnsiToUtf8("Quillmar 1.0"), "Quillmar 1.0");
   EXPECT_EQ(Utf8ToAnsi("Quillmar 1.0"), "Quillmar 1.0");

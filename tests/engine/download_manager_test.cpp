@@ -274,9 +274,10 @@ TEST_F(ManagerTest, FaultsEndInFailureWithCodeAndTextAndNoFinishedFile) {
 
 TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   std::vector<TDownJob*> jobs;
+  const std::vector<std::string> ids = CopiesOf("steady01", 6);
   for (int i = 1; i <= 6; ++i) {
     TJobInfo info;
-    info.Url = Watch("steady01", "&n=" + std::to_string(i));
+    info.Url = Watch(ids[static_cast<std::size_t>(i - 1)]);
     info.FileName = dir.File("videos") + PathSeparator() + "clip" + std::to_string(i) + ".mp4";
     ASSERT_TRUE(manager->AddJob(info, true));
     jobs.push_back(manager->GetJob(manager->JobCount() - 1));
@@ -284,9 +285,11 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   EXPECT_EQ(manager->ActiveCount(), 5);
   EXPECT_EQ(jobs[5]->Status(), jsWaiting);
   TJobInfo dup;
-  dup.Url = Watch("steady01", "&n=1");
+  dup.Url = Watch(ids[0]);
   EXPECT_FALSE(manager->AddJob(dup, true));
-  dup.Url = Watch("steady01", "&N=1");  // another letter case is another address
+  dup.Url = Watch(ids[0], "&feature=related");  // another address of the same video
+  EXPECT_FALSE(manager->AddJob(dup, true));
+  dup.Url = Watch("STEADY01C1");  // another letter case is another video
   EXPECT_TRUE(manager->AddJob(dup, false));
   EXPECT_EQ(manager->GetJob(6)->Status(), jsWaiting);
 
@@ -320,7 +323,7 @@ TEST_F(ManagerTest, FiveAtATimeDuplicatesAndRemoval) {
   for (int i = 0; i < manager->JobCount(); ++i) {
     EXPECT_EQ(manager->GetJob(i)->Status(), jsCompleted) << manager->GetJob(i)->ErrorText();
     EXPECT_TRUE(ReadFileBytes(manager->GetJob(i)->Info().FileName) ==
-                Expected("steady01", 18, 900000));
+                Expected(manager->GetJob(i)->Info().VideoId, 18, 900000));
     names.push_back(FileNameOf(manager->GetJob(i)->Info().FileName));
   }
   std::sort(names.begin(), names.end());
@@ -345,7 +348,7 @@ TEST_F(ManagerTest, SavedListRoundTripAndDestructionWhileBusy) {
   const auto saved = ReadDownloadList(dir.Path());
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0].videoId, "sigfirst1");
-  EXPECT_EQ(saved[0].title, "\xE8\xA7\x86\xE9\xA2\x91 & more");
+  EXPECT_EQ(saved[0].title, b.Title);  // as it was shown, not cleaned a second time
   EXPECT_FALSE(saved[0].working);
   EXPECT_EQ(saved[1].videoId, "steady01");
   EXPECT_EQ(saved[1].url, Watch("steady01"));

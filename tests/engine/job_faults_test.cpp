@@ -78,7 +78,7 @@ TEST_F(ManagerTest, RetriesReuseTheTargetAndLeaveNoPartialFiles) {
 TEST_F(ManagerTest, FailuresStartWaitingJobs) {
   // Five downloads that fail and one waiting behind them: it starts and finishes.
   std::vector<TDownJob*> failing;
-  for (int i = 1; i <= 5; ++i) failing.push_back(&Add(Watch("drop01", "&n=" + std::to_string(i))));
+  for (const std::string& id : CopiesOf("drop01", 5)) failing.push_back(&Add(Watch(id)));
   TDownJob& waiting = Add(Watch("plain01"));
   EXPECT_EQ(waiting.Status(), jsWaiting);
   ASSERT_TRUE(WaitFor([&] { return Ended(waiting); }));
@@ -88,7 +88,7 @@ TEST_F(ManagerTest, FailuresStartWaitingJobs) {
 
 TEST_F(ManagerTest, AStoppedJobKeepsItsPlaceFree) {
   std::vector<TDownJob*> slow;
-  for (int i = 1; i <= 5; ++i) slow.push_back(&Add(Watch("slow01", "&n=" + std::to_string(i))));
+  for (const std::string& id : CopiesOf("slow01", 5)) slow.push_back(&Add(Watch(id)));
   TDownJob& waiting = Add(Watch("plain01"));
   ASSERT_TRUE(WaitFor([&] { return slow[0]->Status() == jsDownloading || Ended(*slow[0]); }));
   ASSERT_EQ(slow[0]->Status(), jsDownloading);
@@ -175,7 +175,9 @@ TEST_F(ManagerTest, AnAddressThatSmugglesLinesIsNeitherFetchedNorSaved) {
   EXPECT_EQ(bad.Status(), jsFailed);
   EXPECT_EQ(bad.ErrorText(), kBadVideoIdText);
   for (const auto& r : service->Log()) EXPECT_EQ(r.path.find("abc"), std::string::npos);
-  TDownJob& waiting = Add(smuggler + "&x=1", false);
+  // Another such address (another "video"), left waiting.
+  TDownJob& waiting =
+      Add(Watch("xyz\r\n[zz]\r\nUrl=" + Watch("norange1") + "\r\nWorking=1"), false);
   EXPECT_EQ(waiting.Status(), jsWaiting);
   Add(Watch("plain01"), false);
   manager.reset();

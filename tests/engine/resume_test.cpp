@@ -22,7 +22,9 @@ extern char** environ;
 
 #include "base/files.h"
 #include "base/ini_file.h"
+#include "base/text.h"
 #include "engine/download_list.h"
+#include "engine/text_helpers.h"
 #include "engine/manager_fixture.h"
 #include "net/multipart_downloader.h"
 #include "platform/timer.h"
@@ -352,6 +354,101 @@ TEST_F(ResumeTest, StopOnAnEndedJobChangesNothingAndAFailureIsSavedWithItsReason
   EXPECT_EQ(manager->GetJob(0)->Status(), jsFailed);
   EXPECT_EQ(manager->GetJob(0)->ErrorCode(), code);
   EXPECT_EQ(manager->GetJob(0)->ErrorText(), text);
+}
+
+// Rows added without starting (paused or failed, as the user left them).
+TJobInfo Left(const std::string& url, TJobStatus status, const std::string& title = "",
+              const std::string& errorText = "") {
+  TJobInfo info;
+  info.Url = url;
+  info.Title = title;
+  info.LeftStatus = status;
+  info.ErrorCode = status == jsFailed ? 503 : 0;
+  info.ErrorText = errorText;
+  return info;
+}
+
+TEST_F(ResumeTest, OneVideoIsOneRowAndIdsThatDifferInCaseAreTwoVideos) {
+  ASSERT_TRUE(manager->AddJob(Left(Watch("plain01"), jsPaused, "lower"), false));
+  // The same video by another address is the same download.
+  EXPECT_FALSE(manager->AddJob(Left(Watch("plain01") + "&feature=related", jsPaused), false));
+  EXPECT_TRUE(manager->HasJob(Watch("plain01") + "&feature=related"));
+  ASSERT_TRUE(manager->AddJob(Left(Watch("PLAIN01"), jsPaused, "upper"), false));
+  ASSERT_TRUE(manager->AddJob(Left(Watch("Plain01"), jsFailed, "mixed", "gone"), false));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Restart();
+    ASSERT_EQ(manager->JobCount(), 3);
+    const std::pair<const char*, const char*> rows[] = {
+        {"plain01", "lower"}, {"PLAIN01", "upper"}, {"Plain01", "mixed"}};
+    for (const auto& [id, title] : rows) {
+      const TDownJob* job = Job(id);
+      ASSERT_NE(job, nullptr) << id;
+      EXPECT_EQ(job->Info().Url, Watch(id));
+      EXPECT_EQ(job->Info().Title, title);
+    }
+    EXPECT_EQ(Job("Plain01")->Status(), jsFailed);
+    EXPECT_EQ(Job("Plain01")->ErrorText(), "gone");
+    EXPECT_EQ(Job("plain01")->Status(), jsPaused);
+  }
+}
+
+TEST_F(ResumeTest, TitlesAndErrorTextsReadBackTheSameStartAfterStartAndBounded) {
+  // As the service's title was cleaned once: what is shown keeps its entity-like text.
+  const std::string shown = "Tom &amp; Jerry &lt;3 &#39;live&#39;";
+  std::string longTitle, longError;
+  while (longTitle.size() < 64 * 1024) longTitle += "Fjord \xc3\xa9t\xc3\xa9 ";
+  while (longError.size() < 64 * 1024) longError += "The connection closed after 1 of ";
+  ASSERT_TRUE(manager->AddJob(Left(Watch("plain01"), jsPaused, shown), false));
+  ASSERT_TRUE(manager->AddJob(Left(Watch("plain02"), jsFailed, longTitle, longError), false));
+  const std::string boundedTitle = Job("plain02")->Info().Title;
+  const std::string boundedError = Job("plain02")->ErrorText();
+  EXPECT_LE(boundedTitle.size(), kMaxTitleBytes);
+  EXPECT_LE(boundedError.size(), kMaxErrorTextBytes);
+  EXPECT_TRUE(boundedTitle.starts_with(longTitle.substr(0, 100)));
+  EXPECT_EQ(RepairUtf8(boundedTitle), boundedTitle);  // never cut inside a character
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    Restart();
+    ASSERT_EQ(manager->JobCount(), 2);
+    EXPECT_EQ(Job("plain01")->Info().Title, shown);
+    EXPECT_EQ(Job("plain02")->Info().Title, boundedTitle);
+    EXPECT_EQ(Job("plain02")->ErrorText(), boundedError);
+  }
+  // A list of an earlier version holds the title as the service sent it: cleaned once when
+  // read, then kept as it is.
+  manager.reset();
+  IniFile old(TextEncoding::Utf16LE);
+  old.WriteString("plain03", "URL", Watch("plain03"));
+  old.WriteString("plain03", "VideoID", "plain03");
+  old.WriteString("plain03", "Title", "Tom &amp;amp; Jerry");
+  old.WriteString("plain03", "Status", "paused");
+  ASSERT_TRUE(old.Save(DownloadListPath(dir.Path())));
+  for (int run = 0; run < 3; ++run) {
+    Restart();
+    ASSERT_EQ(manager->JobCount(), 1);
+    EXPECT_EQ(manager->GetJob(0)->Info().Title, "Tom &amp; Jerry") << run;
+  }
+}
+
+TEST_F(ResumeTest, AThousandRowsWithHugeTitlesAreWrittenSmallAndReadBackWhole) {
+  const std::string huge(64 * 1024, 'x');
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_TRUE(manager->AddJob(
+        Left(Watch("many" + std::to_string(i)), i % 2 ? jsFailed : jsPaused, huge, huge), false));
+  manager.reset();
+  const auto bytes = ReadFileBytes(DownloadListPath(dir.Path()));
+  ASSERT_TRUE(bytes);
+  // UTF-16: two bytes a character; a title and an error text of at most their bounds a row.
+  EXPECT_LT(bytes->size(), 1000 * 2 * (kMaxTitleBytes + kMaxErrorTextBytes + 1024));
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1000u);
+  for (const auto& [id, d] : saved) {
+    EXPECT_EQ(d.title, BoundedText(huge, kMaxTitleBytes)) << id;
+    if (d.status == "failed") {
+      EXPECT_EQ(d.errorText, BoundedText(huge, kMaxErrorTextBytes)) << id;
+    }
+  }
 }
 
 TEST_F(ResumeTest, AServerThatAllowsTwoConnectionsLosesNothingToAStop) {

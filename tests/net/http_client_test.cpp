@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/curl_options.h"
 #include "platform/ui_loop.h"
 #include "support/service_fixture.h"
 #include "tcp_socket.h"
@@ -148,6 +149,34 @@ TEST_F(HttpClientTest, FailuresHaveNumbersAndTexts) {
   EXPECT_FALSE(resp.failed);
   EXPECT_EQ(resp.status, 404);
   EXPECT_EQ(resp.reason, "Not Found");
+}
+
+// A server chooses its reason phrase's length: what reaches the program is bounded.
+TEST_F(HttpClientTest, AServersReasonPhraseIsBounded) {
+  videoservice::Listener server;
+  ASSERT_TRUE(server.Open(0));
+  std::string reason = "The connection closed after ";
+  while (reason.size() < 16 * 1024) reason += "1 of ";
+  std::thread answer([&] {
+    videoservice::Socket c = server.Accept();
+    char buffer[4096];
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const std::size_t n = c.Receive(buffer, sizeof buffer);
+      if (n == 0) return;
+      request.append(buffer, n);
+    }
+    c.SendAll("HTTP/1.1 503 " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    c.ShutdownBoth();
+  });
+  HttpClient client;
+  HttpRequest r;
+  r.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+  const HttpResponse resp = client.Perform(r);
+  answer.join();
+  EXPECT_EQ(resp.status, 503);
+  EXPECT_LE(resp.reason.size(), kMaxReasonPhraseBytes);
+  EXPECT_TRUE(resp.reason.starts_with("The connection closed after 1 of 1 of")) << resp.reason;
 }
 
 TEST_F(HttpClientTest, DestroyingAClientInFlightDeliversNothingAfterwards) {

@@ -134,8 +134,11 @@ TEST(WatchUrl, PatternFollowsTheWebHostSetting) {
   EXPECT_TRUE(IsWatchUrl("HTTP://127.0.0.1:8123/watch?v=abc"));
   EXPECT_FALSE(IsWatchUrl("http://127.0.0.1:8123/watch?feature=x&v=abc"));
   EXPECT_FALSE(IsWatchUrl(""));
+  // The host's dots are dots.
+  EXPECT_FALSE(IsWatchUrl("http://127 0 0 1:8123/watch?v=abc"));
+  EXPECT_FALSE(IsWatchUrl("http://127x0x0x1:8123/watch?v=abc"));
   SetServiceHosts(kDefaultVideoWebHost, kDefaultVideoDataHost);
-  EXPECT_EQ(WatchUrlPattern(), "http://www.youtube.com/watch\\?v=.*");
+  EXPECT_EQ(WatchUrlPattern(), "http://www\\.youtube\\.com/watch\\?v=.*");
 }
 
 TEST(PathHelpers, IncludeBackslashAndEnvironment) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogue.h"
 #include "pages.h"
@@ -78,6 +79,19 @@ class ServiceTest : public testing::Test {
     }
     ADD_FAILURE() << "no request for " << prefix << " within ten seconds";
     return false;
+  }
+  // Videos of their own (identifiers `id` + "c1", "c2", ...) made like `id`: one video is one
+  // download, so several downloads of one kind need several videos. Made before any request
+  // (the catalogue is not changed while the service answers).
+  std::vector<std::string> CopiesOf(const std::string& id, int count) {
+    std::vector<std::string> ids;
+    for (int n = 1; n <= count; ++n) {
+      videoservice::Video v = *service->Videos().Find(id);
+      v.id = id + "c" + std::to_string(n);
+      ids.push_back(v.id);
+      if (!service->Videos().Find(v.id)) service->Videos().Add(std::move(v));
+    }
+    return ids;
   }
   // The bytes the service sends for a stream.
   std::string Expected(const std::string& id, int itag, std::int64_t size) const {

@@ -37,6 +37,17 @@ TEST_F(AddressIntake, ExtractionTable) {
       {"https://videos.test:8080/watch?v=a1", {}},  // the URL test takes http only
       {"http://elsewhere.test/watch?v=a1", {}},
       {"http://videos.test:8080/watch?v=", {}},  // no video named
+      {W("") + "&t=30", {}},
+      {W("") + "\xc3\xa9t\xc3\xa9", {}},  // nor an identifier's characters
+      // The host's dots are dots, not any character.
+      {"http://videos test:8080/watch?v=a1", {}},
+      {"http://videosXtest:8080/watch?v=a1", {}},
+      // An address ends at a control or format character and at every kind of blank.
+      {W("a1") + "\x01" + "rest", {W("a1")}},
+      {W("a1") + "\x7f" + "rest", {W("a1")}},
+      {W("a1") + "\xc2\xa0" + "rest", {W("a1")}},                // no-break space
+      {W("a1") + "\xe2\x80\x8b" + "rest", {W("a1")}},            // zero-width space
+      {W("a1") + "\xe3\x80\x80" + W("b2"), {W("a1"), W("b2")}},  // ideographic space
       {"http://videos.test:8080/", {}},
       {"", {}},
       {big + " " + W("a1"), {W("a1")}},  // exactly the limit
@@ -60,7 +71,33 @@ TEST_F(AddressIntake, InternetShortcutAddress) {
   for (const auto& [file, url] : cases) EXPECT_EQ(InternetShortcutUrl(file), url) << file;
 }
 
-TEST_F(AddressIntake, HandOffCarriesWholeArgumentsUpToTheLimit) {
+TEST_F(AddressIntake, HandOffCarriesWhatTheFirstStartWouldTake) {
+  // Per argument, what the first start takes from its own arguments; the hand-off carries
+  // exactly that.
+  const auto firstStart = [](const std::vector<std::string>& arguments) {
+    std::vector<std::string> urls;
+    for (const std::string& a : arguments) AppendWatchUrls(a, urls);
+    return urls;
+  };
+  const std::string huge(kMaxIntakeBytes + 10, 'x');
+  const std::vector<std::vector<std::string>> cases{
+      {W("a1"), W("b2")},
+      {"http://videos.test:8080/watch?v=a", "1"},  // an address split over two arguments
+      {W("a1") + "\n" + W("b2")},                  // two in one argument
+      {huge, W("b2")},                             // a long first argument
+      {"/S", "--quiet"},
+      {},
+  };
+  for (const auto& arguments : cases) {
+    const std::string text = HandOffText(arguments);
+    EXPECT_EQ(ExtractWatchUrls(text), firstStart(arguments)) << text.substr(0, 80);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+  }
+  EXPECT_EQ(HandOffText({"http://videos.test:8080/watch?v=a", "1"}), W("a") + "\n");
+  EXPECT_EQ(HandOffText({huge, W("b2")}), W("b2") + "\n");
+}
+
+TEST_F(AddressIntake, HandOffCarriesWholeAddressesUpToTheLimit) {
   EXPECT_EQ(HandOffText({W("a1"), W("b2")}), W("a1") + "\n" + W("b2") + "\n");
   EXPECT_EQ(ExtractWatchUrls(HandOffText({W("a1"), W("b2")})),
             (std::vector<std::string>{W("a1"), W("b2")}));

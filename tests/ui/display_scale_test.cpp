@@ -125,8 +125,8 @@ TEST_P(DisplayScaleTest, ClicksLandOnTheScaledPlaces) {
 // thumb and the focus land on the places the units say, not on the pixels read as units.
 TEST_P(DisplayScaleTest, WheelHoverThumbDragAndFocusWorkAtTheScale) {
   Start();
-  for (int i = 0; i < 14; ++i)
-    main->AddDownload(DownloadRequest(Watch("plain01") + "&n=" + std::to_string(i)), false);
+  for (const std::string& id : CopiesOf("plain01", 14))
+    main->AddDownload(DownloadRequest(Watch(id)), false);
   main->ZelkToolBar1->Select(2);
   hl::RunUntilIdle();
   skin::TZelkListView& list = *main->FrmDownload->listdownload;

@@ -371,8 +371,8 @@ TEST_F(MainWindowTest, SeveralMessagesWhileABoxIsOpenAreShownInTheOrderTheyCame)
 
 TEST_F(MainWindowTest, TheWheelAnywhereOverTheWindowScrollsThePagesList) {
   Start();
-  for (int i = 0; i < 12; ++i)
-    main->AddDownload(DownloadRequest(Watch("plain01") + "&n=" + std::to_string(i)), false);
+  for (const std::string& id : CopiesOf("plain01", 12))
+    main->AddDownload(DownloadRequest(Watch(id)), false);
   main->ZelkToolBar1->Select(2);
   hl::RunUntilIdle();
   skin::TZelkListView& list = *main->FrmDownload->listdownload;
