@@ -59,10 +59,11 @@ void BM_ParseHostileIni(benchmark::State& state) {
   while (text.size() < (64u << 20)) text += line;
   double storeMb = 0;
   for (auto _ : state) {
-    const std::size_t before = mallinfo2().uordblks;
+    const auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };  // heap + mmap
+    const std::size_t before = inUse();
     qlm::IniFile ini;
     ini.Parse(text);
-    storeMb = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
+    storeMb = static_cast<double>(inUse() - before) / (1 << 20);
     benchmark::DoNotOptimize(ini.ReadString("S", "a", ""));
   }
   state.counters["store_MB"] = storeMb;
