@@ -3,6 +3,9 @@
 // bitmap allocations.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "gfx/bitmap32.h"
 #include "ui/download_page.h"
 #include "ui/file_page.h"
@@ -104,9 +107,13 @@ TEST_F(FrameCostTest, RunningDownloadsRepaintTheListOnceASecond) {
       }();
   ASSERT_TRUE(WaitFor([&] { return !main->ZelkToolBar1->Bouncing(2); }));  // the tab's attention
   // The transfers report several times a second each; the page shows them once a second.
+  // 2.2 s on the loop's clock, moved by hand while the transfers run in real time: a loaded
+  // machine cannot make the clock run ahead and fire the page's timer more often.
   const skin::TZelkForm::FrameStats before = main->ZelkForm1->Stats();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2200);
-  WaitFor([&] { return std::chrono::steady_clock::now() >= until; });
+  for (int step = 0; step < 22; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    hl::AdvanceClock(100);
+  }
   const skin::TZelkForm::FrameStats& after = main->ZelkForm1->Stats();
   EXPECT_GE(after.flushes - before.flushes, 1u);
   EXPECT_LE(after.compositions - before.compositions, 4u);
