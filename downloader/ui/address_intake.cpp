@@ -51,14 +51,13 @@ std::string InternetShortcutUrl(std::string_view fileText) {
 }
 
 std::string HandOffText(const std::vector<std::string>& arguments) {
-  // The addresses the running program would take from the same arguments, each whole on its
-  // own line: nothing else travels, and one long argument keeps no address from the others.
-  std::vector<std::string> urls;
-  for (const std::string& a : arguments) AppendWatchUrls(a, urls);
+  // A second start reads no settings, so it cannot tell addresses: the running program finds
+  // them. Every argument that fits goes whole on its own line, its control characters as line
+  // breaks (an address ends there); one too long to fit is left out, not the rest.
   std::string out;
-  for (const std::string& url : urls) {
-    if (out.size() + url.size() + 1 > kMaxIntakeBytes) continue;
-    out += url;
+  for (const std::string& a : arguments) {
+    if (out.size() + a.size() + 1 > kMaxIntakeBytes) continue;
+    for (const char c : a) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '\n' : c;
     out += '\n';
   }
   return out;

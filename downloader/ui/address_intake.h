@@ -28,9 +28,9 @@ void AppendWatchUrls(std::string_view text, std::vector<std::string>& into);
 // when it has none.
 std::string InternetShortcutUrl(std::string_view fileText);
 
-// A second start's arguments for the running one: the watch addresses in them (as the first
-// start takes them from each argument), one per line, as many whole addresses as fit in
-// kMaxIntakeBytes.
+// A second start's arguments for the running one, which finds the addresses in them (as the
+// first start does in its own): each argument that fits in kMaxIntakeBytes whole on a line,
+// control characters as line breaks; an argument too long to fit is left out, not the rest.
 std::string HandOffText(const std::vector<std::string>& arguments);
 
 }  // namespace qlm::ui

@@ -93,8 +93,13 @@ TEST_F(AddressIntake, HandOffCarriesWhatTheFirstStartWouldTake) {
     EXPECT_EQ(ExtractWatchUrls(text), firstStart(arguments)) << text.substr(0, 80);
     EXPECT_EQ(text.find('\r'), std::string::npos);
   }
-  EXPECT_EQ(HandOffText({"http://videos.test:8080/watch?v=a", "1"}), W("a") + "\n");
   EXPECT_EQ(HandOffText({huge, W("b2")}), W("b2") + "\n");
+  // The second start knows no host: what it hands over does not depend on one.
+  SetServiceHosts(kDefaultVideoWebHost, kDefaultVideoDataHost);
+  EXPECT_EQ(ExtractWatchUrls(HandOffText({W("a1"), W("b2")})), std::vector<std::string>{});
+  const std::string text = HandOffText({W("a1"), W("b2")});
+  SetServiceHosts("videos.test:8080", "data.test");
+  EXPECT_EQ(ExtractWatchUrls(text), (std::vector<std::string>{W("a1"), W("b2")}));
 }
 
 TEST_F(AddressIntake, HandOffCarriesWholeAddressesUpToTheLimit) {
