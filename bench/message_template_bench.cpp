@@ -5,27 +5,30 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "shell/language.h"
 
 namespace {
 
-void BM_ErrorMessageText(benchmark::State& state) {
+// The reproducer, about state.range(0) bytes long, ending in `end`.
+void Measure(benchmark::State& state, std::string_view end) {
   std::string text = "The connection closed after ";
-  while (text.size() + 7 < static_cast<std::size_t>(state.range(0))) text += "1 of ";
-  text += "2 bytes";
+  while (text.size() + 5 + end.size() < static_cast<std::size_t>(state.range(0))) text += "1 of ";
+  text += "2";
+  text += end;
   for (auto _ : state) benchmark::DoNotOptimize(qlm::ErrorMessageText(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ErrorMessageText(benchmark::State& state) {
+  Measure(state, " bytes");
 }
 BENCHMARK(BM_ErrorMessageText)->Arg(1 << 10)->Arg(16 << 10)->Arg(64 << 10);
 
 // The same text with its final period: it is the engine's text, matched and filled in whole.
 void BM_ErrorMessageTextThatMatches(benchmark::State& state) {
-  std::string text = "The connection closed after ";
-  while (text.size() + 8 < static_cast<std::size_t>(state.range(0))) text += "1 of ";
-  text += "2 bytes.";
-  for (auto _ : state) benchmark::DoNotOptimize(qlm::ErrorMessageText(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  Measure(state, " bytes.");
 }
 BENCHMARK(BM_ErrorMessageTextThatMatches)->Arg(1 << 10)->Arg(16 << 10)->Arg(64 << 10);
 
