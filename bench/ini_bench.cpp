@@ -7,11 +7,14 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "base/text.h"
+#include "engine/download_job.h"
 #include "engine/download_list.h"
 #include "platform/shell_services.h"
 #include "shell/service_hosts.h"
@@ -49,6 +52,30 @@ void BM_ReadDownloadList(benchmark::State& state) {
   state.counters["downloads"] = static_cast<double>(read);
 }
 BENCHMARK(BM_ReadDownloadList)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Writing the list of 10,000 ordinary waiting downloads, as every change does. Target: well
+// under 100 ms. A run whose list does not read back whole gives no figure.
+void BM_SaveDownloadList(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  qlm::SetServiceHosts(kHost, kHost);
+  const std::string folder = "/tmp/qlm-bench-save-" + std::to_string(getpid()) + "/";
+  qlm::CreateFolders(folder);
+  std::vector<std::unique_ptr<qlm::TDownJob>> jobs;
+  std::vector<const qlm::TDownJob*> views;
+  for (int i = 0; i < count; ++i) {
+    qlm::TJobInfo info;
+    info.Url = "http://" + std::string(kHost) + "/watch?v=video" + std::to_string(i);
+    info.Title = "A title of video & number " + std::to_string(i);
+    info.LeftStatus = qlm::jsPaused;
+    jobs.push_back(std::make_unique<qlm::TDownJob>(info, 0));
+    views.push_back(jobs.back().get());
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(qlm::SaveDownloadList(folder, views));
+  const std::size_t back = qlm::ReadDownloadList(folder).size();
+  qlm::platform::DeleteTreeSilently(folder);
+  if (back != static_cast<std::size_t>(count)) state.SkipWithError("the list did not read back");
+}
+BENCHMARK(BM_SaveDownloadList)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // 64 MB of lines that hold little: one key repeated, and lines the store keeps as they are.
 // The store's memory (heap in use after parsing, counter "store_MB") must stay a small
