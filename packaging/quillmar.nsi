@@ -2,6 +2,8 @@
 ; Installs per machine when elevated, else per user; desktop and Start-menu shortcuts named
 ; "Quillmar"; an entry in Apps & features; a silent mode (/S) for administrators and tests.
 ; The uninstaller keeps the user's data folder unless asked (a question, or /REMOVEDATA).
+; /UPDATE (the program's own update, with /S): waits up to 60 s for the running program to
+; end before copying, and starts the new version when done.
 ; 64-bit stub: the Windows build and its Wine prefix are 64-bit only.
 Target amd64-unicode
 ManifestDPIAware true
@@ -52,6 +54,25 @@ Var PerMachine
 Function .onInit
   ${If} ${RunningX64}
     SetRegView 64
+  ${EndIf}
+  ; Started by the program it replaces: that one closes the normal way (its mutex goes last).
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/UPDATE" $1
+  ${IfNot} ${Errors}
+    StrCpy $2 0
+    wait:
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${MUTEX}") p .r1'
+    ${If} $1 != 0
+      System::Call 'kernel32::CloseHandle(p r1)'
+      IntOp $2 $2 + 1
+      ${If} $2 < 240
+        Sleep 250
+        Goto wait
+      ${EndIf}
+      SetErrorLevel 2
+      Abort
+    ${EndIf}
   ${EndIf}
   UserInfo::GetAccountType
   Pop $0
@@ -112,6 +133,13 @@ Section "Quillmar"
   ; The bubble that points at the new desktop shortcut (not for silent installs).
   ${IfNot} ${Silent}
     Exec '"$INSTDIR\Glimtip.exe"'
+  ${EndIf}
+  ; An update goes on where the user was: the new version starts.
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/UPDATE" $1
+  ${IfNot} ${Errors}
+    Exec '"$INSTDIR\${EXE}"'
   ${EndIf}
 SectionEnd
 

@@ -14,6 +14,17 @@ namespace qlm::platform {
 // optional parameters, shown normally. The result is not reported.
 void ShellOpen(WindowId owner, std::string_view target, std::string_view parameters = {});
 
+// Starts the program file `program` (a full path) with `parameters`; `elevated` asks for
+// administrator rights through the system's prompt. False when it did not start (refused,
+// missing, not a program).
+bool StartProgram(WindowId owner, std::string_view program, std::string_view parameters,
+                  bool elevated);
+
+// How the program file `programFile` came onto this machine: by the installer for this user or
+// for every user (its Apps & features entry names the program's folder), or not at all.
+enum class Installation { None, PerUser, PerMachine };
+Installation InstalledAs(std::string_view programFile);
+
 // Opens the folder that holds `path` with the file selected in it (falls back to opening the
 // folder). Nothing is run: the file is only shown.
 void RevealInFolder(WindowId owner, std::string_view path);

@@ -128,6 +128,9 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
   c.LoginPassword = scrambled.empty() ? std::string() : UnscrambleText(scrambled, passwordKey);
   c.CheckUpdate = ReadInt32(ini_, "Settings", "CheckUpdate", 1) != 0;
   c.Language = ini_.ReadString("Settgins", "Language", "English");
+  c.UpdateFeedUrl = ini_.ReadString("Update", "FeedURL", std::string(kDefaultUpdateFeedUrl));
+  c.UpdateLastCheck = ini_.ReadInteger("Update", "LastCheck", 0);
+  c.UpdateSkipVersion = ini_.ReadString("Update", "SkipVersion", "");
   c.FormWidth = ReadInt32(ini_, "GUI", "FormWidth", kDesignFormWidth);
   c.FormHeight = ReadInt32(ini_, "GUI", "FormHeight", kDesignFormHeight);
   c.FormTop = ReadInt32(ini_, "GUI", "FormTop", (env.workArea.Height() - c.FormHeight) / 2);
@@ -170,6 +173,13 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
   ini_.WriteInteger("GUI", "FormTop", b.top);
   ini_.WriteInteger("GUI", "FormLeft", b.left);
   ini_.WriteBool("GUI", "FormIsMax", c.FormIsMax);
+  // The update keys appear once they hold something of their own.
+  const auto writeUpdate = [&](const char* key, const std::string& value, std::string_view unset) {
+    if (value != unset || ini_.ValueExists("Update", key)) ini_.WriteString("Update", key, value);
+  };
+  writeUpdate("FeedURL", c.UpdateFeedUrl, kDefaultUpdateFeedUrl);
+  writeUpdate("LastCheck", std::to_string(c.UpdateLastCheck), "0");
+  writeUpdate("SkipVersion", c.UpdateSkipVersion, "");
 
   // An ANSI file cannot hold every path; rather than lose characters, switch to UTF-16.
   if (ini_.Encoding() == TextEncoding::Ansi && !FitsAnsi(ini_.ToText()))

@@ -43,6 +43,10 @@ struct WindowGeometry {
   platform::Rect normal;
 };
 
+// The signed update feed on the product's site (its signature: the same address + ".sig").
+inline constexpr std::string_view kDefaultUpdateFeedUrl =
+    "https://quillmar.example/update/feed.txt";
+
 class ConfigStore {
  public:
   // The key of the stored login password (a setting; default "KorpQZNV").

@@ -41,6 +41,11 @@ struct TDownloadConfig {
   std::string LoginUser;
   std::string LoginPassword;  // clear in memory only
   bool CheckUpdate = true;
+  // Where the signed update feed is asked ([Update] FeedURL), when it was last asked by
+  // itself (seconds since 1970; 0 never), and the version the user chose to skip.
+  std::string UpdateFeedUrl;
+  std::int64_t UpdateLastCheck = 0;
+  std::string UpdateSkipVersion;
   std::string Language = "English";
   std::string LanguageFile;
   std::string ConfigFile;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "base/files.h"
@@ -217,6 +218,25 @@ void TFrmQLMMain::CreateControls() {
   skin::ApplyProductSkin(msgbx1);
   tmrjob.Stop();
   CreateCaughtNotice();
+  TUpdateFlow::Hooks hooks;
+  hooks.owner = this;
+  hooks.showBox = [this](const std::string& text, const std::string& caption,
+                         skin::BoxButtons buttons, skin::BoxKind kind) {
+    return ShowMessageBox(text, caption, buttons, kind);
+  };
+  hooks.offerNotice = [this](const update::UpdateFeed& feed) { UpdateNotice->Offer(feed); };
+  hooks.closeProgram = [this] { Close(); };
+  Updates = std::make_unique<TUpdateFlow>(Config, std::move(hooks));
+  // Over the pages at the bottom left, where the address offer (bottom right) leaves room.
+  UpdateNotice = &ZelkForm1->Add<TUpdateNotice>();
+  const int left = 11 + 14, bottom = 456 - 14;
+  UpdateNotice->SetBounds(
+      {left, bottom - TUpdateNotice::kHeight, left + TUpdateNotice::kWidth, bottom});
+  UpdateNotice->anchors = {.left = true, .top = false, .right = false, .bottom = true};
+  UpdateNotice->OnOpen = [this](const update::UpdateFeed& feed) { Updates->OfferInstall(feed); };
+  UpdateNotice->OnHidden = [this] {
+    if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
+  };
 }
 
 void TFrmQLMMain::BuildToolBar() {
@@ -242,6 +262,10 @@ void TFrmQLMMain::FormShow() {
     w->AcceptDrops(true);
   }
   tmrjob.Start(1000, false, [this] { LoadSavedDownloads(); });
+  updateTimer_.Start(5000, false, [this] {
+    updateTimer_.Stop();
+    Updates->CheckAtStart(std::time(nullptr));
+  });
   // Addresses on the command line are added (once the saved list is back); a start with
   // other arguments only says that a URL may wait on the clipboard.
   if (!hadArguments_ || !waitingAddresses_.empty()) return;

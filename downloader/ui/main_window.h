@@ -29,6 +29,8 @@
 #include "skin/zelk_popup_menu.h"
 #include "skin/zelk_tool_bar.h"
 #include "ui/clipboard_catch.h"
+#include "ui/update_flow.h"
+#include "ui/update_notice.h"
 
 namespace qlm::ui {
 
@@ -85,6 +87,7 @@ class TFrmQLMMain : public fw::Form {
   skin::TZelkPanel* PnlTabs = nullptr;  // the band the tab bar sits on
   skin::TZelkToolBar* ZelkToolBar1 = nullptr;
   TCaughtUrlNotice* CaughtNotice = nullptr;  // copied addresses offered for download
+  TUpdateNotice* UpdateNotice = nullptr;     // a newer version found at start
   gfx::ImageList ZelkImageList1;
   // 0 badge; the empty views: 1 search results, 2 downloads, 3 downloaded files
   skin::TZelkPictureBank imgbank;
@@ -100,6 +103,7 @@ class TFrmQLMMain : public fw::Form {
   std::unique_ptr<TFrmDownload> FrmDownload;
   std::unique_ptr<TFrmAddUrl> FrmAddUrl;
   std::unique_ptr<TFrmSettings> FrmSettings;  // only while it is open
+  std::unique_ptr<TUpdateFlow> Updates;
 
   // ---- what the pages and dialogs call
   void AddDownload(const TJobInfo& info, bool startNow);
@@ -183,6 +187,7 @@ class TFrmQLMMain : public fw::Form {
   };
   std::deque<PendingMessage> pendingMessages_;
   platform::Timer fileListTimer_;
+  platform::Timer updateTimer_;  // the check at start, a moment after the window shows
   bool closeConfirmed_ = false;
   bool destroying_ = false;
   bool hadArguments_ = false;

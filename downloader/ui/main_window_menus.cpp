@@ -30,7 +30,9 @@ void TFrmQLMMain::BuildMenus() {
   help.OnClick = open(links.helpPage);
   pmsys.Items.Add("pmHome", "Home Page").OnClick = open(links.makerSite);
   pmsys.Items.Add("N1", "-");
-  pmsys.Items.Add("pmCheckNew", "Checks for new version");
+  pmsys.Items.Add("pmCheckNew", "Checks for new version").OnClick = [this](skin::TZelkMenuItem&) {
+    Updates->CheckFromMenu();
+  };
   pmsys.Items.Add("N2", "-");
   auto& languages = pmsys.Items.Add("pmLang", "Languages");
   for (const std::string& base : LanguageList) {
@@ -115,6 +117,7 @@ void TFrmQLMMain::TranslateAll() {
   if (FrmFile) FrmFile->TranslateForm();
   if (FrmDownload) FrmDownload->TranslateForm();
   CaughtNotice->TranslateTexts();
+  UpdateNotice->TranslateTexts();
   if (ZelkForm1->Ready()) ZelkForm1->RebuildAll();
 }
 

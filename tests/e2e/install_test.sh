@@ -48,7 +48,7 @@ check "Apps & features: publisher and uninstaller" bash -c "[[ -n '$(reg_value P
 # The installed program against the local video service (its settings in the profile).
 start_service
 mkdir -p "$data"
-printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n' "$port" "$port" > "$data/config.ini"
+printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n' "$port" "$port" "$port" > "$data/config.ini"
 printf '[0]\r\nUrl=http://127.0.0.1:%s/watch?v=qlmDemo0004\r\nWorking=0\r\n' "$port" > "$data/DownloadList.ini"
 wine "$app/VelmoDownloader.exe" > /dev/null 2>&1 &
 program=$!
@@ -82,7 +82,7 @@ python3 -c "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.arg
 p="$work/portable/Quillmar"
 check "the portable zip holds the program, Glimtip, languages and config.ini" \
   bash -c "[[ -f '$p/VelmoDownloader.exe' && -f '$p/Glimtip.exe' && -f '$p/Languages/English.ini' && -f '$p/config.ini' ]]"
-printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n' "$port" "$port" > "$p/config.ini"
+printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n' "$port" "$port" "$port" > "$p/config.ini"
 wine "$p/VelmoDownloader.exe" > /dev/null 2>&1 &
 program=$!
 check "the portable program opens its window" wait_for 60 has_window

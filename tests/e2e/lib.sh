@@ -126,8 +126,9 @@ make_app() {
   cp build/windows/downloader/VelmoDownloader.exe "$app/"
   cp build/windows/downloader/Languages/*.ini "$app/Languages/"
   videos="Z:${app//\//\\}\\videos"
-  printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Settings]\r\nSavePath=%s\r\n' \
-    "$port" "$port" "$videos" > "$app/config.ini"
+  # The update check at start asks the service (which has no feed) instead of the product's site.
+  printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n[Settings]\r\nSavePath=%s\r\n' \
+    "$port" "$port" "$port" "$videos" > "$app/config.ini"
 }
 window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
 has_window() { [[ -n "$(window)" ]]; }

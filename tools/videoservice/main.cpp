@@ -1,6 +1,6 @@
-// videoservice [--port N] [--catalogue FILE] [--log]: the local video service for the demo
-// and tests (--log prints every request: method, path, Range, status, and whether it came
-// through the HTTP or the SOCKS 5 proxy role).
+// videoservice [--port N] [--catalogue FILE] [--files DIR] [--log]: the local video service for
+// the demo and tests (--files serves DIR's files at /files/<name>; --log prints every request:
+// method, path, Range, status, and whether it came through the HTTP or the SOCKS 5 proxy role).
 // videoservice [--catalogue FILE] --stream ID ITAG: writes that stream's bytes to stdout, to
 // compare a download with.
 #include <algorithm>
@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   std::uint16_t port = 0;
   bool log = false;
   std::string streamId;
+  std::string filesFolder;
   int streamItag = 0;
   qlm::videoservice::Catalogue catalogue = qlm::videoservice::Catalogue::Sample();
   for (int i = 1; i < argc; ++i) {
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--stream") && i + 2 < argc) {
       streamId = argv[++i];
       streamItag = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--files") && i + 1 < argc) {
+      filesFolder = argv[++i];
     } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = static_cast<std::uint16_t>(std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--catalogue") && i + 1 < argc) {
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
           qlm::DecodeBytes(*bytes, qlm::TextEncoding::Utf8).text);
     } else {
       std::fprintf(stderr,
-                   "usage: videoservice [--port N] [--catalogue FILE] [--log]\n"
+                   "usage: videoservice [--port N] [--catalogue FILE] [--files DIR] [--log]\n"
                    "       videoservice [--catalogue FILE] --stream ID ITAG\n");
       return 2;
     }
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   qlm::videoservice::VideoService service(std::move(catalogue));
+  if (!filesFolder.empty()) service.ServeFilesFrom(filesFolder);
   if (!service.Start(port)) {
     std::fprintf(stderr, "videoservice: cannot listen on 127.0.0.1:%u\n", port);
     return 1;

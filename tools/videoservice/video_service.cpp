@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/base64.h"
+#include "base/files.h"
 #include "base/ini_file.h"
 #include "jpeg_writer.h"
 #include "pages.h"
@@ -135,6 +136,11 @@ std::optional<std::pair<std::string, std::string>> VideoService::FixedAnswer(
   const auto it = fixed_.find(path);
   if (it == fixed_.end()) return std::nullopt;
   return it->second;
+}
+
+void VideoService::ServeFilesFrom(std::string folder) {
+  std::lock_guard lock(mutex_);
+  filesFolder_ = std::move(folder);
 }
 
 void VideoService::SetFixedAnswer(std::string path, std::string contentType, std::string body) {
@@ -309,6 +315,20 @@ void VideoService::Serve(Connection& c) {
     a.headers.push_back({"Proxy-Authenticate", "Basic realm=\"quillmar-test\""});
   } else if (const auto fixed = FixedAnswer(path)) {
     a = Text(200, fixed->first, fixed->second);
+  } else if (path.rfind("/files/", 0) == 0) {
+    const std::string name = path.substr(7);
+    const bool plain = !name.empty() && name[0] != '.' &&
+                       name.find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                           "0123456789._-") == std::string::npos;
+    std::string folder;
+    {
+      std::lock_guard lock(mutex_);
+      folder = filesFolder_;
+    }
+    const auto bytes =
+        plain && !folder.empty() ? ReadFileBytes(folder + "/" + name, 1 << 30) : std::nullopt;
+    a = bytes ? Text(200, "application/octet-stream", *bytes) : Text(404, "text/plain", "none");
   } else if (q.count("qlm_location")) {  // a redirect anywhere, to test redirect rules
     a = Text(302, "text/plain", "moved");
     a.headers.push_back({"Location", q.at("qlm_location")});

@@ -48,6 +48,10 @@ class VideoService {
   // Answers requests for `path` (without query) with this body instead of the catalogue's.
   void SetFixedAnswer(std::string path, std::string contentType, std::string body);
 
+  // Answers "/files/<name>" with that file of `folder`, read at each request (names of letters,
+  // digits, '.', '_' and '-' only), as a download site would; 404 when it is not there.
+  void ServeFilesFrom(std::string folder);
+
   // Holds every search-feed answer this many milliseconds (0: none), as a slow server would.
   void SetSearchDelay(std::int64_t ms) { searchDelay_ = ms; }
 
@@ -90,6 +94,7 @@ class VideoService {
   std::uint64_t logClearings_ = 0;
   std::string proxyUser_, proxyPassword_;
   std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
+  std::string filesFolder_;
   std::map<std::string, int> streaming_;  // video id: stream answers being sent
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell_services.h"
 #include "platform/top_window.h"
 
 namespace qlm::platform::headless {
@@ -54,6 +55,15 @@ void InjectSystemMaximize(TopWindow& w);
 // The shell stand-ins: every ShellOpen (target, parameters), the folder browser's answer
 // (nullopt: cancelled), and the windows RaiseWithoutMoving was asked to raise.
 const std::vector<std::pair<std::string, std::string>>& ShellOpened();
+// Programs started (StartProgram), and what StartProgram answers (true unless set).
+struct StartedProgram {
+  std::string program;
+  std::string parameters;
+  bool elevated = false;
+};
+const std::vector<StartedProgram>& Started();
+void SetStartAnswer(bool started);
+void SetInstallation(Installation installation);
 const std::vector<std::string>& Revealed();             // every RevealInFolder's path
 void SetSystemVersion(unsigned major, unsigned minor);  // what SystemVersion reports (10.0)
 void SetBrowseAnswer(std::optional<std::string> folder);

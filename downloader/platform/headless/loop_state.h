@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/headless/headless.h"
 #include "platform/message_window.h"
 
 namespace qlm::platform {
@@ -63,6 +64,9 @@ struct LoopState {
   bool clipboardOurs = false;  // the program set it (not SetForeignClipboardText)
   // Shell stand-ins: what was opened, what the folder browser answers, the app window.
   std::vector<std::pair<std::string, std::string>> shellOpened;
+  std::vector<StartedProgram> started;
+  bool startAnswer = true;
+  platform::Installation installation = platform::Installation::None;
   std::optional<std::string> browseAnswer;
   std::vector<std::string> revealed;
   unsigned osMajor = 10, osMinor = 0;

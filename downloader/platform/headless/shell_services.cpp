@@ -19,6 +19,15 @@ void ShellOpen(WindowId, std::string_view target, std::string_view parameters) {
   headless::Loop().shellOpened.emplace_back(std::string(target), std::string(parameters));
 }
 
+bool StartProgram(WindowId, std::string_view program, std::string_view parameters, bool elevated) {
+  headless::Loop().started.push_back({std::string(program), std::string(parameters), elevated});
+  return headless::Loop().startAnswer;
+}
+
+Installation InstalledAs(std::string_view) {
+  return headless::Loop().installation;
+}
+
 void RevealInFolder(WindowId, std::string_view path) {
   headless::Loop().revealed.emplace_back(path);
 }
@@ -90,6 +99,15 @@ namespace headless {
 
 const std::vector<std::pair<std::string, std::string>>& ShellOpened() {
   return Loop().shellOpened;
+}
+const std::vector<StartedProgram>& Started() {
+  return Loop().started;
+}
+void SetStartAnswer(bool started) {
+  Loop().startAnswer = started;
+}
+void SetInstallation(Installation installation) {
+  Loop().installation = installation;
 }
 const std::vector<std::string>& Revealed() {
   return Loop().revealed;

@@ -52,6 +52,50 @@ void ShellOpen(WindowId owner, std::string_view target, std::string_view paramet
                 parameters.empty() ? nullptr : p.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+bool StartProgram(WindowId owner, std::string_view program, std::string_view parameters,
+                  bool elevated) {
+  const std::wstring file = Wide(program), p = Wide(parameters);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = reinterpret_cast<HWND>(owner);
+  info.lpVerb = elevated ? L"runas" : L"open";
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : p.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&info) != FALSE;
+}
+
+namespace {
+
+// The installer's InstallLocation under `root` ("" when none); a 64-bit program reads the
+// 64-bit view, where the installer writes.
+std::wstring InstallLocation(HKEY root) {
+  wchar_t value[MAX_PATH * 2]{};
+  DWORD size = sizeof value;
+  if (RegGetValueW(root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmar",
+                   L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    return {};
+  std::wstring location(value);
+  while (!location.empty() && (location.back() == L'\\' || location.back() == L'/'))
+    location.pop_back();
+  return location;
+}
+
+}  // namespace
+
+Installation InstalledAs(std::string_view programFile) {
+  std::wstring folder = Wide(programFile);
+  folder.erase(std::min(folder.size(), folder.find_last_of(L"\\/")));
+  const auto same = [&](const std::wstring& location) {
+    return !location.empty() &&
+           CompareStringOrdinal(location.c_str(), -1, folder.c_str(), -1, TRUE) == CSTR_EQUAL;
+  };
+  if (same(InstallLocation(HKEY_CURRENT_USER))) return Installation::PerUser;
+  if (same(InstallLocation(HKEY_LOCAL_MACHINE))) return Installation::PerMachine;
+  return Installation::None;
+}
+
 void RevealInFolder(WindowId owner, std::string_view path) {
   {
     ComScope com;

@@ -1,0 +1,68 @@
+#include "ui/update_dialog.h"
+
+#include "shell/language.h"
+#include "shell/message_template.h"
+#include "ui/form_controls.h"
+#include "ui/form_translation.h"
+#include "ui/ui_pictures.h"
+
+namespace qlm::ui {
+
+TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
+    : version_(feed.version.ToString()) {
+  Name = "FrmUpdate";
+  ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 212, "", false);
+
+  ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
+  ZelkImage1->SetBounds(At(32, 48, 35, 35));
+  const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
+  if (const gfx::Bitmap32* information = signs.Get(2)) ZelkImage1->SetPicture(*information);
+  lblhead = &AddLabel(*ZelkForm1, "lblhead", "", At(88, 48, 370, 18));
+  lblhead->Fonts[skin::TZelkLabel::kNormal].bold = true;
+  lblnote = &AddLabel(*ZelkForm1, "lblnote", feed.note, At(88, 72, 370, 58));
+  lblnote->WordWrap = true;
+  lblstatus = &AddLabel(*ZelkForm1, "lblstatus", "", At(88, 134, 370, 18));
+  btninstall = &AddButton(*ZelkForm1, "btninstall", "Install", At(92, 166, 90, 24));
+  btninstall->Default = true;
+  btninstall->OnClick = [this](fw::Control&) {
+    choice = Choice::Install;
+    if (OnInstall) OnInstall(*this);
+  };
+  btnlater = &AddButton(*ZelkForm1, "btnlater", "Later", At(190, 166, 90, 24));
+  btnlater->Cancel = true;
+  btnlater->OnClick = [this](fw::Control&) {
+    choice = Choice::Later;
+    Close();
+  };
+  btnskip = &AddButton(*ZelkForm1, "btnskip", "Skip this version", At(288, 166, 170, 24));
+  btnskip->OnClick = [this](fw::Control&) {
+    choice = Choice::Skip;
+    Close();
+  };
+  btninstall->TabOrder = 0;
+  btnlater->TabOrder = 1;
+  btnskip->TabOrder = 2;
+  OnShow = [this](fw::Form&) { FocusControl(btninstall); };
+  UseDialogKeys(*this, *ZelkForm1);
+  TranslateForm();
+}
+
+void TFrmUpdate::SetStatus(const std::string& text) {
+  lblstatus->SetCaption(text);
+}
+
+void TFrmUpdate::SetBusy(bool busy) {
+  btninstall->SetEnabled(!busy);
+  btnskip->SetEnabled(!busy);
+}
+
+void TFrmUpdate::TranslateForm() {
+  const FormTranslation t(Name, Font);
+  ZelkForm1->SetCaption(t.Text("UpdateCaption", "Check for new version"));
+  lblhead->SetCaption(
+      FillTemplate(t.Text("UpdateAvailable", "Quillmar %1 is available."), {version_}));
+  for (skin::TZelkLabel* l : {lblhead, lblnote, lblstatus}) t.Label(*l);
+  for (skin::TZelkButton* b : {btninstall, btnlater, btnskip}) t.Button(*b);
+}
+
+}  // namespace qlm::ui

@@ -1,0 +1,187 @@
+#include "ui/update_flow.h"
+
+#include "engine/requests.h"
+#include "platform/file_system.h"
+#include "platform/shell_services.h"
+#include "platform/ui_loop.h"
+#include "shell/language.h"
+#include "shell/message_template.h"
+#include "ui/update_dialog.h"
+#include "update/update_rule.h"
+
+namespace qlm::ui {
+namespace {
+
+std::string Text(std::string_view key, std::string_view english) {
+  return ReadLanguageText("Translation", key, english);
+}
+
+}  // namespace
+
+TUpdateFlow::TUpdateFlow(TDownloadConfig& config, Hooks hooks)
+    : config_(config), hooks_(std::move(hooks)) {}
+
+TUpdateFlow::~TUpdateFlow() {
+  alive_.Revoke();
+  Join();
+}
+
+void TUpdateFlow::Join() {
+  stop_ = 1;
+  client_.Abort();
+  if (worker_.joinable()) worker_.join();
+  stop_ = 0;
+}
+
+void TUpdateFlow::CheckFromMenu() {
+  if (!Busy()) StartCheck(true);
+}
+
+void TUpdateFlow::CheckAtStart(std::int64_t nowSeconds) {
+  if (Busy() ||
+      !update::ShouldCheckAtStart(config_.CheckUpdate, config_.UpdateLastCheck, nowSeconds))
+    return;
+  config_.UpdateLastCheck = nowSeconds;
+  StartCheck(false);
+}
+
+void TUpdateFlow::StartCheck(bool fromMenu) {
+  update::UpdateCheckSetup setup;
+  setup.feedUrl = config_.UpdateFeedUrl;
+  ApplyProxy(setup.proxy, config_.ProxyInfo);
+  setup.running = running;
+  setup.keys = keys;
+  setup.stop = &stop_;
+  worker_ = std::thread([this, setup = std::move(setup), fromMenu, watch = alive_.Watched()] {
+    update::UpdateCheckResult result = update::CheckForUpdate(client_, setup);
+    platform::PostTask([this, result = std::move(result), fromMenu, watch] {
+      if (!watch.Alive()) return;
+      Join();
+      Answer(result, fromMenu);
+    });
+  });
+}
+
+void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu) {
+  using update::CheckOutcome;
+  if (!fromMenu) {  // at start: only an offer is worth a word
+    if (result.outcome == CheckOutcome::Available &&
+        update::OfferAtStart(running, result.feed.version, config_.UpdateSkipVersion) &&
+        hooks_.offerNotice)
+      hooks_.offerNotice(result.feed);
+    return;
+  }
+  const std::string error = Text("Error", "Error");
+  switch (result.outcome) {
+    case CheckOutcome::Available:
+      OfferInstall(result.feed);
+      return;
+    case CheckOutcome::UpToDate:
+      hooks_.showBox(FillTemplate(Text("UpdateNewest", "You have the newest version (%1)."),
+                                  {running.ToString()}),
+                     Text("Information", "Information"), skin::BoxButtons::Ok,
+                     skin::BoxKind::Information);
+      return;
+    case CheckOutcome::NotVerified:
+      hooks_.showBox(Text("UpdateNotVerified", "The update could not be verified."), error,
+                     skin::BoxButtons::Ok, skin::BoxKind::Error);
+      return;
+    case CheckOutcome::Failed:
+      hooks_.showBox(FillTemplate(Text("UpdateNotChecked", "The update could not be checked: %1"),
+                                  {result.reason}),
+                     error, skin::BoxButtons::Ok, skin::BoxKind::Error);
+      return;
+  }
+}
+
+void TUpdateFlow::OfferInstall(const update::UpdateFeed& feed) {
+  if (Busy()) return;
+  TFrmUpdate dialog(hooks_.owner, feed);
+  dialog.OnInstall = [this, &feed](TFrmUpdate& d) {
+    if (platform::InstalledAs(platform::ProgramFilePath()) == platform::Installation::None) {
+      d.SetStatus(Text("UpdateNotInstalled",
+                       "This copy was not installed: get the new version from the home page."));
+      return;
+    }
+    if (!Busy()) StartDownload(feed);
+  };
+  dialog_ = &dialog;
+  dialog.ShowModal();
+  dialog_ = nullptr;
+  Join();  // closed while the file arrived: it stops (the piece stays for next time)
+  progress_.SetEnabled(false);
+  if (dialog.choice == TFrmUpdate::Choice::Skip)
+    config_.UpdateSkipVersion = feed.version.ToString();
+}
+
+std::string TUpdateFlow::UpdateFolder() const {
+  return config_.DataPath + "Update" + platform::PathSeparator();
+}
+
+void TUpdateFlow::StartDownload(const update::UpdateFeed& feed) {
+  dialog_->SetBusy(true);
+  dialog_->SetStatus(
+      FillTemplate(Text("UpdateDownloading", "Downloading the update... %1 %"), {"0"}));
+  platform::CreateDirectories(UpdateFolder());
+  update::UpdateDownloadSetup setup;
+  setup.file = feed.installer;
+  setup.path = UpdateFolder() + update::UpdateFileName(update::UpdateKind::Installer, feed.version);
+  ApplyProxy(setup.proxy, config_.ProxyInfo);
+  setup.stop = &stop_;
+  setup.received = &received_;
+  received_ = 0;
+  progress_.OnTimer = [this, size = feed.installer.size](fw::TimerComponent&) {
+    if (!dialog_) return;
+    const std::int64_t percent = size > 0 ? received_.load() * 100 / size : 0;
+    dialog_->SetStatus(FillTemplate(Text("UpdateDownloading", "Downloading the update... %1 %"),
+                                    {std::to_string(percent)}));
+  };
+  progress_.SetInterval(250);
+  progress_.SetEnabled(true);
+  worker_ = std::thread([this, setup, feed, watch = alive_.Watched()] {
+    update::UpdateDownloadResult result = update::DownloadUpdateFile(setup);
+    platform::PostTask([this, feed, result, path = setup.path, watch] {
+      if (!watch.Alive() || !dialog_) return;  // the dialog closed meanwhile
+      Join();
+      DownloadDone(feed, result, path);
+    });
+  });
+}
+
+void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed,
+                               const update::UpdateDownloadResult& result,
+                               const std::string& path) {
+  TFrmUpdate& dialog = *dialog_;
+  progress_.SetEnabled(false);
+  dialog.SetBusy(false);
+  using update::DownloadOutcome;
+  if (result.outcome == DownloadOutcome::Cancelled) return;
+  if (result.outcome == DownloadOutcome::Mismatch) {
+    dialog.SetStatus(Text("UpdateNotVerified", "The update could not be verified."));
+    return;
+  }
+  if (result.outcome == DownloadOutcome::Failed) {
+    dialog.SetStatus(FillTemplate(
+        Text("UpdateNotDownloaded", "The update could not be downloaded: %1"), {result.reason}));
+    return;
+  }
+  // Proven once more right before it runs: only the file the signed feed names is started.
+  const std::string program = platform::ProgramFilePath();
+  const auto mode = platform::InstalledAs(program);
+  const std::string folder = program.substr(0, program.find_last_of("\\/"));
+  if (!update::MatchesFeed(path, feed.installer) ||
+      !platform::StartProgram(dialog.Window() ? dialog.Window()->Id() : 0, path,
+                              "/S /UPDATE /D=" + folder,
+                              mode == platform::Installation::PerMachine)) {
+    dialog.SetStatus(Text("UpdateNotStarted", "The installer could not be started."));
+    return;
+  }
+  dialog.SetModalResult(fw::mrOk);
+  dialog.Close();
+  if (hooks_.closeProgram)
+    platform::PostTask([close = hooks_.closeProgram, watch = alive_.Watched()] {
+      if (watch.Alive()) close();
+    });
+}
+
+}  // namespace qlm::ui

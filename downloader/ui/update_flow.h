@@ -1,0 +1,79 @@
+// The program's side of updates. The menu's check always answers (a box, or the update
+// dialog); the check at start runs when the setting is on and the last one is a day old, and
+// says nothing unless a newer version is offered (then `offerNotice`). Install fetches the
+// installer into the profile's update folder with progress, proves it against the signed
+// feed, starts it silently in the way the program was installed, and asks the window to close
+// the normal way (the installer waits for it, then starts the new version).
+// The checks and the download run on a worker; their answers come back on the UI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "framework/form.h"
+#include "framework/timer_component.h"
+#include "net/http_client.h"
+#include "platform/alive_token.h"
+#include "shell/download_config.h"
+#include "skin/zelk_message_box.h"
+#include "update/update_check.h"
+#include "update/update_download.h"
+
+namespace qlm::ui {
+
+class TFrmUpdate;
+
+class TUpdateFlow {
+ public:
+  struct Hooks {
+    fw::Form* owner = nullptr;
+    std::function<int(const std::string& text, const std::string& caption, skin::BoxButtons buttons,
+                      skin::BoxKind kind)>
+        showBox;
+    std::function<void(const update::UpdateFeed& feed)> offerNotice;
+    std::function<void()> closeProgram;
+  };
+
+  TUpdateFlow(TDownloadConfig& config, Hooks hooks);
+  ~TUpdateFlow();  // ends a check or download in flight and waits for its worker
+  TUpdateFlow(const TUpdateFlow&) = delete;
+  TUpdateFlow& operator=(const TUpdateFlow&) = delete;
+
+  void CheckFromMenu();
+  void CheckAtStart(std::int64_t nowSeconds);
+  // The update dialog for `feed` (from the menu's answer or the notice).
+  void OfferInstall(const update::UpdateFeed& feed);
+  bool Busy() const { return worker_.joinable(); }
+  // The update dialog while it is open (for tests and screenshots).
+  TFrmUpdate* Dialog() const { return dialog_; }
+
+  // The keys the feed must be signed with (the built-in ones unless a test sets others).
+  std::vector<update::PublicKey> keys = update::BuiltInUpdateKeys();
+  update::VersionNumber running = update::RunningVersion();
+
+ private:
+  void StartCheck(bool fromMenu);
+  void Answer(const update::UpdateCheckResult& result, bool fromMenu);
+  void StartDownload(const update::UpdateFeed& feed);
+  void DownloadDone(const update::UpdateFeed& feed, const update::UpdateDownloadResult& result,
+                    const std::string& path);
+  void Join();
+  std::string UpdateFolder() const;
+
+  TDownloadConfig& config_;
+  Hooks hooks_;
+  net::HttpClient client_;
+  std::thread worker_;
+  TFrmUpdate* dialog_ = nullptr;  // the update dialog while it is open
+  std::atomic<int> stop_{0};
+  std::atomic<std::int64_t> received_{0};
+  fw::TimerComponent progress_;
+  platform::AliveToken alive_;
+};
+
+}  // namespace qlm::ui

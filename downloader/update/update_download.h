@@ -1,0 +1,42 @@
+// Fetching the file a signed feed names into the profile's update folder, resumably, and
+// proving it is that file: its size and SHA-256 must match the feed before the caller may run
+// it. A file that does not match is deleted. Blocking: runs on a worker thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "net/http_client.h"
+#include "update/update_feed.h"
+
+namespace qlm::update {
+
+enum class UpdateKind : std::uint8_t { Installer, Portable };
+
+// Our own name for the file (never a name taken from the address): "Quillmar-Setup-x.y.z.exe"
+// or "Quillmar-x.y.z-portable.zip".
+std::string UpdateFileName(UpdateKind kind, const VersionNumber& version);
+
+struct UpdateDownloadSetup {
+  UpdateFile file;
+  std::string path;  // where the verified file goes; "<path>.part" while it arrives
+  net::ProxySettings proxy;
+  std::string userAgent{net::kDefaultUserAgent};
+  const std::atomic<int>* stop = nullptr;         // non-zero: give up now
+  std::atomic<std::int64_t>* received = nullptr;  // bytes on disk, for progress (optional)
+};
+
+enum class DownloadOutcome : std::uint8_t { Ready, Failed, Mismatch, Cancelled };
+
+struct UpdateDownloadResult {
+  DownloadOutcome outcome = DownloadOutcome::Failed;
+  std::string reason;  // for Failed
+};
+
+UpdateDownloadResult DownloadUpdateFile(const UpdateDownloadSetup& setup);
+
+// True when the file at `path` has the feed's size and SHA-256.
+bool MatchesFeed(const std::string& path, const UpdateFile& file);
+
+}  // namespace qlm::update

@@ -1,0 +1,103 @@
+#include "update/update_feed.h"
+
+#include <charconv>
+#include <map>
+
+#include "base/ascii.h"
+#include "base/text.h"
+
+namespace qlm::update {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = AsciiLower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsWebAddress(std::string_view url) {
+  return (StartsWithNoCase(url, "https://") && url.size() > 8) ||
+         (StartsWithNoCase(url, "http://") && url.size() > 7);
+}
+
+// The note as plain text: valid UTF-8, no control characters but line breaks, bounded.
+std::string PlainNote(std::string_view lines) {
+  std::string out;
+  for (char c : RepairUtf8(lines)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n' || u >= 0x20) out += u == 0x7F ? ' ' : c;
+  }
+  return BoundedText(out, kMaxNoteBytes);
+}
+
+}  // namespace
+
+std::optional<Sha256Digest> ParseSha256Hex(std::string_view hex) {
+  if (hex.size() != 64) return std::nullopt;
+  Sha256Digest out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return out;
+}
+
+FeedParse ParseUpdateFeed(std::string_view text) {
+  if (text.size() > kMaxFeedBytes) return {std::nullopt, "the feed is too large"};
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::map<std::string, std::string> values;
+  std::string note;
+  bool haveNote = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return {std::nullopt, "a line without '='"};
+    const std::string key = AsciiLowered(TrimBlanks(line.substr(0, eq)));
+    const std::string_view value = line.substr(eq + 1);
+    if (key == "note") {
+      if (haveNote) note += '\n';
+      note += value;
+      haveNote = true;
+      continue;
+    }
+    if (!values.emplace(key, std::string(TrimBlanks(value))).second)
+      return {std::nullopt, "the key " + key + " is given twice"};
+  }
+
+  UpdateFeed feed;
+  const auto need = [&](const char* key) -> const std::string* {
+    const auto it = values.find(key);
+    return it == values.end() || it->second.empty() ? nullptr : &it->second;
+  };
+  const std::string* version = need("version");
+  if (!version) return {std::nullopt, "no version"};
+  const auto parsed = ParseVersion(*version);
+  if (!parsed) return {std::nullopt, "the version is not a version number"};
+  feed.version = *parsed;
+  for (auto [file, prefix] : {std::pair{&feed.installer, std::string("installer")},
+                              std::pair{&feed.portable, std::string("portable")}}) {
+    const std::string* url = need((prefix + "url").c_str());
+    const std::string* size = need((prefix + "size").c_str());
+    const std::string* hash = need((prefix + "sha256").c_str());
+    if (!url || !size || !hash) return {std::nullopt, "the " + prefix + " is not described"};
+    if (!IsWebAddress(*url)) return {std::nullopt, "the " + prefix + " address is not http(s)"};
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(size->data(), size->data() + size->size(), n);
+    if (ec != std::errc{} || end != size->data() + size->size() || n <= 0 ||
+        n > kMaxUpdateFileBytes)
+      return {std::nullopt, "the " + prefix + " size is not a size"};
+    const auto digest = ParseSha256Hex(*hash);
+    if (!digest) return {std::nullopt, "the " + prefix + " hash is not SHA-256"};
+    *file = UpdateFile{*url, n, *digest};
+  }
+  feed.note = PlainNote(note);
+  return {std::move(feed), {}};
+}
+
+}  // namespace qlm::update

@@ -1,0 +1,238 @@
+// "Check for new version" in the real main window on the headless loop, against the local
+// service playing the update site (http://updates.test/ through it as the proxy) with feeds
+// signed at build time: every answer, Install up to the installer's start, a file that is not
+// the named one, and the check at start.
+#include "main_window_fixture.h"
+#include "platform/file_system.h"
+#include "ui/update_dialog.h"
+#include "update/update_check.h"
+#include "update/update_feed.h"
+
+namespace qlm::ui::test {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return ReadFileBytes(qlm::test::BuildPath("tests/update/fixtures/" + name), 1 << 20).value_or("");
+}
+
+class UpdateFlowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    hl::SetInstallation(platform::Installation::PerMachine);
+    hl::SetStartAnswer(true);
+    startedBefore = hl::Started().size();
+  }
+  void TearDown() override {
+    hl::SetInstallation(platform::Installation::None);
+    MainWindowTest::TearDown();
+  }
+  void Publish(const std::string& feed, const std::string& signature) {
+    service->SetFixedAnswer("/feed.txt", "text/plain", Fixture(feed));
+    service->SetFixedAnswer("/feed.txt.sig", "application/octet-stream", Fixture(signature));
+    service->SetFixedAnswer("/files/setup.exe", "application/octet-stream", Fixture("payload.bin"));
+  }
+  // The window with the feed at updates.test, reached through the service as the proxy.
+  void StartWith(const std::string& updateLines = "", const std::string& settingsLines = "") {
+    Start(settingsLines + "[ProxySettings]\r\nProxyMode=1\r\nHost=127.0.0.1\r\nPort=" +
+          std::to_string(service->Port()) +
+          "\r\n[Update]\r\nFeedURL=http://updates.test/feed.txt\r\n" + updateLines);
+    main->Updates->running = *update::ParseVersion("1.0.0");
+  }
+  int FeedRequests() const {
+    int n = 0;
+    for (const auto& r : service->Log()) n += r.path == "/feed.txt";
+    return n;
+  }
+  void CheckFromMenu() { main->Updates->CheckFromMenu(); }
+  std::string InstallerPath() const { return DataFolder() + "Update/Quillmar-Setup-9.0.0.exe"; }
+  std::size_t startedBefore = 0;
+};
+
+TEST_F(UpdateFlowTest, TheMenuAlwaysAnswersInABox) {
+  struct Case {
+    const char* feed;
+    const char* signature;
+    skin::BoxKind kind;
+    const char* text;
+  } cases[] = {
+      {"older.txt", "older.txt.sig", skin::BoxKind::Information,
+       "You have the newest version (1.0.0)."},
+      {"newer.txt", "newer.txt.other-sig", skin::BoxKind::Error,
+       "The update could not be verified."},
+      {"newer.txt", "older.txt.sig", skin::BoxKind::Error, "The update could not be verified."},
+  };
+  StartWith();
+  for (const auto& c : cases) {
+    Publish(c.feed, c.signature);
+    const std::size_t shown = boxes.size();
+    CheckFromMenu();
+    ASSERT_TRUE(WaitFor([&] { return boxes.size() > shown; })) << c.feed;
+    EXPECT_EQ(boxes.back(), c.kind) << c.feed;
+    EXPECT_EQ(main->msgbx1.Text(), c.text) << c.feed;
+  }
+  main->Config.UpdateFeedUrl = "http://updates.test/none.txt";  // not there: 404
+  const std::size_t shown = boxes.size();
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return boxes.size() > shown; }));
+  EXPECT_EQ(boxes.back(), skin::BoxKind::Error);
+  EXPECT_EQ(main->msgbx1.Text().rfind("The update could not be checked: HTTP 404", 0), 0u)
+      << main->msgbx1.Text();
+  EXPECT_EQ(hl::Started().size(), startedBefore) << "nothing was run";
+}
+
+TEST_F(UpdateFlowTest, InstallFetchesProvesAndStartsTheInstallerThenTheWindowCloses) {
+  StartWith();
+  Publish("newer.txt", "newer.txt.sig");
+  bool sawDialog = false;
+  When(
+      [&] {
+        TFrmUpdate* d = main->Updates->Dialog();
+        return d && d->Window() && d->Window()->Visible() && d->Surface().Width() > 0;
+      },
+      [&] {
+        TFrmUpdate& d = *main->Updates->Dialog();
+        sawDialog = true;
+        EXPECT_EQ(d.lblhead->Caption(), "Quillmar 9.0.0 is available.");
+        EXPECT_EQ(d.lblnote->Caption(), "Faster downloads.\nFixes.");
+        hl::RunUntilIdle();
+        EXPECT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+        EXPECT_TRUE(
+            gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_dialog.png")));
+        d.btninstall->OnClick(*d.btninstall);
+      });
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return hl::Started().size() > startedBefore; }));
+  EXPECT_TRUE(sawDialog);
+  const hl::StartedProgram& run = hl::Started().back();
+  EXPECT_EQ(run.program, InstallerPath());
+  EXPECT_EQ(run.parameters.rfind("/S /UPDATE /D=", 0), 0u) << run.parameters;
+  EXPECT_TRUE(run.elevated) << "installed for every user: the elevation prompt";
+  EXPECT_EQ(ReadFileBytes(InstallerPath(), 1 << 20), Fixture("payload.bin"));
+  // The window closes the normal way: its settings are written.
+  ASSERT_TRUE(WaitFor([&] { return !main->Window() || !main->Window()->Visible(); }));
+}
+
+TEST_F(UpdateFlowTest, AFileThatIsNotTheNamedOneIsNeverRunAndIsGone) {
+  StartWith();
+  Publish("badhash.txt", "badhash.txt.sig");
+  std::string status;
+  When([&] { return main->Updates->Dialog() != nullptr; },
+       [&] {
+         TFrmUpdate& d = *main->Updates->Dialog();
+         d.btninstall->OnClick(*d.btninstall);
+         When(
+             [&] {
+               return !main->Updates->Busy() && !d.lblstatus->Caption().empty() &&
+                      d.lblstatus->Caption().find("%") == std::string::npos;
+             },
+             [&] {
+               status = d.lblstatus->Caption();
+               d.btnlater->OnClick(*d.btnlater);
+             });
+       });
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return !status.empty(); }));
+  EXPECT_EQ(status, "The update could not be verified.");
+  EXPECT_EQ(hl::Started().size(), startedBefore);
+  EXPECT_FALSE(platform::FileExists(InstallerPath()));
+  EXPECT_FALSE(platform::FileExists(InstallerPath() + ".part"));
+}
+
+TEST_F(UpdateFlowTest, TheCheckAtStartOffersOnlyWhatIsNewAndNotSkipped) {
+  struct Case {
+    std::string settings;
+    std::string updateLines;
+    bool asks;
+    bool offers;
+  } cases[] = {
+      {"", "", true, true},
+      {"", "SkipVersion=9.0.0\r\n", true, false},
+      {"", "LastCheck=" + std::to_string(std::time(nullptr) - 3600) + "\r\n", false, false},
+      {"CheckUpdate=0\r\n", "", false, false},
+  };
+  for (const auto& c : cases) {
+    if (main) {
+      fw::SetMainForm(nullptr);
+      main.reset();
+    }
+    service->ClearLog();
+    Publish("newer.txt", "newer.txt.sig");
+    StartWith(c.updateLines, c.settings);
+    hl::AdvanceClock(6000);
+    hl::RunUntilIdle();
+    if (c.asks) {
+      ASSERT_TRUE(WaitFor([&] { return FeedRequests() > 0 && !main->Updates->Busy(); }));
+      hl::RunUntilIdle();
+    }
+    EXPECT_EQ(FeedRequests() > 0, c.asks) << c.settings << c.updateLines;
+    EXPECT_EQ(main->UpdateNotice->Visible(), c.offers) << c.settings << c.updateLines;
+    if (c.offers) {
+      EXPECT_EQ(main->UpdateNotice->lblHead->Caption(), "Quillmar 9.0.0 is available.");
+      Save("update_notice.png");
+      EXPECT_GE(main->Config.UpdateLastCheck, std::time(nullptr) - 60);
+    }
+  }
+}
+
+// Pictures of every box, the dialog and the notice in English and German (test-results/).
+TEST_F(UpdateFlowTest, EveryAnswerIsDrawnInBothLanguages) {
+  StartWith();
+  ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+  for (const std::string language : {"English", "German"}) {
+    main->SwitchLanguage(language);
+    const std::pair<const char*, const char*> boxFeeds[] = {
+        {"older.txt", "older.txt.sig"}, {"newer.txt", "older.txt.sig"}, {"none", ""}};
+    for (const auto& [feed, signature] : boxFeeds) {
+      if (std::string(feed) == "none")
+        main->Config.UpdateFeedUrl = "http://updates.test/none.txt";
+      else
+        Publish(feed, signature);
+      const std::size_t shown = boxes.size();
+      CheckFromMenu();
+      ASSERT_TRUE(WaitFor([&] { return boxes.size() > shown; }));
+      EXPECT_TRUE(
+          gfx::SavePng(main->msgbx1.BoxPicture(),
+                       qlm::test::BuildPath("test-results/update_box_" + std::to_string(shown % 3) +
+                                            "_" + language + ".png")));
+      main->Config.UpdateFeedUrl = "http://updates.test/feed.txt";
+    }
+    Publish("newer.txt", "newer.txt.sig");
+    std::string head;
+    When(
+        [&] {
+          TFrmUpdate* d = main->Updates->Dialog();
+          return d && d->Window() && d->Window()->Visible() && d->Surface().Width() > 0;
+        },
+        [&] {
+          TFrmUpdate& d = *main->Updates->Dialog();
+          hl::RunUntilIdle();
+          head = d.lblhead->Caption();
+          EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_dialog_" +
+                                                                     language + ".png")));
+          EXPECT_TRUE(CaptionsThatDoNotFit(*d.ZelkForm1).empty()) << language;
+          d.btnlater->OnClick(*d.btnlater);
+        });
+    CheckFromMenu();
+    ASSERT_TRUE(WaitFor([&] { return !head.empty(); }));
+    EXPECT_EQ(head, language == "English" ? "Quillmar 9.0.0 is available."
+                                          : "Quillmar 9.0.0 ist verfügbar.");
+    hl::RunUntilIdle();
+    main->UpdateNotice->Offer(*update::ParseUpdateFeed(Fixture("newer.txt")).feed);
+    hl::RunUntilIdle();
+    Save("update_notice_" + language + ".png");
+    main->UpdateNotice->Dismiss();
+  }
+}
+
+TEST_F(UpdateFlowTest, SkipThisVersionIsRemembered) {
+  StartWith();
+  Publish("newer.txt", "newer.txt.sig");
+  When([&] { return main->Updates->Dialog() != nullptr; },
+       [&] { main->Updates->Dialog()->btnskip->OnClick(*main->Updates->Dialog()->btnskip); });
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return main->Config.UpdateSkipVersion == "9.0.0"; }));
+}
+
+}  // namespace
+}  // namespace qlm::ui::test

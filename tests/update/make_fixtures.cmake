@@ -1,0 +1,34 @@
+# cmake -DOUT=<folder> -DKEY=<private.pem> -DOPENSSL=<openssl> -P make_fixtures.cmake
+# Signed feeds for the update tests. Their files live at http://updates.test/ (the tests reach
+# it through the local service acting as the proxy), so no port needs to be known here.
+file(MAKE_DIRECTORY ${OUT})
+string(REPEAT "Quillmar update payload 0123456789abcdef\n" 7000 _payload)
+file(WRITE ${OUT}/payload.bin "${_payload}")
+file(SIZE ${OUT}/payload.bin _size)
+file(SHA256 ${OUT}/payload.bin _hash)
+set(_zero "0000000000000000000000000000000000000000000000000000000000000000")
+
+function(feed name version size hash)
+  file(WRITE ${OUT}/${name}.txt
+"# test feed\nVersion=${version}\n\
+InstallerURL=http://updates.test/files/setup.exe\nInstallerSize=${size}\nInstallerSHA256=${hash}\n\
+PortableURL=http://updates.test/files/portable.zip\nPortableSize=${size}\nPortableSHA256=${hash}\n\
+Note=Faster downloads.\nNote=Fixes.\n")
+  execute_process(COMMAND ${OPENSSL} dgst -sha256 -sign ${KEY} -out ${OUT}/${name}.txt.sig
+                          ${OUT}/${name}.txt RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "openssl could not sign ${name}")
+  endif()
+endfunction()
+
+feed(newer 9.0.0 ${_size} ${_hash})
+feed(older 0.9.0 ${_size} ${_hash})
+feed(badhash 9.0.0 ${_size} ${_zero})
+math(EXPR _more "${_size} + 1")
+feed(badsize 9.0.0 ${_more} ${_hash})
+# The newest feed signed by a key the program does not know.
+if(NOT EXISTS ${OUT}/other.pem)
+  execute_process(COMMAND ${OPENSSL} ecparam -name prime256v1 -genkey -noout -out ${OUT}/other.pem)
+endif()
+execute_process(COMMAND ${OPENSSL} dgst -sha256 -sign ${OUT}/other.pem
+                        -out ${OUT}/newer.txt.other-sig ${OUT}/newer.txt)

@@ -1,0 +1,145 @@
+// The whole check and the file's download against the local service, which plays the update
+// site (http://updates.test/, reached through it as the proxy): fail-closed at every step.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "platform/file_system.h"
+#include "support/service_fixture.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+#include "update/update_check.h"
+#include "update/update_download.h"
+
+namespace qlm::update {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return ReadFileBytes(test::BuildPath("tests/update/fixtures/" + name)).value_or("");
+}
+
+class UpdateCheckTest : public test::ServiceTest {
+ protected:
+  // Serves `feed` (a fixture) as the feed, with `signature` (a fixture; empty: none).
+  void Publish(const std::string& feed, const std::string& signature) {
+    service->SetFixedAnswer("/feed.txt", "text/plain", Fixture(feed));
+    if (!signature.empty())
+      service->SetFixedAnswer("/feed.txt.sig", "application/octet-stream", Fixture(signature));
+  }
+  UpdateCheckSetup Setup(const char* running = "1.0.0") const {
+    UpdateCheckSetup s;
+    s.feedUrl = "http://updates.test/feed.txt";
+    s.proxy.kind = net::ProxySettings::Kind::Http;
+    s.proxy.host = "127.0.0.1";
+    s.proxy.port = std::to_string(service->Port());
+    s.running = *ParseVersion(running);
+    s.keys = BuiltInUpdateKeys();
+    return s;
+  }
+  UpdateCheckResult Check(const UpdateCheckSetup& s) {
+    net::HttpClient client;
+    return CheckForUpdate(client, s);
+  }
+  int Requests(const std::string& path) const {
+    int n = 0;
+    for (const auto& r : service->Log()) n += r.path == path;
+    return n;
+  }
+};
+
+TEST_F(UpdateCheckTest, ASignedNewerFeedIsOfferedAndNothingElseIs) {
+  struct Case {
+    const char* feed;
+    const char* signature;
+    const char* running;
+    CheckOutcome outcome;
+  } cases[] = {
+      {"newer.txt", "newer.txt.sig", "1.0.0", CheckOutcome::Available},
+      {"newer.txt", "newer.txt.sig", "9.0", CheckOutcome::UpToDate},       // equal
+      {"older.txt", "older.txt.sig", "1.0.0", CheckOutcome::UpToDate},     // no downgrade
+      {"newer.txt", "older.txt.sig", "1.0.0", CheckOutcome::NotVerified},  // another feed's
+      {"newer.txt", "newer.txt.other-sig", "1.0.0", CheckOutcome::NotVerified},
+      {"newer.txt", "", "1.0.0", CheckOutcome::NotVerified},            // no signature
+      {"payload.bin", "newer.txt.sig", "1.0.0", CheckOutcome::Failed},  // over the cap
+  };
+  for (const auto& c : cases) {
+    service.reset();
+    SetUp();
+    Publish(c.feed, c.signature);
+    const UpdateCheckResult r = Check(Setup(c.running));
+    EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome))
+        << c.feed << " / " << c.signature << " / " << c.running << ": " << r.reason;
+    if (c.outcome == CheckOutcome::Available) {
+      EXPECT_EQ(r.feed.version.ToString(), "9.0.0");
+      EXPECT_EQ(r.feed.note, "Faster downloads.\nFixes.");
+    }
+  }
+}
+
+TEST_F(UpdateCheckTest, AFeedThatCannotBeFetchedSaysWhy) {
+  UpdateCheckSetup s = Setup();
+  const UpdateCheckResult missing = Check(s);  // nothing published: 404
+  EXPECT_EQ(missing.outcome, CheckOutcome::Failed);
+  EXPECT_NE(missing.reason.find("404"), std::string::npos) << missing.reason;
+
+  s.feedUrl = "file:///C:/Windows/feed.txt";
+  const UpdateCheckResult notWeb = Check(s);
+  EXPECT_EQ(notWeb.outcome, CheckOutcome::Failed);
+  EXPECT_FALSE(notWeb.reason.empty());
+
+  s = Setup();
+  s.proxy.port = "1";  // nobody listens
+  const UpdateCheckResult unreachable = Check(s);
+  EXPECT_EQ(unreachable.outcome, CheckOutcome::Failed);
+  EXPECT_FALSE(unreachable.reason.empty());
+}
+
+class UpdateDownloadTest : public UpdateCheckTest {
+ protected:
+  test::TempDir dir;
+  UpdateDownloadResult Fetch(const char* feed, std::string path) {
+    Publish(feed, std::string(feed) + ".sig");
+    const UpdateCheckResult checked = Check(Setup());
+    EXPECT_EQ(checked.outcome, CheckOutcome::Available) << checked.reason;
+    UpdateDownloadSetup d;
+    d.file = checked.feed.installer;
+    d.path = std::move(path);
+    d.proxy = Setup().proxy;
+    return DownloadUpdateFile(d);
+  }
+};
+
+TEST_F(UpdateDownloadTest, TheNamedFileArrivesWhole) {
+  service->SetFixedAnswer("/files/setup.exe", "application/octet-stream", Fixture("payload.bin"));
+  const std::string path = dir.File(UpdateFileName(UpdateKind::Installer, *ParseVersion("9")));
+  EXPECT_EQ(path.substr(path.size() - 24), "Quillmar-Setup-9.0.0.exe");
+  const UpdateDownloadResult r = Fetch("newer.txt", path);
+  ASSERT_EQ(r.outcome, DownloadOutcome::Ready) << r.reason;
+  EXPECT_EQ(ReadFileBytes(path), Fixture("payload.bin"));
+  EXPECT_FALSE(platform::FileExists(path + ".part"));
+}
+
+TEST_F(UpdateDownloadTest, APieceLeftFromBeforeIsContinuedOrStartedAgain) {
+  // The service answers every request whole: the piece is not continued but fetched anew.
+  service->SetFixedAnswer("/files/setup.exe", "application/octet-stream", Fixture("payload.bin"));
+  const std::string path = dir.File("Quillmar-Setup-9.0.0.exe");
+  ASSERT_TRUE(platform::WriteWholeFile(path + ".part", Fixture("payload.bin").substr(0, 5000)));
+  const UpdateDownloadResult r = Fetch("newer.txt", path);
+  ASSERT_EQ(r.outcome, DownloadOutcome::Ready) << r.reason;
+  EXPECT_EQ(ReadFileBytes(path), Fixture("payload.bin"));
+}
+
+TEST_F(UpdateDownloadTest, AFileThatIsNotTheNamedOneIsDeleted) {
+  for (const char* feed : {"badhash.txt", "badsize.txt"}) {
+    std::string other = Fixture("payload.bin");
+    if (std::string(feed) == "badsize.txt") other += "x";  // the feed's size, other bytes
+    service->SetFixedAnswer("/files/setup.exe", "application/octet-stream", other);
+    const std::string path = dir.File("Quillmar-Setup-9.0.0.exe");
+    const UpdateDownloadResult r = Fetch(feed, path);
+    EXPECT_EQ(r.outcome, DownloadOutcome::Mismatch) << feed << ": " << r.reason;
+    EXPECT_FALSE(platform::FileExists(path)) << feed;
+    EXPECT_FALSE(platform::FileExists(path + ".part")) << feed;
+  }
+}
+
+}  // namespace
+}  // namespace qlm::update
