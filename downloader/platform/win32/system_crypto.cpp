@@ -5,6 +5,8 @@
 
 #include <bcrypt.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
