@@ -1,4 +1,5 @@
 // VelmoDownloader: start-up in the order the single-instance hand-off needs.
+#include "base/files.h"
 #include "framework/form.h"
 #include "platform/entry.h"
 #include "platform/message_window.h"
@@ -8,6 +9,7 @@
 #include "shell/run_once.h"
 #include "ui/address_intake.h"
 #include "ui/main_window.h"
+#include "update/portable_update.h"
 
 int QlmMain(const qlm::platform::StartInfo& start) {
   qlm::OpenInstanceBlock();
@@ -23,16 +25,28 @@ int QlmMain(const qlm::platform::StartInfo& start) {
       qlm::platform::PostMessageTo(first, qlm::WM_PASTE_WATCH_URL, 0, 0);
     return 0;
   }
+  // A portable copy's update staged by the last run goes in place now, while no copy runs;
+  // then the new program starts in this one's stead.
+  const std::string programFile = qlm::platform::ProgramFilePath();
+  const std::string programFolder = qlm::FolderOf(programFile);
+  if (qlm::update::ApplyStagedUpdate(programFolder) == qlm::update::SwapResult::Swapped) {
+    std::string arguments;
+    for (const std::string& a : start.arguments)
+      if (a.find('"') == std::string::npos)
+        arguments += (arguments.empty() ? "\"" : " \"") + a + "\"";
+    if (qlm::platform::StartProgram(0, programFile, arguments, false)) return 0;
+  }
   qlm::platform::NamedMutex mutex(qlm::kInstanceMutexName);
   qlm::ui::MainWindowStart how;
   how.settings = qlm::SettingsEnvironment::FromSystem();
-  how.programFile = qlm::platform::ProgramFilePath();
+  how.programFile = programFile;
   how.hadArguments = start.argumentCount > 0;
   how.arguments = start.arguments;
   auto main = std::make_unique<qlm::ui::TFrmQLMMain>(how);
   qlm::fw::SetMainForm(main.get());
   main->Show();
   if (main->Window()) qlm::RegisterMainWindow(main->Window()->Id());
+  qlm::update::RemoveReplacedFiles(programFolder);  // this start worked: the old files go
   const int code = qlm::platform::RunMessageLoop();
   qlm::fw::SetMainForm(nullptr);
   main.reset();

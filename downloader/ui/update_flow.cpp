@@ -7,6 +7,7 @@
 #include "shell/language.h"
 #include "shell/message_template.h"
 #include "ui/update_dialog.h"
+#include "update/portable_update.h"
 #include "update/update_rule.h"
 
 namespace qlm::ui {
@@ -97,14 +98,7 @@ void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu)
 void TUpdateFlow::OfferInstall(const update::UpdateFeed& feed) {
   if (Busy()) return;
   TFrmUpdate dialog(hooks_.owner, feed);
-  dialog.OnInstall = [this, &feed](TFrmUpdate& d) {
-    if (platform::InstalledAs(platform::ProgramFilePath()) == platform::Installation::None) {
-      d.SetStatus(Text("UpdateNotInstalled",
-                       "This copy was not installed: get the new version from the home page."));
-      return;
-    }
-    if (!Busy()) StartDownload(feed);
-  };
+  dialog.OnInstall = [this, &feed](TFrmUpdate&) { Install(feed); };
   dialog_ = &dialog;
   dialog.ShowModal();
   dialog_ = nullptr;
@@ -118,19 +112,41 @@ std::string TUpdateFlow::UpdateFolder() const {
   return config_.DataPath + "Update" + platform::PathSeparator();
 }
 
-void TUpdateFlow::StartDownload(const update::UpdateFeed& feed) {
+void TUpdateFlow::Install(const update::UpdateFeed& feed) {
+  if (Busy()) return;
+  if (platform::InstalledAs(platform::ProgramFilePath()) != platform::Installation::None) {
+    StartDownload(feed, update::UpdateKind::Installer);
+    return;
+  }
+  // Not installed: a portable copy (its settings beside it) replaces its own files.
+  if (config_.DataPath.empty() || config_.DataPath != config_.AppPath) {
+    dialog_->SetStatus(
+        Text("UpdateNotInstalled",
+             "This copy was not installed: get the new version from the home page."));
+  } else if (!update::FolderWritable(config_.AppPath)) {
+    dialog_->SetStatus(
+        Text("UpdateFolderReadOnly",
+             "The program's folder cannot be written: the update cannot be stored."));
+  } else {
+    StartDownload(feed, update::UpdateKind::Portable);
+  }
+}
+
+void TUpdateFlow::StartDownload(const update::UpdateFeed& feed, update::UpdateKind kind) {
   dialog_->SetBusy(true);
   dialog_->SetStatus(
       FillTemplate(Text("UpdateDownloading", "Downloading the update... %1 %"), {"0"}));
   platform::CreateDirectories(UpdateFolder());
   update::UpdateDownloadSetup setup;
-  setup.file = feed.installer;
-  setup.path = UpdateFolder() + update::UpdateFileName(update::UpdateKind::Installer, feed.version);
+  const update::UpdateFile& file =
+      kind == update::UpdateKind::Installer ? feed.installer : feed.portable;
+  setup.file = file;
+  setup.path = UpdateFolder() + update::UpdateFileName(kind, feed.version);
   ApplyProxy(setup.proxy, config_.ProxyInfo);
   setup.stop = &stop_;
   setup.received = &received_;
   received_ = 0;
-  progress_.OnTimer = [this, size = feed.installer.size](fw::TimerComponent&) {
+  progress_.OnTimer = [this, size = file.size](fw::TimerComponent&) {
     if (!dialog_) return;
     const std::int64_t percent = size > 0 ? received_.load() * 100 / size : 0;
     dialog_->SetStatus(FillTemplate(Text("UpdateDownloading", "Downloading the update... %1 %"),
@@ -138,17 +154,17 @@ void TUpdateFlow::StartDownload(const update::UpdateFeed& feed) {
   };
   progress_.SetInterval(250);
   progress_.SetEnabled(true);
-  worker_ = std::thread([this, setup, feed, watch = alive_.Watched()] {
+  worker_ = std::thread([this, setup, feed, kind, watch = alive_.Watched()] {
     update::UpdateDownloadResult result = update::DownloadUpdateFile(setup);
-    platform::PostTask([this, feed, result, path = setup.path, watch] {
+    platform::PostTask([this, feed, kind, result, path = setup.path, watch] {
       if (!watch.Alive() || !dialog_) return;  // the dialog closed meanwhile
       Join();
-      DownloadDone(feed, result, path);
+      DownloadDone(feed, kind, result, path);
     });
   });
 }
 
-void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed,
+void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed, update::UpdateKind kind,
                                const update::UpdateDownloadResult& result,
                                const std::string& path) {
   TFrmUpdate& dialog = *dialog_;
@@ -165,6 +181,14 @@ void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed,
         Text("UpdateNotDownloaded", "The update could not be downloaded: %1"), {result.reason}));
     return;
   }
+  if (kind == update::UpdateKind::Portable)
+    StagePortable(feed, path);
+  else
+    RunInstaller(feed, path);
+}
+
+void TUpdateFlow::RunInstaller(const update::UpdateFeed& feed, const std::string& path) {
+  TFrmUpdate& dialog = *dialog_;
   // Proven once more right before it runs: only the file the signed feed names is started.
   const std::string program = platform::ProgramFilePath();
   const auto mode = platform::InstalledAs(program);
@@ -182,6 +206,25 @@ void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed,
     platform::PostTask([close = hooks_.closeProgram, watch = alive_.Watched()] {
       if (watch.Alive()) close();
     });
+}
+
+void TUpdateFlow::StagePortable(const update::UpdateFeed& feed, const std::string& path) {
+  TFrmUpdate& dialog = *dialog_;
+  const bool staged = update::MatchesFeed(path, feed.portable) &&
+                      update::StagePortableUpdate(path, config_.AppPath);
+  platform::RemoveFile(path);
+  if (!staged) {
+    dialog.SetStatus(Text("UpdateNotUnpacked", "The update could not be unpacked."));
+    return;
+  }
+  dialog.SetModalResult(fw::mrOk);
+  dialog.Close();
+  hooks_.showBox(FillTemplate(Text("UpdateStaged",
+                                   "Quillmar %1 is ready: it starts the next time you start "
+                                   "Quillmar."),
+                              {feed.version.ToString()}),
+                 Text("Information", "Information"), skin::BoxButtons::Ok,
+                 skin::BoxKind::Information);
 }
 
 }  // namespace qlm::ui

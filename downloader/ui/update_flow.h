@@ -3,7 +3,8 @@
 // says nothing unless a newer version is offered (then `offerNotice`). Install fetches the
 // installer into the profile's update folder with progress, proves it against the signed
 // feed, starts it silently in the way the program was installed, and asks the window to close
-// the normal way (the installer waits for it, then starts the new version).
+// the normal way (the installer waits for it, then starts the new version). A portable copy
+// fetches and proves the release zip instead and stages its files for the next start.
 // The checks and the download run on a worker; their answers come back on the UI thread.
 #pragma once
 
@@ -59,9 +60,12 @@ class TUpdateFlow {
  private:
   void StartCheck(bool fromMenu);
   void Answer(const update::UpdateCheckResult& result, bool fromMenu);
-  void StartDownload(const update::UpdateFeed& feed);
-  void DownloadDone(const update::UpdateFeed& feed, const update::UpdateDownloadResult& result,
-                    const std::string& path);
+  void Install(const update::UpdateFeed& feed);
+  void StartDownload(const update::UpdateFeed& feed, update::UpdateKind kind);
+  void DownloadDone(const update::UpdateFeed& feed, update::UpdateKind kind,
+                    const update::UpdateDownloadResult& result, const std::string& path);
+  void RunInstaller(const update::UpdateFeed& feed, const std::string& path);
+  void StagePortable(const update::UpdateFeed& feed, const std::string& path);
   void Join();
   std::string UpdateFolder() const;
 

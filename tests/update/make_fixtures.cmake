@@ -32,3 +32,20 @@ if(NOT EXISTS ${OUT}/other.pem)
 endif()
 execute_process(COMMAND ${OPENSSL} dgst -sha256 -sign ${OUT}/other.pem
                         -out ${OUT}/newer.txt.other-sig ${OUT}/newer.txt)
+
+# A portable release as the packaging writes it (deflated), with the user's config.ini beside
+# the program; and the same with one byte of a file's data changed.
+set(_release ${OUT}/release)
+file(REMOVE_RECURSE ${_release})
+file(MAKE_DIRECTORY ${_release}/Quillmar/Languages)
+string(REPEAT "new program " 5000 _program)
+file(WRITE ${_release}/Quillmar/VelmoDownloader.exe "${_program}")
+file(WRITE ${_release}/Quillmar/Glimtip.exe "new glimtip")
+file(WRITE ${_release}/Quillmar/Languages/English.ini "[Lang]\nnew English\n")
+file(WRITE ${_release}/Quillmar/config.ini "")
+file(WRITE ${_release}/Quillmar/notes.txt "not ours")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/portable.zip --format=zip Quillmar
+                WORKING_DIRECTORY ${_release} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "could not pack the portable fixture")
+endif()

@@ -1,0 +1,134 @@
+#include "update/portable_update.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "platform/file_system.h"
+#include "platform/shell_services.h"
+#include "update/zip_reader.h"
+
+namespace qlm::update {
+namespace {
+
+constexpr std::string_view kRoot = "Quillmar/";
+constexpr std::uint64_t kMaxEntryBytes = 256u << 20;
+
+std::string StagedFolder(const std::string& app) {
+  return app + "Update" + PathSeparator() + "staged" + PathSeparator();
+}
+void DropStaged(const std::string& app) {
+  platform::DeleteTreeSilently(app + "Update" + PathSeparator() + "staged");
+}
+std::string ReadyMarker(const std::string& app) {
+  return StagedFolder(app) + "ready";
+}
+// The relative '/' path as a path of this system.
+std::string Native(std::string_view relative) {
+  std::string out(relative);
+  std::replace(out.begin(), out.end(), '/', PathSeparator());
+  return out;
+}
+bool PlainName(std::string_view name, std::string_view suffix) {
+  if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
+  name.remove_suffix(suffix.size());
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
+}  // namespace
+
+std::string PortableFileOf(std::string_view zipName) {
+  if (!zipName.starts_with(kRoot)) return {};
+  const std::string_view rest = zipName.substr(kRoot.size());
+  if (rest == "VelmoDownloader.exe" || rest == "Glimtip.exe") return std::string(rest);
+  if (rest.starts_with("Languages/") && PlainName(rest.substr(10), ".ini"))
+    return std::string(rest);
+  return {};
+}
+
+bool FolderWritable(const std::string& folder) {
+  const std::string probe = folder + "~qlm-write-test.tmp";
+  if (!platform::CreateNewFile(probe)) return false;
+  platform::RemoveFile(probe);
+  return true;
+}
+
+bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolder) {
+  const auto zip = ReadFileBytes(zipPath, std::int64_t{512} << 20);
+  const auto entries = zip ? ListZipEntries(*zip) : std::nullopt;
+  if (!entries) return false;
+  const std::string staged = StagedFolder(appFolder);
+  DropStaged(appFolder);
+  bool hasProgram = false;
+  for (const ZipEntry& e : *entries) {
+    const std::string relative = PortableFileOf(e.name);
+    if (relative.empty()) continue;
+    const auto bytes = ReadZipEntry(*zip, e, kMaxEntryBytes);
+    const std::string target = staged + Native(relative);
+    if (!bytes || !CreateFolders(FolderOf(target)) || !WriteFileAtomic(target, *bytes)) {
+      DropStaged(appFolder);
+      return false;
+    }
+    hasProgram = hasProgram || relative == "VelmoDownloader.exe";
+  }
+  // Last: only a complete set is ever applied.
+  if (!hasProgram || !WriteFileAtomic(ReadyMarker(appFolder), "ready")) {
+    DropStaged(appFolder);
+    return false;
+  }
+  return true;
+}
+
+SwapResult ApplyStagedUpdate(const std::string& appFolder) {
+  const std::string staged = StagedFolder(appFolder);
+  if (!platform::FileExists(ReadyMarker(appFolder))) {
+    if (platform::DirectoryExists(staged)) DropStaged(appFolder);  // half done
+    return SwapResult::NothingStaged;
+  }
+  std::vector<std::string> files;
+  for (const char* name : {"VelmoDownloader.exe", "Glimtip.exe"})
+    if (platform::FileExists(staged + name)) files.emplace_back(name);
+  const std::string languages = std::string("Languages") + PathSeparator();
+  for (const std::string& name : platform::FileNamesEndingWith(staged + languages, ".ini"))
+    files.push_back(languages + name);
+
+  std::vector<std::string> moved;  // in place, the old one beside it (if there was one)
+  bool ok = true;
+  for (const std::string& file : files) {
+    const std::string target = appFolder + file, aside = target + ".old";
+    platform::RemoveFile(aside);
+    const bool had = platform::FileExists(target);
+    if (had && !platform::MoveFileReplacing(target, aside)) {
+      ok = false;
+      break;
+    }
+    CreateFolders(FolderOf(target));
+    if (!platform::MoveFileReplacing(staged + file, target)) {
+      if (had) platform::MoveFileReplacing(aside, target);
+      ok = false;
+      break;
+    }
+    moved.push_back(file);
+  }
+  if (!ok) {
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+      const std::string target = appFolder + *it;
+      if (platform::FileExists(target + ".old"))
+        platform::MoveFileReplacing(target + ".old", target);
+    }
+  }
+  DropStaged(appFolder);
+  return ok ? SwapResult::Swapped : SwapResult::Failed;
+}
+
+void RemoveReplacedFiles(const std::string& appFolder) {
+  for (const char* name : {"VelmoDownloader.exe.old", "Glimtip.exe.old"})
+    if (platform::FileExists(appFolder + name)) platform::RemoveFile(appFolder + name);
+  const std::string languages = appFolder + "Languages" + PathSeparator();
+  for (const std::string& name : platform::FileNamesEndingWith(languages, ".ini.old"))
+    platform::RemoveFile(languages + name);
+}
+
+}  // namespace qlm::update

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# "Check for new version" with the real installed program under Wine, in a fresh prefix,
+# against the local service serving a signed feed and a newer release: the same program one
+# version higher (VelmoDownloaderNext.exe) packed by the real installer script, the feed
+# signed with this build's throwaway key. The menu's answers for a feed with one changed
+# byte, a feed naming a file whose hash differs and an older version; the check at start off
+# asks nothing; then the notice at start, Install: the installer runs silently, the new
+# version starts with the saved list and the finished-files list intact.
+# Only the Windows build shows: CNG's signature check, the installer started by the program
+# it replaces and the new version's version resource.
+# Prints "update: N passed, N failed".
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+version="$(sed -nE 's/^project\(Quillmar VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
+next="${version%.*}.$((${version##*.} + 1))"
+setup="$REPO/build/dist/Quillmar-Setup-$version.exe"
+[[ -f "$setup" ]] || scripts/package.sh >/dev/null || { echo "update: 0 passed, 1 failed"; exit 1; }
+
+# The newer release, and the site that serves it.
+files="$work/files"
+stage="$work/stage"
+mkdir -p "$files" "$stage/Languages"
+cp build/windows/downloader/VelmoDownloaderNext.exe "$stage/VelmoDownloader.exe"
+cp build/windows/glimtip/Glimtip.exe "$stage/"
+cp build/windows/downloader/Languages/*.ini "$stage/Languages/"
+makensis -V2 -DVERSION="$next" -DSTAGE="$stage" -DOUTFILE="$files/setup-next.exe" \
+  packaging/quillmar.nsi || { echo "update: 0 passed, 1 failed"; exit 1; }
+head -c 4096 /dev/urandom > "$files/other.exe"
+key=build/windows/update-key/private.pem
+# write_feed VERSION FILE: feed.txt naming FILE (its own size; the hash of $3, else its own)
+# as installer and portable file, and feed.txt.sig.
+write_feed() {
+  local size hash
+  size=$(stat -c %s "$files/$2")
+  hash=$(sha256sum "$files/${3:-$2}" | cut -d' ' -f1)
+  printf 'Version=%s\nInstallerURL=http://127.0.0.1:%s/files/%s\nInstallerSize=%s\nInstallerSHA256=%s\nPortableURL=http://127.0.0.1:%s/files/%s\nPortableSize=%s\nPortableSHA256=%s\nNote=Faster downloads.\n' \
+    "$1" "$port" "$2" "$size" "$hash" "$port" "$2" "$size" "$hash" > "$files/feed.txt"
+  openssl dgst -sha256 -sign "$key" -out "$files/feed.txt.sig" "$files/feed.txt"
+}
+printf '[update01]\nTitle=Update One\nStreams=18:video/mp4:4000\n' > "$work/catalogue.ini"
+start_service --catalogue "$work/catalogue.ini" --files "$files" --log ||
+  { echo "update: 0 passed, 1 failed"; exit 1; }
+
+export WINEPREFIX="$work/fresh-prefix"  # a fresh prefix: the installer's own registry entries
+wineboot -i >/dev/null 2>&1; wineserver -w
+C="$WINEPREFIX/drive_c"
+app="$C/Program Files/Quillmar"
+data="$C/users/${USER:-$(id -un)}/AppData/Roaming/Quillmar"
+wine "$setup" /S; wineserver -w
+check "release $version is installed" test -f "$app/VelmoDownloader.exe"
+
+# The user's data: a waiting download, a finished file, the feed at the local service.
+mkdir -p "$data" "$work/videos"
+echo "a finished video" > "$work/videos/done.mp4"
+videos="Z:${work//\//\\}\\videos"
+settings() { # $1: CheckUpdate
+  printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n[Settings]\r\nSavePath=%s\r\nCheckUpdate=%s\r\n' \
+    "$port" "$port" "$port" "$videos" "$1" > "$data/config.ini"
+}
+printf '[0]\r\nUrl=http://127.0.0.1:%s/watch?v=update01\r\nWorking=0\r\n' "$port" |
+  iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$data/DownloadList.ini"
+printf '%s\\done.mp4\r\n' "$videos" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } \
+  > "$data/FileListConfig.ini"
+saved_list_intact() {
+  iconv -f UTF-16 -t UTF-8 < "$data/DownloadList.ini" | grep -q "v=update01" &&
+    iconv -f UTF-16 -t UTF-8 < "$data/FileListConfig.ini" | grep -q 'done.mp4'
+}
+
+start_program() {
+  wine "$app/VelmoDownloader.exe" > /dev/null 2>&1 &
+  program=$!
+  wait_for 60 has_window || return 1
+  place_window
+  wait_for 30 painted update_window
+}
+# Clicks at $2 $3 inside the window titled $1 (its keyboard focus is not ours to count on).
+click_in() {
+  local id g
+  id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)"
+  [[ -n "$id" ]] && g="$(xdotool getwindowgeometry --shell "$id")" || return 1
+  eval "$g"
+  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click 1
+  place_window
+}
+titled() { xdotool search --name "^$1\$" > /dev/null 2>&1; }
+# The message box (485 x 176): its OK button; the update dialog (485 x 212): Install, Later.
+box_ok() { click_in "$1" 242 137; }
+dialog="Check for new version"
+# The system menu's "Check for new version"; $1 the box title expected, $2 a capture name.
+menu_check() {
+  click $((WIDTH - 106)) 20
+  sleep 1
+  click $((WIDTH - 31)) 107
+  wait_for 30 titled "$1" || return 1
+  sleep 0.5
+  shot "$2"
+  box_ok "$1"
+  wait_for 10 bash -c "! xdotool search --name '^$1\$' > /dev/null"
+}
+installer_asked() { grep -q "GET /files/setup-next.exe" "$work/service.log"; }
+feed_asked() { grep -c "GET /files/feed.txt " "$work/service.log"; }
+
+# The setting off: nothing is asked at start.
+settings 0
+write_feed "$next" setup-next.exe
+check "the installed program starts" start_program
+sleep 8
+check "with the check at start off, no feed is asked for" test "$(feed_asked)" -eq 0
+
+# One changed byte in the signed feed: not verified, and the installer is never asked for.
+sed -i 's/Faster/Fastar/' "$files/feed.txt"
+check "a feed with one changed byte: \"could not be verified\"" menu_check Error update_not_verified
+check "... and the installer was never asked for" bash -c "! grep -q 'GET /files/setup-next.exe' '$work/service.log'"
+# An older (signed) version: the newest version is running.
+write_feed 0.9.0 setup-next.exe
+check "an older signed version: \"newest version\"" menu_check Information update_newest
+# A feed naming a file whose hash differs: Install fetches it, nothing runs, the file is gone.
+write_feed "$next" setup-next.exe other.exe
+click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
+check "a newer version: the update dialog" wait_for 30 titled "$dialog"
+sleep 0.5
+shot update_dialog
+click_in "$dialog" 137 178  # Install
+check "... Install fetches the file" wait_for 30 installer_asked
+sleep 2
+shot update_mismatch
+check "... whose hash differs: it is gone, nothing ran" bash -c \
+  "! ls '$data/Update/'*.exe 2>/dev/null && ! pgrep -f 'setup-next|Quillmar-Setup-$next' > /dev/null"
+check "... and the program runs on" kill -0 "$program"
+click_in "$dialog" 235 178  # Later
+check "... Later closes the dialog" wait_for 10 bash -c "! xdotool search --name '^$dialog\$' > /dev/null"
+click $((WIDTH - 22)) 20
+check "the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+wineserver -k
+
+# The real update: offered at start in the notice, Details..., Install.
+write_feed "$next" setup-next.exe
+settings 1
+check "the program starts again" start_program
+notice_shown() { shot update_notice; [[ "$(pixels_where update_notice 'g > 0x70 and r < 0x60 and b < 0x70' $((X + 25)) $((Y + 354)) $((X + 30)) $((Y + 442)))" -gt 100 ]]; }
+check "a newer version found at start is offered in the notice" wait_for 40 notice_shown
+click $((25 + 340 - 14 - 84 - 8 - 62)) $((354 + 54 + 12))  # Details...
+check "Details... opens the update dialog" wait_for 20 titled "$dialog"
+sleep 0.5
+click_in "$dialog" 137 178  # Install
+new_version_running() {
+  [[ "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar' /v DisplayVersion 2>/dev/null | tr -d '\r' | sed -nE 's/.*REG_SZ +//p')" == "$next" ]] &&
+    cmp -s "$app/VelmoDownloader.exe" "$stage/VelmoDownloader.exe" && pgrep -f 'Quillmar.VelmoDownloader.exe' > /dev/null && has_window
+}
+check "the old version ends, the installer runs silently and the new version starts" wait_for 120 new_version_running
+place_window
+wait_for 30 painted update_new
+shot update_new_version
+check "the saved list and the finished files are intact" saved_list_intact
+check "the new version shows the saved download (the Downloading badge)" wait_for 15 badge_shown update_badge 2
+click $((WIDTH - 22)) 20
+no_window() { ! has_window; }
+wait_for 20 no_window || true
+
+echo "update: $passed passed, $failed failed"
+[[ $failed == 0 ]]
