@@ -211,7 +211,6 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
   LayoutButtons();
   if (!window_) {
     window_ = std::make_unique<fw::Form>();
-    window_->Caption = caption;
     window_->OnCompose = [this](const Rect&) { UpdateScreen(); };
     window_->OnMouseMove = [this](Control&, fw::KeyModifiers, Point p) { MouseMoved(p); };
     window_->OnMouseDown = [this](Control&, fw::MouseButton b, fw::KeyModifiers, Point) {
@@ -227,6 +226,9 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
       if (OnBoxShown) OnBoxShown(*this, kind_);
     };
   }
+  // One window serves every box: its title is this box's caption.
+  window_->Caption = caption;
+  if (window_->Window()) window_->Window()->SetTitle(caption);
   fw::Form* around = owner ? owner : ownerForm;
   window_->Owner = around;
   const int W = box_.Width(), H = box_.Height();

@@ -11,7 +11,8 @@ namespace qlm::ui {
 TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
     : version_(feed.version.ToString()) {
   Name = "FrmUpdate";
-  ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 212, "", false);
+  Caption = Title();
+  ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 212, Title(), false);
 
   ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
   ZelkImage1->SetBounds(At(32, 48, 35, 35));
@@ -56,9 +57,13 @@ void TFrmUpdate::SetBusy(bool busy) {
   btnskip->SetEnabled(!busy);
 }
 
+std::string TFrmUpdate::Title() {
+  return ReadLanguageText("Translation", "UpdateCaption", "Check for new version");
+}
+
 void TFrmUpdate::TranslateForm() {
   const FormTranslation t(Name, Font);
-  ZelkForm1->SetCaption(t.Text("UpdateCaption", "Check for new version"));
+  ZelkForm1->SetCaption(Title());
   lblhead->SetCaption(
       FillTemplate(t.Text("UpdateAvailable", "Quillmar %1 is available."), {version_}));
   for (skin::TZelkLabel* l : {lblhead, lblnote, lblstatus}) t.Label(*l);

@@ -29,6 +29,8 @@ class TFrmUpdate : public fw::Form {
   // While the file arrives, Install and Skip are unavailable.
   void SetBusy(bool busy);
   void TranslateForm();
+  // The dialog's title (also its window's, as other programs see it).
+  static std::string Title();
 
   skin::TZelkForm* ZelkForm1 = nullptr;
   skin::TZelkImage* ZelkImage1 = nullptr;

@@ -76,13 +76,15 @@ start_program() {
 # Clicks at $2 $3 inside the window titled $1 (its keyboard focus is not ours to count on).
 click_in() {
   local id g
-  id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)"
+  id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)"
   [[ -n "$id" ]] && g="$(xdotool getwindowgeometry --shell "$id")" || return 1
   eval "$g"
   xdotool mousemove --sync $((X + $2)) $((Y + $3)) click 1
   place_window
 }
-titled() { xdotool search --name "^$1\$" > /dev/null 2>&1; }
+# A window titled $1 on the screen (a closed message box's window stays, hidden, for the next).
+titled() { xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1; }
+untitled() { ! titled "$1"; }
 # The message box (485 x 176): its OK button; the update dialog (485 x 212): Install, Later.
 box_ok() { click_in "$1" 242 137; }
 dialog="Check for new version"
@@ -95,7 +97,7 @@ menu_check() {
   sleep 0.5
   shot "$2"
   box_ok "$1"
-  wait_for 10 bash -c "! xdotool search --name '^$1\$' > /dev/null"
+  wait_for 10 untitled "$1"
 }
 installer_asked() { grep -q "GET /files/setup-next.exe" "$work/service.log"; }
 feed_asked() { grep -c "GET /files/feed.txt " "$work/service.log"; }
@@ -128,7 +130,7 @@ check "... whose hash differs: it is gone, nothing ran" bash -c \
   "! ls '$data/Update/'*.exe 2>/dev/null && ! pgrep -f 'setup-next|Quillmar-Setup-$next' > /dev/null"
 check "... and the program runs on" kill -0 "$program"
 click_in "$dialog" 235 178  # Later
-check "... Later closes the dialog" wait_for 10 bash -c "! xdotool search --name '^$dialog\$' > /dev/null"
+check "... Later closes the dialog" wait_for 10 untitled "$dialog"
 click $((WIDTH - 22)) 20
 check "the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 wineserver -k
