@@ -67,6 +67,21 @@ TEST_F(BoxTest, SizeAndButtonPlaces) {
 #ifndef _WIN32
 namespace hl = platform::headless;
 
+#ifndef _WIN32
+// One window serves every box; other programs (and the tests that drive ours) find a box by
+// its title.
+TEST_F(BoxTest, TheWindowIsTitledWithEachBoxsCaption) {
+  std::vector<std::string> titles;
+  box.OnBoxShown = [&](TZelkMessageBox& b, BoxKind) {
+    titles.push_back(hl::TitleOf(*b.Window()->Window()));
+    platform::PostTask([&b] { b.Answer(fw::mrOk); });
+  };
+  for (const char* caption : {"Error", "Information", "Error"})
+    box.ShowBox(caption, "text", nullptr, true, nullptr, BoxButtons::Ok, BoxKind::Error);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Error", "Information", "Error"}));
+}
+#endif
+
 TEST_F(BoxTest, ResultsOfClicksAndKeys) {
   auto centre = [](const Rect& r) { return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
   auto click = [&](Rect r) {

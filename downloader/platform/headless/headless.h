@@ -76,6 +76,7 @@ void SetForeignClipboardText(std::optional<std::string> text);
 bool InjectDrop(TopWindow& w, const DroppedData& data, Point at);
 bool WatchesClipboard(const TopWindow& w);
 int TaskbarFlashes(const TopWindow& w);
+std::string TitleOf(const TopWindow& w);  // as other programs read it
 
 // The next BeginMoveDrag moves its window by `offset` (the user's drag); without one a drag
 // moves nothing.

@@ -234,6 +234,10 @@ int TaskbarFlashes(const TopWindow& w) {
   return TopWindowAccess::Of(w).flashes;
 }
 
+std::string TitleOf(const TopWindow& w) {
+  return TopWindowAccess::Of(w).params.title;
+}
+
 const PresentedPicture& Picture(const TopWindow& window) {
   return TopWindowAccess::Of(window).picture;
 }
