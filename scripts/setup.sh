@@ -23,7 +23,7 @@ PACKAGES=(
   wine wine64 xvfb xauth x11-apps netpbm xdotool
   zlib1g-dev libcurl4-openssl-dev libpcre2-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev fonts-dejavu-core libgtest-dev googletest libbenchmark-dev curl wget aria2
-  librsvg2-bin nsis xclip
+  librsvg2-bin nsis xclip openssl libssl-dev
 )
 
 # ---------------------------------------------------------------- 1. packages

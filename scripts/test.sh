@@ -121,7 +121,7 @@ report_script() { # $1 title, $2 summary word
 
 step "end-to-end scripts, two lanes side by side"
 if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tools/videoservice/videoservice ]; then
-  run_lane flows_test.sh:flows intake_test.sh:intake program_test.sh:e2e &
+  run_lane flows_test.sh:flows intake_test.sh:intake program_test.sh:e2e update_test.sh:update &
   lane1=$!
   display_base=$((display_base + 4))
   run_lane scale_test.sh:scale install_test.sh:install resume_test.sh:resume &
@@ -133,6 +133,7 @@ if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tool
   report_script "addresses copied, dropped and handed over, end to end" intake
   report_script "a search, a card's download, stop and continue from a row, end to end" flows
   report_script "the program at 125, 150 and 200 %, end to end" scale
+  report_script "a signed update from the menu and at start, installed, end to end" update
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
   # The installer and the portable zip need no program build of their own.

@@ -73,6 +73,9 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   OnCloseQuery = [this](fw::Form&, bool& canClose) {
     if (!closeConfirmed_) canClose = CloseQuery();
   };
+  // Closed other ways than by its close button (the taskbar, Alt+F4, an update): the program
+  // ends, as with the button, instead of running on without a window.
+  OnClose = [](fw::Form&, fw::CloseAction&) { platform::QuitMessageLoop(0); };
   OnClipboardChanged = [this](fw::Form&) { ClipboardChanged(); };
   OnDataHandedOver = [this](fw::Form&, std::uint32_t kind, std::string_view data, bool& taken) {
     taken = TakeHandedAddresses(kind, data);

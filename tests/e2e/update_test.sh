@@ -127,7 +127,7 @@ check "... Install fetches the file" wait_for 30 installer_asked
 sleep 2
 shot update_mismatch
 check "... whose hash differs: it is gone, nothing ran" bash -c \
-  "! ls '$data/Update/'*.exe 2>/dev/null && ! pgrep -f 'setup-next|Quillmar-Setup-$next' > /dev/null"
+  "! ls '$data/Update/'*.exe 2>/dev/null && ! pgrep -f '[s]etup-next|[Q]uillmar-Setup-$next' > /dev/null"
 check "... and the program runs on" kill -0 "$program"
 click_in "$dialog" 235 178  # Later
 check "... Later closes the dialog" wait_for 10 untitled "$dialog"
@@ -145,11 +145,18 @@ click $((25 + 340 - 14 - 84 - 8 - 62)) $((354 + 54 + 12))  # Details...
 check "Details... opens the update dialog" wait_for 20 titled "$dialog"
 sleep 0.5
 click_in "$dialog" 137 178  # Install
+sleep 3
+shot update_installing
 new_version_running() {
   [[ "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar' /v DisplayVersion 2>/dev/null | tr -d '\r' | sed -nE 's/.*REG_SZ +//p')" == "$next" ]] &&
     cmp -s "$app/VelmoDownloader.exe" "$stage/VelmoDownloader.exe" && pgrep -f 'Quillmar.VelmoDownloader.exe' > /dev/null && has_window
 }
 check "the old version ends, the installer runs silently and the new version starts" wait_for 120 new_version_running
+if ! new_version_running; then  # what is missing
+  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar' /v DisplayVersion 2>&1 | tr -d '\r'
+  cmp "$app/VelmoDownloader.exe" "$stage/VelmoDownloader.exe"; ls -la "$data/Update" "$app"
+  pgrep -af 'VelmoDownloader|Setup'; xdotool search --name "Quillmar Beta"; grep "GET /files" "$work/service.log"
+fi
 place_window
 wait_for 30 painted update_new
 shot update_new_version

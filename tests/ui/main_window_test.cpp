@@ -160,6 +160,23 @@ TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {
   EXPECT_EQ(main->msgbx1.Text(), "1 download is running. Exit Quillmar now?");
 }
 
+// A close the system asks for (the taskbar's Close window, Alt+F4) ends the program as the
+// close button does, once the question is answered Yes; No keeps it running and shown.
+TEST_F(MainWindowTest, ACloseAskedByTheSystemEndsTheProgram) {
+  Start();
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);
+  ASSERT_EQ(main->Manager->ActiveCount(), 1);
+  int turns = 0;
+  answers = {fw::mrNo};
+  hl::InjectCloseRequest(*w);
+  EXPECT_TRUE(platform::RunModalLoop([&] { return ++turns > 50; })) << "No: it runs on";
+  EXPECT_TRUE(w->Visible());
+  answers = {fw::mrYes};
+  turns = 0;
+  hl::InjectCloseRequest(*w);
+  EXPECT_FALSE(platform::RunModalLoop([&] { return ++turns > 50; })) << "the loop ends";
+}
+
 TEST_F(MainWindowTest, TheSavedListLoadsASecondAfterTheFirstShow) {
   ASSERT_TRUE(CreateFolders(DataFolder()));
   IniFile list;

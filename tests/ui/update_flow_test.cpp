@@ -109,8 +109,10 @@ TEST_F(UpdateFlowTest, InstallFetchesProvesAndStartsTheInstallerThenTheWindowClo
   EXPECT_EQ(run.parameters.rfind("/S /UPDATE /D=", 0), 0u) << run.parameters;
   EXPECT_TRUE(run.elevated) << "installed for every user: the elevation prompt";
   EXPECT_EQ(ReadFileBytes(InstallerPath(), 1 << 20), Fixture("payload.bin"));
-  // The window closes the normal way: its settings are written.
-  ASSERT_TRUE(WaitFor([&] { return !main->Window() || !main->Window()->Visible(); }));
+  // The window closes the normal way and the program ends (its loop is asked to quit).
+  int turns = 0;
+  EXPECT_FALSE(platform::RunModalLoop([&] { return ++turns > 200; }));
+  EXPECT_FALSE(main->Window()->Visible());
 }
 
 TEST_F(UpdateFlowTest, AFileThatIsNotTheNamedOneIsNeverRunAndIsGone) {

@@ -63,6 +63,11 @@ bool StartProgram(WindowId owner, std::string_view program, std::string_view par
   info.lpFile = file.c_str();
   info.lpParameters = parameters.empty() ? nullptr : p.c_str();
   info.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExW(&info)) return true;
+  // A system without the elevation verb (no user accounts to switch) starts it as it is; a
+  // prompt the user refused stays refused.
+  if (!elevated || GetLastError() != ERROR_NO_ASSOCIATION) return false;
+  info.lpVerb = L"open";
   return ShellExecuteExW(&info) != FALSE;
 }
 
