@@ -5,7 +5,8 @@
 # signed with this build's throwaway key. The menu's answers for a feed with one changed
 # byte, a feed naming a file whose hash differs and an older version; the check at start off
 # asks nothing; then the notice at start, Install: the installer runs silently, the new
-# version starts with the saved list and the finished-files list intact.
+# version starts with the saved list and the finished-files list intact. Then a portable copy:
+# Install stages the newer zip, the next start swaps it in and starts the new program.
 # Only the Windows build shows: CNG's signature check, the installer started by the program
 # it replaces and the new version's version resource.
 # Prints "update: N passed, N failed".
@@ -27,14 +28,16 @@ makensis -V2 -DVERSION="$next" -DSTAGE="$stage" -DOUTFILE="$files/setup-next.exe
   packaging/quillmar.nsi || { echo "update: 0 passed, 1 failed"; exit 1; }
 head -c 4096 /dev/urandom > "$files/other.exe"
 key=build/windows/update-key/private.pem
-# write_feed VERSION FILE: feed.txt naming FILE (its own size; the hash of $3, else its own)
-# as installer and portable file, and feed.txt.sig.
+# write_feed VERSION INSTALLER [HASH-OF] [PORTABLE]: feed.txt naming INSTALLER (its size; the
+# hash of HASH-OF when given) and PORTABLE (default: INSTALLER again), and feed.txt.sig.
 write_feed() {
-  local size hash
-  size=$(stat -c %s "$files/$2")
-  hash=$(sha256sum "$files/${3:-$2}" | cut -d' ' -f1)
+  local isize ihash portable="${4:-$2}" psize phash
+  isize=$(stat -c %s "$files/$2")
+  ihash=$(sha256sum "$files/${3:-$2}" | cut -d' ' -f1)
+  psize=$(stat -c %s "$files/$portable")
+  phash=$(sha256sum "$files/$portable" | cut -d' ' -f1)
   printf 'Version=%s\nInstallerURL=http://127.0.0.1:%s/files/%s\nInstallerSize=%s\nInstallerSHA256=%s\nPortableURL=http://127.0.0.1:%s/files/%s\nPortableSize=%s\nPortableSHA256=%s\nNote=Faster downloads.\n' \
-    "$1" "$port" "$2" "$size" "$hash" "$port" "$2" "$size" "$hash" > "$files/feed.txt"
+    "$1" "$port" "$2" "$isize" "$ihash" "$port" "$portable" "$psize" "$phash" > "$files/feed.txt"
   openssl dgst -sha256 -sign "$key" -out "$files/feed.txt.sig" "$files/feed.txt"
 }
 printf '[update01]\nTitle=Update One\nStreams=18:video/mp4:4000\n' > "$work/catalogue.ini"
@@ -117,7 +120,7 @@ check "... and the installer was never asked for" bash -c "! grep -q 'GET /files
 write_feed 0.9.0 setup-next.exe
 check "an older signed version: \"newest version\"" menu_check Information update_newest
 # A feed naming a file whose hash differs: Install fetches it, nothing runs, the file is gone.
-write_feed "$next" setup-next.exe other.exe
+write_feed "$next" setup-next.exe other.exe other.exe
 click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
 check "a newer version: the update dialog" wait_for 30 titled "$dialog"
 sleep 0.5
@@ -164,6 +167,57 @@ check "the saved list and the finished files are intact" saved_list_intact
 check "the new version shows the saved download (the Downloading badge)" wait_for 15 badge_shown update_badge 2
 click $((WIDTH - 22)) 20
 no_window() { ! has_window; }
+wait_for 20 no_window || true
+wineserver -k
+
+# The portable copy: the newer release's zip is fetched, proven and staged; the next start puts
+# it in place and starts it; the user's config.ini beside the program stays.
+portable="$REPO/build/dist/Quillmar-$version-portable.zip"
+python3 - "$stage" "$files/portable-next.zip" <<'PY'
+import os, sys, zipfile
+stage, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    for root, _, names in os.walk(stage):
+        for n in sorted(names):
+            path = os.path.join(root, n)
+            z.write(path, "Quillmar/" + os.path.relpath(path, stage).replace(os.sep, "/"))
+    z.writestr("Quillmar/config.ini", "")
+PY
+python3 -c "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])" "$portable" "$work/portable"
+p="$work/portable/Quillmar"
+printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n[Settings]\r\nCheckUpdate=0\r\n' \
+  "$port" "$port" "$port" > "$p/config.ini"
+write_feed "$next" setup-next.exe "" portable-next.zip
+start_portable() {
+  wine "$p/VelmoDownloader.exe" > /dev/null 2>&1 &
+  program=$!
+  wait_for 60 has_window || return 1
+  place_window
+  wait_for 30 painted update_portable
+}
+check "the portable copy starts" start_portable
+click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
+check "portable: the update dialog" wait_for 30 titled "$dialog"
+sleep 0.5
+click_in "$dialog" 137 178  # Install
+check "portable: Install fetches and stages it, and says so" wait_for 30 titled Information
+sleep 0.5
+shot update_portable_staged
+box_ok Information
+staged() { [[ -f "$p/Update/staged/ready" && -f "$p/Update/staged/VelmoDownloader.exe" ]]; }
+check "portable: the release is staged, nothing replaced yet" bash -c \
+  "[[ -f '$p/Update/staged/ready' ]] && ! cmp -s '$p/VelmoDownloader.exe' '$stage/VelmoDownloader.exe'"
+check "portable: the fetched zip is not kept" bash -c "! ls '$p/Update/'*.zip 2>/dev/null"
+click $((WIDTH - 22)) 20
+check "portable: the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+wineserver -w
+check "portable: the next start runs the new version" start_portable
+old_gone() { [[ ! -e "$p/VelmoDownloader.exe.old" && ! -e "$p/Update/staged" ]]; }
+check "portable: its files are in place, the old ones removed after the start" bash -c \
+  "cmp -s '$p/VelmoDownloader.exe' '$stage/VelmoDownloader.exe'" 
+check "portable: ... the old program removed once the new one started" wait_for 30 old_gone
+check "portable: the user's config.ini stays" grep -q "FeedURL=http://127.0.0.1:$port" "$p/config.ini"
+click $((WIDTH - 22)) 20
 wait_for 20 no_window || true
 
 echo "update: $passed passed, $failed failed"

@@ -115,6 +115,32 @@ TEST_F(UpdateFlowTest, InstallFetchesProvesAndStartsTheInstallerThenTheWindowClo
   EXPECT_FALSE(main->Window()->Visible());
 }
 
+// Installed for this user: the installer runs as the user (no elevation prompt). An installer
+// the system refuses to start says so, and the program runs on.
+TEST_F(UpdateFlowTest, PerUserRunsWithoutElevationAndARefusedStartIsSaid) {
+  hl::SetInstallation(platform::Installation::PerUser);
+  hl::SetStartAnswer(false);
+  StartWith();
+  Publish("newer.txt", "newer.txt.sig");
+  std::string status;
+  When([&] { return main->Updates->Dialog() != nullptr; },
+       [&] {
+         TFrmUpdate& d = *main->Updates->Dialog();
+         d.btninstall->OnClick(*d.btninstall);
+         When([&] { return hl::Started().size() > startedBefore && !main->Updates->Busy(); },
+              [&] {
+                status = d.lblstatus->Caption();
+                d.btnlater->OnClick(*d.btnlater);
+              });
+       });
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return !status.empty(); }));
+  EXPECT_EQ(status, "The installer could not be started.");
+  EXPECT_FALSE(hl::Started().back().elevated);
+  EXPECT_TRUE(main->Window()->Visible());
+  hl::SetStartAnswer(true);
+}
+
 TEST_F(UpdateFlowTest, AFileThatIsNotTheNamedOneIsNeverRunAndIsGone) {
   StartWith();
   Publish("badhash.txt", "badhash.txt.sig");
