@@ -27,16 +27,6 @@ makensis -V2 -DVERSION="$version" -DSTAGE="$(pwd)/$stage" -DOUTFILE="$(pwd)/$set
 
 portable="$dist/Quillmar-$version-portable.zip"
 rm -f "$portable"
-python3 - "$stage" "$portable" <<'PY'
-import os, sys, zipfile
-stage, out = sys.argv[1], sys.argv[2]
-with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-    for root, _, files in os.walk(stage):
-        for f in sorted(files):
-            path = os.path.join(root, f)
-            z.write(path, "Quillmar/" + os.path.relpath(path, stage).replace(os.sep, "/"))
-    # An empty config.ini beside the exe: the program keeps its settings and lists there.
-    z.writestr("Quillmar/config.ini", "")
-PY
+python3 scripts/portable_zip.py "$stage" "$portable"
 echo "package: $setup"
 echo "package: $portable"

@@ -9,13 +9,9 @@
 
 namespace qlm::ui {
 
-TCaughtUrlNotice::TCaughtUrlNotice() {
+// The product's blue down the left edge marks it as the program's own offer.
+TCaughtUrlNotice::TCaughtUrlNotice() : TNoticeCard(0x0A6FC2) {
   Name = "CaughtUrlNotice";
-  Color = 0xFFFFFF;  // opaque everywhere, so what it covers never shows through
-  BorderColor = 0x9AA5B1;
-  IsTopLayer = true;
-  RepaintOnHover = false;
-  SetBounds(At(0, 0, kWidth, kHeight));
   lblHead = &AddLabel(*this, "lblHead", "Video address copied", At(14, 10, kWidth - 28, 18));
   lblHead->Fonts[skin::TZelkLabel::kNormal].bold = true;
   lblHead->Fonts[skin::TZelkLabel::kNormal].color = 0x0A6FC2;
@@ -30,7 +26,6 @@ TCaughtUrlNotice::TCaughtUrlNotice() {
     Dismiss();
     if (OnDownload) OnDownload(urls);
   };
-  SetVisible(false);
 }
 
 void TCaughtUrlNotice::Offer(const std::vector<std::string>& urls) {
@@ -41,11 +36,7 @@ void TCaughtUrlNotice::Offer(const std::vector<std::string>& urls) {
     }
   if (urls_.empty()) return;
   Refresh();
-  SetVisible(true);
-  if (skin::TZelkRoot* root = skin::FindRoot(*this)) {
-    CaptureBackground(true);
-    Compose(*root, true);
-  }
+  ShowCard();
 }
 
 void TCaughtUrlNotice::SetTitle(const std::string& url, const std::string& title) {
@@ -57,15 +48,13 @@ void TCaughtUrlNotice::SetTitle(const std::string& url, const std::string& title
 void TCaughtUrlNotice::Dismiss() {
   urls_.clear();
   titles_.clear();
-  if (!Visible()) return;
-  SetVisible(false);
-  if (OnHidden) OnHidden();
+  HideCard();
 }
 
 void TCaughtUrlNotice::TranslateTexts() {
   if (!urls_.empty()) Refresh();
   btnDismiss->Caption = ReadLanguageText("Translation", "CaughtDismiss", "Dismiss");
-  if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
+  RepaintCard();
 }
 
 void TCaughtUrlNotice::Refresh() {
@@ -85,21 +74,7 @@ void TCaughtUrlNotice::Refresh() {
           ? FillTemplate(ReadLanguageText("Translation", "CaughtDownloadAll", "Download all (%1)"),
                          {count})
           : ReadLanguageText("Translation", "CaughtDownload", "Download");
-  if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
-}
-
-void TCaughtUrlNotice::PaintTo(gfx::Bitmap32& surface) {
-  TZelkPanel::PaintTo(surface);
-  // The product's blue down the left edge marks it as the program's own offer.
-  const Rect r = SurfaceRect();
-  const gfx::ScopedClip clip(surface, r);
-  surface.FillRect({r.left + 1, r.top + 1, r.left + 4, r.bottom - 1}, gfx::Opaque(0x0A6FC2));
-}
-
-void TCaughtUrlNotice::RepaintTopLayer(Control*, const Rect& rect) {
-  // Something beneath was painted over it: paint it again on top.
-  if (!Showing() || platform::Intersect(rect, SurfaceRect()).Empty()) return;
-  if (skin::TZelkRoot* root = skin::FindRoot(*this)) Compose(*root, false);
+  RepaintCard();
 }
 
 }  // namespace qlm::ui

@@ -10,14 +10,12 @@
 
 #include "skin/zelk_button.h"
 #include "skin/zelk_label.h"
-#include "skin/zelk_panel.h"
+#include "ui/notice_card.h"
 
 namespace qlm::ui {
 
-class TCaughtUrlNotice : public skin::TZelkPanel {
+class TCaughtUrlNotice : public TNoticeCard {
  public:
-  static constexpr int kWidth = 340, kHeight = 88;
-
   TCaughtUrlNotice();
   // Adds addresses to those offered (repeats are ignored) and shows the notice.
   void Offer(const std::vector<std::string>& urls);
@@ -30,16 +28,11 @@ class TCaughtUrlNotice : public skin::TZelkPanel {
 
   // Download or "Download all": the offered addresses (the notice is gone by then).
   std::function<void(const std::vector<std::string>& urls)> OnDownload;
-  // The notice hid: what lay beneath must be painted again.
-  std::function<void()> OnHidden;
 
   skin::TZelkLabel* lblHead = nullptr;
   skin::TZelkLabel* lblWhat = nullptr;
   skin::TZelkButton* btnDownload = nullptr;
   skin::TZelkButton* btnDismiss = nullptr;
-
-  void RepaintTopLayer(fw::Control* asking, const platform::Rect& rect) override;
-  void PaintTo(gfx::Bitmap32& surface) override;
 
  private:
   void Refresh();

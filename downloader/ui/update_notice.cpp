@@ -7,13 +7,9 @@
 
 namespace qlm::ui {
 
-TUpdateNotice::TUpdateNotice() {
+// Green down the left edge: good news, told apart from the blue address offer.
+TUpdateNotice::TUpdateNotice() : TNoticeCard(0x2E8B3A) {
   Name = "UpdateNotice";
-  Color = 0xFFFFFF;
-  BorderColor = 0x9AA5B1;
-  IsTopLayer = true;
-  RepaintOnHover = false;
-  SetBounds(At(0, 0, kWidth, kHeight));
   lblHead = &AddLabel(*this, "lblHead", "", At(14, 10, kWidth - 28, 18));
   lblHead->Fonts[skin::TZelkLabel::kNormal].bold = true;
   lblHead->Fonts[skin::TZelkLabel::kNormal].color = 0x2E8B3A;
@@ -27,24 +23,17 @@ TUpdateNotice::TUpdateNotice() {
     Dismiss();
     if (feed && OnOpen) OnOpen(*feed);
   };
-  SetVisible(false);
 }
 
 void TUpdateNotice::Offer(const update::UpdateFeed& feed) {
   feed_ = feed;
   TranslateTexts();
-  SetVisible(true);
-  if (skin::TZelkRoot* root = skin::FindRoot(*this)) {
-    CaptureBackground(true);
-    Compose(*root, true);
-  }
+  ShowCard();
 }
 
 void TUpdateNotice::Dismiss() {
   feed_.reset();
-  if (!Visible()) return;
-  SetVisible(false);
-  if (OnHidden) OnHidden();
+  HideCard();
 }
 
 void TUpdateNotice::TranslateTexts() {
@@ -56,20 +45,7 @@ void TUpdateNotice::TranslateTexts() {
   }
   btnOpen->Caption = ReadLanguageText("Translation", "UpdateDetails", "Details...");
   btnDismiss->Caption = ReadLanguageText("Translation", "CaughtDismiss", "Dismiss");
-  if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
-}
-
-void TUpdateNotice::PaintTo(gfx::Bitmap32& surface) {
-  TZelkPanel::PaintTo(surface);
-  // Green down the left edge: good news, told apart from the blue address offer.
-  const Rect r = SurfaceRect();
-  const gfx::ScopedClip clip(surface, r);
-  surface.FillRect({r.left + 1, r.top + 1, r.left + 4, r.bottom - 1}, gfx::Opaque(0x2E8B3A));
-}
-
-void TUpdateNotice::RepaintTopLayer(Control*, const Rect& rect) {
-  if (!Showing() || platform::Intersect(rect, SurfaceRect()).Empty()) return;
-  if (skin::TZelkRoot* root = skin::FindRoot(*this)) Compose(*root, false);
+  RepaintCard();
 }
 
 }  // namespace qlm::ui

@@ -10,15 +10,13 @@
 
 #include "skin/zelk_button.h"
 #include "skin/zelk_label.h"
-#include "skin/zelk_panel.h"
+#include "ui/notice_card.h"
 #include "update/update_feed.h"
 
 namespace qlm::ui {
 
-class TUpdateNotice : public skin::TZelkPanel {
+class TUpdateNotice : public TNoticeCard {
  public:
-  static constexpr int kWidth = 340, kHeight = 88;
-
   TUpdateNotice();
   void Offer(const update::UpdateFeed& feed);
   void Dismiss();
@@ -27,15 +25,11 @@ class TUpdateNotice : public skin::TZelkPanel {
 
   // "Details...": the offered feed (the notice is gone by then).
   std::function<void(const update::UpdateFeed& feed)> OnOpen;
-  std::function<void()> OnHidden;
 
   skin::TZelkLabel* lblHead = nullptr;
   skin::TZelkLabel* lblWhat = nullptr;
   skin::TZelkButton* btnOpen = nullptr;
   skin::TZelkButton* btnDismiss = nullptr;
-
-  void RepaintTopLayer(fw::Control* asking, const platform::Rect& rect) override;
-  void PaintTo(gfx::Bitmap32& surface) override;
 
  private:
   std::optional<update::UpdateFeed> feed_;

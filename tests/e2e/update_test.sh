@@ -69,8 +69,8 @@ saved_list_intact() {
     iconv -f UTF-16 -t UTF-8 < "$data/FileListConfig.ini" | grep -q 'done.mp4'
 }
 
-start_program() {
-  wine "$app/VelmoDownloader.exe" > /dev/null 2>&1 &
+start_program() { # [$1 the program; the installed one]
+  wine "${1:-$app/VelmoDownloader.exe}" > /dev/null 2>&1 &
   program=$!
   wait_for 60 has_window || return 1
   place_window
@@ -173,29 +173,13 @@ wineserver -k
 # The portable copy: the newer release's zip is fetched, proven and staged; the next start puts
 # it in place and starts it; the user's config.ini beside the program stays.
 portable="$REPO/build/dist/Quillmar-$version-portable.zip"
-python3 - "$stage" "$files/portable-next.zip" <<'PY'
-import os, sys, zipfile
-stage, out = sys.argv[1], sys.argv[2]
-with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-    for root, _, names in os.walk(stage):
-        for n in sorted(names):
-            path = os.path.join(root, n)
-            z.write(path, "Quillmar/" + os.path.relpath(path, stage).replace(os.sep, "/"))
-    z.writestr("Quillmar/config.ini", "")
-PY
+python3 scripts/portable_zip.py "$stage" "$files/portable-next.zip"
 python3 -c "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])" "$portable" "$work/portable"
 p="$work/portable/Quillmar"
 printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n[Settings]\r\nCheckUpdate=0\r\n' \
   "$port" "$port" "$port" > "$p/config.ini"
 write_feed "$next" setup-next.exe "" portable-next.zip
-start_portable() {
-  wine "$p/VelmoDownloader.exe" > /dev/null 2>&1 &
-  program=$!
-  wait_for 60 has_window || return 1
-  place_window
-  wait_for 30 painted update_portable
-}
-check "the portable copy starts" start_portable
+check "the portable copy starts" start_program "$p/VelmoDownloader.exe"
 click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
 check "portable: the update dialog" wait_for 30 titled "$dialog"
 sleep 0.5
@@ -211,7 +195,7 @@ check "portable: the fetched zip is not kept" bash -c "! ls '$p/Update/'*.zip 2>
 click $((WIDTH - 22)) 20
 check "portable: the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 wineserver -w
-check "portable: the next start runs the new version" start_portable
+check "portable: the next start runs the new version" start_program "$p/VelmoDownloader.exe"
 old_gone() { [[ ! -e "$p/VelmoDownloader.exe.old" && ! -e "$p/Update/staged" ]]; }
 check "portable: its files are in place, the old ones removed after the start" bash -c \
   "cmp -s '$p/VelmoDownloader.exe' '$stage/VelmoDownloader.exe'" 

@@ -47,6 +47,29 @@ class UpdateFlowTest : public MainWindowTest {
   void CheckFromMenu() { main->Updates->CheckFromMenu(); }
   std::string InstallerPath() const { return DataFolder() + "Update/Quillmar-Setup-9.0.0.exe"; }
   std::size_t startedBefore = 0;
+
+  // The menu's check, Install in the dialog, and the dialog's last word once the file's fate
+  // is known (then Later closes it).
+  std::string InstallAndReadStatus() {
+    std::string status;
+    When([&] { return main->Updates->Dialog() != nullptr; },
+         [&] {
+           TFrmUpdate& d = *main->Updates->Dialog();
+           d.btninstall->OnClick(*d.btninstall);
+           When(
+               [&] {
+                 return !main->Updates->Busy() && !d.lblstatus->Caption().empty() &&
+                        d.lblstatus->Caption().find('%') == std::string::npos;
+               },
+               [&] {
+                 status = d.lblstatus->Caption();
+                 d.btnlater->OnClick(*d.btnlater);
+               });
+         });
+    CheckFromMenu();
+    EXPECT_TRUE(WaitFor([&] { return !status.empty(); }));
+    return status;
+  }
 };
 
 TEST_F(UpdateFlowTest, TheMenuAlwaysAnswersInABox) {
@@ -122,46 +145,16 @@ TEST_F(UpdateFlowTest, PerUserRunsWithoutElevationAndARefusedStartIsSaid) {
   hl::SetStartAnswer(false);
   StartWith();
   Publish("newer.txt", "newer.txt.sig");
-  std::string status;
-  When([&] { return main->Updates->Dialog() != nullptr; },
-       [&] {
-         TFrmUpdate& d = *main->Updates->Dialog();
-         d.btninstall->OnClick(*d.btninstall);
-         When([&] { return hl::Started().size() > startedBefore && !main->Updates->Busy(); },
-              [&] {
-                status = d.lblstatus->Caption();
-                d.btnlater->OnClick(*d.btnlater);
-              });
-       });
-  CheckFromMenu();
-  ASSERT_TRUE(WaitFor([&] { return !status.empty(); }));
-  EXPECT_EQ(status, "The installer could not be started.");
+  EXPECT_EQ(InstallAndReadStatus(), "The installer could not be started.");
+  ASSERT_GT(hl::Started().size(), startedBefore);
   EXPECT_FALSE(hl::Started().back().elevated);
   EXPECT_TRUE(main->Window()->Visible());
-  hl::SetStartAnswer(true);
 }
 
 TEST_F(UpdateFlowTest, AFileThatIsNotTheNamedOneIsNeverRunAndIsGone) {
   StartWith();
   Publish("badhash.txt", "badhash.txt.sig");
-  std::string status;
-  When([&] { return main->Updates->Dialog() != nullptr; },
-       [&] {
-         TFrmUpdate& d = *main->Updates->Dialog();
-         d.btninstall->OnClick(*d.btninstall);
-         When(
-             [&] {
-               return !main->Updates->Busy() && !d.lblstatus->Caption().empty() &&
-                      d.lblstatus->Caption().find("%") == std::string::npos;
-             },
-             [&] {
-               status = d.lblstatus->Caption();
-               d.btnlater->OnClick(*d.btnlater);
-             });
-       });
-  CheckFromMenu();
-  ASSERT_TRUE(WaitFor([&] { return !status.empty(); }));
-  EXPECT_EQ(status, "The update could not be verified.");
+  EXPECT_EQ(InstallAndReadStatus(), "The update could not be verified.");
   EXPECT_EQ(hl::Started().size(), startedBefore);
   EXPECT_FALSE(platform::FileExists(InstallerPath()));
   EXPECT_FALSE(platform::FileExists(InstallerPath() + ".part"));
