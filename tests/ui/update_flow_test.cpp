@@ -48,6 +48,12 @@ class UpdateFlowTest : public MainWindowTest {
   std::string InstallerPath() const { return DataFolder() + "Update/Quillmar-Setup-9.0.0.exe"; }
   std::size_t startedBefore = 0;
 
+  // The update dialog is on the screen with its picture composed.
+  bool DialogDrawn() const {
+    TFrmUpdate* d = main->Updates->Dialog();
+    return d && d->Window() && d->Window()->Visible() && d->Surface().Width() > 0;
+  }
+
   // The menu's check, Install in the dialog, and the dialog's last word once the file's fate
   // is known (then Later closes it).
   std::string InstallAndReadStatus() {
@@ -108,22 +114,18 @@ TEST_F(UpdateFlowTest, InstallFetchesProvesAndStartsTheInstallerThenTheWindowClo
   StartWith();
   Publish("newer.txt", "newer.txt.sig");
   bool sawDialog = false;
-  When(
-      [&] {
-        TFrmUpdate* d = main->Updates->Dialog();
-        return d && d->Window() && d->Window()->Visible() && d->Surface().Width() > 0;
-      },
-      [&] {
-        TFrmUpdate& d = *main->Updates->Dialog();
-        sawDialog = true;
-        EXPECT_EQ(d.lblhead->Caption(), "Quillmar 9.0.0 is available.");
-        EXPECT_EQ(d.lblnote->Caption(), "Faster downloads.\nFixes.");
-        hl::RunUntilIdle();
-        EXPECT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
-        EXPECT_TRUE(
-            gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_dialog.png")));
-        d.btninstall->OnClick(*d.btninstall);
-      });
+  When([&] { return DialogDrawn(); },
+       [&] {
+         TFrmUpdate& d = *main->Updates->Dialog();
+         sawDialog = true;
+         EXPECT_EQ(d.lblhead->Caption(), "Quillmar 9.0.0 is available.");
+         EXPECT_EQ(d.lblnote->Caption(), "Faster downloads.\nFixes.");
+         hl::RunUntilIdle();
+         EXPECT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+         EXPECT_TRUE(
+             gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_dialog.png")));
+         d.btninstall->OnClick(*d.btninstall);
+       });
   CheckFromMenu();
   ASSERT_TRUE(WaitFor([&] { return hl::Started().size() > startedBefore; }));
   EXPECT_TRUE(sawDialog);
@@ -220,20 +222,17 @@ TEST_F(UpdateFlowTest, EveryAnswerIsDrawnInBothLanguages) {
     }
     Publish("newer.txt", "newer.txt.sig");
     std::string head;
-    When(
-        [&] {
-          TFrmUpdate* d = main->Updates->Dialog();
-          return d && d->Window() && d->Window()->Visible() && d->Surface().Width() > 0;
-        },
-        [&] {
-          TFrmUpdate& d = *main->Updates->Dialog();
-          hl::RunUntilIdle();
-          head = d.lblhead->Caption();
-          EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_dialog_" +
-                                                                     language + ".png")));
-          EXPECT_TRUE(CaptionsThatDoNotFit(*d.ZelkForm1).empty()) << language;
-          d.btnlater->OnClick(*d.btnlater);
-        });
+    When([&] { return DialogDrawn(); },
+         [&] {
+           TFrmUpdate& d = *main->Updates->Dialog();
+           hl::RunUntilIdle();
+           head = d.lblhead->Caption();
+           EXPECT_TRUE(gfx::SavePng(
+               d.Surface(),
+               qlm::test::BuildPath("test-results/update_dialog_" + language + ".png")));
+           EXPECT_TRUE(CaptionsThatDoNotFit(*d.ZelkForm1).empty()) << language;
+           d.btnlater->OnClick(*d.btnlater);
+         });
     CheckFromMenu();
     ASSERT_TRUE(WaitFor([&] { return !head.empty(); }));
     EXPECT_EQ(head, language == "English" ? "Quillmar 9.0.0 is available."
