@@ -28,5 +28,9 @@ makensis -V2 -DVERSION="$version" -DSTAGE="$(pwd)/$stage" -DOUTFILE="$(pwd)/$set
 portable="$dist/Quillmar-$version-portable.zip"
 rm -f "$portable"
 python3 scripts/portable_zip.py "$stage" "$portable"
+# A test build also trusts its throwaway update key: fine for tests, never for a release.
+if grep -q '^QLM_UPDATE_TEST_KEY:BOOL=ON' build/windows/CMakeCache.txt 2>/dev/null; then
+  echo "package: note: this build also trusts build/windows/update-key (a test key); build a release with -DQLM_UPDATE_TEST_KEY=OFF" >&2
+fi
 echo "package: $setup"
 echo "package: $portable"
