@@ -50,7 +50,9 @@ void TUpdateFlow::StartCheck(bool fromMenu) {
   update::UpdateCheckSetup setup;
   setup.feedUrl = config_.UpdateFeedUrl;
   ApplyProxy(setup.proxy, config_.ProxyInfo);
-  setup.running = running;
+  if (keys.empty()) keys = update::BuiltInUpdateKeys();
+  if (!running) running = update::RunningVersion();
+  setup.running = *running;
   setup.keys = keys;
   setup.stop = &stop_;
   worker_ = std::thread([this, setup = std::move(setup), fromMenu, watch = alive_.Watched()] {
@@ -67,7 +69,7 @@ void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu)
   using update::CheckOutcome;
   if (!fromMenu) {  // at start: only an offer is worth a word
     if (result.outcome == CheckOutcome::Available &&
-        update::OfferAtStart(running, result.feed.version, config_.UpdateSkipVersion) &&
+        update::OfferAtStart(*running, result.feed.version, config_.UpdateSkipVersion) &&
         hooks_.offerNotice)
       hooks_.offerNotice(result.feed);
     return;
@@ -79,7 +81,7 @@ void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu)
       return;
     case CheckOutcome::UpToDate:
       hooks_.showBox(FillTemplate(Text("UpdateNewest", "You have the newest version (%1)."),
-                                  {running.ToString()}),
+                                  {running->ToString()}),
                      Text("Information", "Information"), skin::BoxButtons::Ok,
                      skin::BoxKind::Information);
       return;

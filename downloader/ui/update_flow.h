@@ -53,9 +53,10 @@ class TUpdateFlow {
   // The update dialog while it is open (for tests and screenshots).
   TFrmUpdate* Dialog() const { return dialog_; }
 
-  // The keys the feed must be signed with (the built-in ones unless a test sets others).
-  std::vector<update::PublicKey> keys = update::BuiltInUpdateKeys();
-  update::VersionNumber running = update::RunningVersion();
+  // The keys the feed must be signed with and the running version: the program's own, read
+  // at the first check rather than at start, unless a test set them before.
+  std::vector<update::PublicKey> keys;
+  std::optional<update::VersionNumber> running;
 
  private:
   void StartCheck(bool fromMenu);

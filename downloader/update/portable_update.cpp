@@ -124,8 +124,12 @@ SwapResult ApplyStagedUpdate(const std::string& appFolder) {
 }
 
 void RemoveReplacedFiles(const std::string& appFolder) {
-  for (const char* name : {"VelmoDownloader.exe.old", "Glimtip.exe.old"})
-    if (platform::FileExists(appFolder + name)) platform::RemoveFile(appFolder + name);
+  // Every start asks: one look at the program's own file is all it costs without a swap.
+  const std::string program = appFolder + "VelmoDownloader.exe.old";
+  if (!platform::FileExists(program)) return;
+  platform::RemoveFile(program);
+  if (platform::FileExists(appFolder + "Glimtip.exe.old"))
+    platform::RemoveFile(appFolder + "Glimtip.exe.old");
   const std::string languages = appFolder + "Languages" + PathSeparator();
   for (const std::string& name : platform::FileNamesEndingWith(languages, ".ini.old"))
     platform::RemoveFile(languages + name);

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "base/ascii.h"
+#include "shell/public_funs.h"
 #include "platform/resources.h"
 #include "platform/system_crypto.h"
 #include "update/der_signature.h"
 
 namespace qlm::update {
 namespace {
-
-bool IsWebAddress(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
-}
 
 // One capped request; nullopt with `reason` set when it gives no 200 answer.
 std::optional<std::string> Fetch(net::HttpClient& client, const UpdateCheckSetup& setup,

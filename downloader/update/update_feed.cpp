@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "shell/public_funs.h"
 #include "base/text.h"
 
 namespace qlm::update {
@@ -14,11 +15,6 @@ int HexValue(char c) {
   c = AsciiLower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-bool IsWebAddress(std::string_view url) {
-  return (StartsWithNoCase(url, "https://") && url.size() > 8) ||
-         (StartsWithNoCase(url, "http://") && url.size() > 7);
 }
 
 // The note as plain text: valid UTF-8, no control characters but line breaks, bounded.
