@@ -84,6 +84,9 @@ class WindowEvents {
   virtual void OnDrop(const DroppedData& /*data*/, Point /*at*/) {}
 };
 
+// What the window's task-bar button shows behind its icon.
+enum class TaskbarProgress : std::uint8_t { None, Indeterminate, Normal, Paused, Error };
+
 struct TopWindowParams {
   std::string title;
   Rect bounds;              // screen coordinates
@@ -127,6 +130,9 @@ class TopWindow {
   void AcceptDrops(bool on);
   // Flashes the task-bar button once (it stays marked until the window is activated).
   void FlashTaskbarButton();
+  // Shows `state` with `done` of `total` on the task-bar button. Kept until the button
+  // exists, and shown again when the shell makes the button anew.
+  void SetTaskbarProgress(TaskbarProgress state, std::uint64_t done, std::uint64_t total);
   // The dots per inch of the screen the window is on (96 at 100 %).
   int Dpi() const;
   WindowId Id() const;

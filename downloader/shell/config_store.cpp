@@ -117,6 +117,8 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
       std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1, kMaxConnectionsPerDownload);
   c.CatchClipboard = ReadInt32(ini_, "Settings", "CatchClipboard", 1) != 0;
   c.DownloadCaughtAtOnce = ReadInt32(ini_, "Settings", "DownloadCaughtAtOnce", 0) != 0;
+  c.NotifyWhenDone = ReadInt32(ini_, "Settings", "NotifyWhenDone", 1) != 0;
+  c.KeepInTray = ReadInt32(ini_, "Settings", "KeepInTray", 0) != 0;
   c.ProxyInfo.AuthMode = static_cast<ProxyLogin>(ReadLow8(ini_, "ProxySettings", "AuthMode"));
   c.ProxyInfo.ProxyMode = static_cast<ProxyKind>(ReadLow8(ini_, "ProxySettings", "ProxyMode"));
   c.ProxyInfo.User = ini_.ReadString("ProxySettings", "User", "");
@@ -166,6 +168,8 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
   ini_.WriteInteger("Settings", "Connections", c.ConnectionsPerDownload);  // after the old keys
   ini_.WriteBool("Settings", "CatchClipboard", c.CatchClipboard);
   ini_.WriteBool("Settings", "DownloadCaughtAtOnce", c.DownloadCaughtAtOnce);
+  ini_.WriteBool("Settings", "NotifyWhenDone", c.NotifyWhenDone);
+  ini_.WriteBool("Settings", "KeepInTray", c.KeepInTray);
   ini_.WriteString("Settgins", "Language", c.Language);
   const platform::Rect& b = c.FormIsMax ? g.normal : g.current;
   ini_.WriteInteger("GUI", "FormWidth", b.Width());

@@ -37,6 +37,10 @@ struct TDownloadConfig {
   // DownloadCaughtAtOnce, downloaded without asking).
   bool CatchClipboard = true;
   bool DownloadCaughtAtOnce = false;
+  // A notice when downloads finish or fail; the window's close button hides it to the
+  // notification area (downloads go on) instead of ending the program.
+  bool NotifyWhenDone = true;
+  bool KeepInTray = false;
   TProxyInfo ProxyInfo;
   std::string LoginUser;
   std::string LoginPassword;  // clear in memory only

@@ -277,8 +277,14 @@ void TZelkPopupMenu::Retire(std::unique_ptr<Level> level) {
   level->Hide();
   closing_ = false;
   retired_.push_back(std::move(level));
+  FreeRetiredLater();
+}
+
+void TZelkPopupMenu::FreeRetiredLater() {
+  // An entry's action may run a loop of its own (a question) while the level it was chosen
+  // on is still inside its input handler: that level waits until the action is over.
   platform::PostTask([this, alive = alive_.Watched()] {
-    if (alive.Alive()) retired_.clear();
+    if (alive.Alive() && choosing_ == 0) retired_.clear();
   });
 }
 
@@ -361,7 +367,12 @@ void TZelkPopupMenu::Choose(TZelkMenuItem& item) {
       if (other.get() != &item && other->RadioItem) other->Checked = false;
     item.Checked = true;
   }
-  if (item.OnClick) item.OnClick(item);
+  if (!item.OnClick) return;
+  const auto alive = alive_.Watched();
+  ++choosing_;
+  item.OnClick(item);
+  if (!alive.Alive()) return;
+  if (--choosing_ == 0 && !retired_.empty()) FreeRetiredLater();
 }
 
 }  // namespace qlm::skin

@@ -82,7 +82,9 @@ class TZelkPopupMenu : public fw::PopupMenuBase {
   // A level is closed from inside its own input handlers: it is hidden at once and freed
   // from the loop afterwards.
   void Retire(std::unique_ptr<Level> level);
+  void FreeRetiredLater();
   std::vector<std::unique_ptr<Level>> levels_, retired_;
+  int choosing_ = 0;  // entry actions running
   bool closing_ = false;
   platform::AliveToken alive_;  // for posted checks
 };

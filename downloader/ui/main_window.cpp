@@ -71,7 +71,8 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
     if (msg == WM_PASTE_WATCH_URL) PasteWatchUrl();
   };
   OnCloseQuery = [this](fw::Form&, bool& canClose) {
-    if (!closeConfirmed_) canClose = CloseQuery();
+    if (closeConfirmed_) return;
+    canClose = !HideToTray() && CloseQuery();
   };
   // Closed other ways than by its close button (the taskbar, Alt+F4, an update): the program
   // ends, as with the button, instead of running on without a window.
@@ -102,12 +103,11 @@ TFrmQLMMain::~TFrmQLMMain() {
   }
   tmrjob.Stop();
   fileListTimer_.Stop();
-  const Rect now = ZelkForm1->Host() ? Bounds() : Rect{};
-  const auto kept = ZelkForm1->RestoreBounds();
-  const Rect normal = ZelkForm1->FormState() == skin::ZelkFormState::Maximized && kept.Width > 0
-                          ? At(kept.Left, kept.Top, kept.Width, kept.Height)
-                          : now;
-  IniStore.SaveSettings(Config, {now, normal}, DownloadedFiles);
+  progressTimer_.Stop();
+  FrmCountdown.reset();
+  notices_.reset();
+  TrayIcon.reset();
+  SaveEverything();
   if (Searcher) {
     Searcher->Destroying = true;
     Searcher.reset();
@@ -126,6 +126,15 @@ TFrmQLMMain::~TFrmQLMMain() {
   ClearThumbnailCache();
 }
 
+void TFrmQLMMain::SaveEverything() {
+  const Rect now = ZelkForm1->Host() ? Bounds() : Rect{};
+  const auto kept = ZelkForm1->RestoreBounds();
+  const Rect normal = ZelkForm1->FormState() == skin::ZelkFormState::Maximized && kept.Width > 0
+                          ? At(kept.Left, kept.Top, kept.Width, kept.Height)
+                          : now;
+  IniStore.SaveSettings(Config, {now, normal}, DownloadedFiles);
+}
+
 void TFrmQLMMain::CreateControls() {
   ZelkForm1 = &Add<skin::TZelkForm>();
   ZelkForm1->AttachTo(*this);
@@ -139,7 +148,7 @@ void TFrmQLMMain::CreateControls() {
   ZelkForm1->SetCaption(Caption);
   ZelkForm1->OnBtnSkinClick = [this](skin::TDFButton&) { OpenSettings(false); };
   ZelkForm1->OnZelkCloseQuery = [this](skin::TZelkForm&, bool& canClose) {
-    canClose = CloseQuery();
+    canClose = !HideToTray() && CloseQuery();
     closeConfirmed_ = canClose;
   };
   ZelkForm1->OnZelkFormMax = [this](skin::TZelkForm&) {
@@ -228,7 +237,10 @@ void TFrmQLMMain::CreateControls() {
     return ShowMessageBox(text, caption, buttons, kind);
   };
   hooks.offerNotice = [this](const update::UpdateFeed& feed) { UpdateNotice->Offer(feed); };
-  hooks.closeProgram = [this] { Close(); };
+  hooks.closeProgram = [this] {
+    exitRequested_ = true;  // an installer waits for the program to end
+    Close();
+  };
   Updates = std::make_unique<TUpdateFlow>(Config, std::move(hooks));
   // Over the pages at the bottom left, where the address offer (bottom right) leaves room.
   UpdateNotice = &ZelkForm1->Add<TUpdateNotice>();
@@ -377,15 +389,25 @@ void TFrmQLMMain::SelectVisiblePageTab() {
 
 void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
   TFrmDownload& page = Downloads();
-  Manager->OnJobStatus = [&page](TDownJob& job) { page.JobStatus(job); };
-  Manager->OnJobProgress = [&page](TDownJob& job) { page.JobProgress(job); };
+  Manager->OnJobStatus = [this, &page](TDownJob& job) {
+    page.JobStatus(job);
+    JobStatusChanged(job);
+  };
+  Manager->OnJobProgress = [this, &page](TDownJob& job) {
+    page.JobProgress(job);
+    JobsChanged();
+  };
   Manager->OnJobChanged = [&page](TDownJob& job) { page.JobChanged(job); };
-  Manager->OnJobCompleted = [&page](TDownJob& job) { page.JobCompleted(job); };
+  Manager->OnJobCompleted = [this, &page](TDownJob& job) {
+    DownloadEnded(job, false);  // before the page lets the job go
+    page.JobCompleted(job);
+  };
   Manager->Quality = Config.Quality;
   Manager->ConnectionsPerDownload = Config.ConnectionsPerDownload;
   Manager->ProxyInfo = Config.ProxyInfo;
   Manager->DefaultFolder = Config.SavePath;
   if (Manager->AddJob(info, startNow)) {
+    CancelCountdown();  // more to download: the machine stays on
     page.AddJobItem(*Manager->GetJob(Manager->JobCount() - 1));
     ZelkToolBar1->Attention(TabOf(Page::Downloading));
     RepaintBadges();
@@ -484,6 +506,8 @@ void TFrmQLMMain::OpenSettings(bool aboutPage) {
   // Cancel leaves the copy as it was loaded, so taking it back changes nothing.
   Config = FrmSettings->Config;
   FrmSettings.reset();
+  if (notices_) notices_->Enabled = Config.NotifyWhenDone;
+  if (TrayIcon) TrayIcon->SetKept(Config.KeepInTray);
   if (Config.Language != language) SwitchLanguage(Config.Language);
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <deque>
+#include <unordered_set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/download_manager.h"
+#include "engine/overall_progress.h"
 #include "engine/title_lookup.h"
 #include "engine/video_searcher.h"
 #include "framework/form.h"
@@ -29,6 +31,10 @@
 #include "skin/zelk_popup_menu.h"
 #include "skin/zelk_tool_bar.h"
 #include "ui/clipboard_catch.h"
+#include "ui/countdown_box.h"
+#include "ui/finish_notices.h"
+#include "ui/tray_icon.h"
+#include "ui/when_done.h"
 #include "ui/update_flow.h"
 #include "ui/update_notice.h"
 
@@ -104,6 +110,10 @@ class TFrmQLMMain : public fw::Form {
   std::unique_ptr<TFrmAddUrl> FrmAddUrl;
   std::unique_ptr<TFrmSettings> FrmSettings;  // only while it is open
   std::unique_ptr<TUpdateFlow> Updates;
+  // ---- beside the window: the notification area, the countdown before sleep or shut down
+  std::unique_ptr<TTrayIcon> TrayIcon;
+  std::unique_ptr<TFrmCountdown> FrmCountdown;  // while it counts
+  WhenDone WhenDoneChoice = WhenDone::Nothing;  // for this run only
 
   // ---- what the pages and dialogs call
   void AddDownload(const TJobInfo& info, bool startNow);
@@ -147,6 +157,14 @@ class TFrmQLMMain : public fw::Form {
   // A second start's addresses (WM_COPYDATA); true when the data was such a hand-off.
   bool TakeHandedAddresses(std::uint32_t kind, std::string_view data);
   void OpenSettings(bool aboutPage);
+  // The notification area's actions.
+  void ShowFromTray();  // shown, restored and raised
+  void ExitFromTray();  // asks as the close button does while downloads run, then ends
+  void PauseAll();      // stops every running download
+  void ContinueAll();   // starts every stopped one again
+  // "When downloads finish": a choice other than Nothing counts down once the last running
+  // or waiting download has ended.
+  void SetWhenDone(WhenDone choice);
 
   // The tab of each page, by page number.
   static constexpr int kTabIds[4] = {0, 2, 4, 6};
@@ -174,6 +192,23 @@ class TFrmQLMMain : public fw::Form {
   void SearchFailed(const std::string& text, int code);
 
   void ApplyStartGeometry();
+  void SaveEverything();  // the settings and the finished files (the manager keeps its list)
+  // ---- the downloads seen from outside the window
+  void BuildPresence();
+  void TranslatePresence();
+  void JobStatusChanged(const TDownJob& job);
+  void DownloadEnded(const TDownJob& job, bool failed);
+  void JobsChanged();  // the task-bar button and the icon's tip follow, twice a second
+  void ShowProgressNow();
+  bool HideToTray();       // the close button with the notification area kept: hidden
+  void CheckQueueEnded();  // after a download ended: the countdown when it was the last
+  void CancelCountdown();
+  void WhenDoneElapsed();
+  std::unique_ptr<FinishNotices> notices_;
+  platform::Timer progressTimer_;
+  TaskbarFigure shownFigure_;
+  std::unordered_set<std::uint64_t> seenRunning_;  // jobs that ran since they were listed
+  bool exitRequested_ = false;  // an end that no hiding may stop (the tray's Exit, updates)
   void CreateCaughtNotice();
   void PlaceCaughtNotice();
   ClipboardCatch clipboardCatch_;

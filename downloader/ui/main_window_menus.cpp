@@ -33,6 +33,7 @@ void TFrmQLMMain::BuildMenus() {
   pmsys.Items.Add("pmCheckNew", "Checks for new version").OnClick = [this](skin::TZelkMenuItem&) {
     Updates->CheckFromMenu();
   };
+  BuildPresence();  // its "When downloads finish" entry goes here
   pmsys.Items.Add("N2", "-");
   auto& languages = pmsys.Items.Add("pmLang", "Languages");
   for (const std::string& base : LanguageList) {
@@ -89,7 +90,11 @@ void TFrmQLMMain::TranslateSelf() {
   for (const auto& entry : pmsys.Items.Items()) {
     if (entry->Name.empty() || entry->IsSeparator()) continue;
     entry->Caption = t.Text(entry->Name, entry->Caption);
-    if (entry->Name != "pmLang") continue;
+    if (entry->Name != "pmLang") {
+      for (const auto& sub : entry->Items())
+        if (!sub->Name.empty()) sub->Caption = t.Text(sub->Name, sub->Caption);
+      continue;
+    }
     for (const auto& language : entry->Items())
       language->Checked = language->Value == Config.Language;
     if (!entry->Items().empty())
@@ -105,6 +110,7 @@ void TFrmQLMMain::TranslateSelf() {
   for (skin::TZelkButton* b : {btnaddrul, BtnFolder, btnSearch}) t.Button(*b);
   EdtSearch->Font.name = Font.name;
   EdtSearch->Font.charset = Font.charset;
+  TranslatePresence();
   UpdateSearchButtons();
 }
 

@@ -91,6 +91,8 @@ void TFrmSettings::LoadConfig() {
   g.chkcatch->SetChecked(Config.CatchClipboard);
   g.chkcatchnow->SetChecked(Config.DownloadCaughtAtOnce);
   g.chkcatchnow->SetEnabled(Config.CatchClipboard);
+  g.chknotify->SetChecked(Config.NotifyWhenDone);
+  g.chktray->SetChecked(Config.KeepInTray);
   g.edtPath->SetText(Config.SavePath);
   if (!g.cbblang->Entries.empty()) g.cbblang->SetItemIndex(0);
   for (int i = 0; i < static_cast<int>(g.cbblang->Entries.size()); ++i)
@@ -123,6 +125,8 @@ void TFrmSettings::SaveConfig() {
   Config.CheckUpdate = g.chknewver->Checked();
   Config.CatchClipboard = g.chkcatch->Checked();
   Config.DownloadCaughtAtOnce = g.chkcatchnow->Checked();
+  Config.NotifyWhenDone = g.chknotify->Checked();
+  Config.KeepInTray = g.chktray->Checked();
   Config.SavePath = WithTrailingSeparator(g.edtPath->Text());
   Config.Quality = g.cbquality->Checked() ? 0 : 1;
   if (g.cbbconn->ItemIndex() >= 0) Config.ConnectionsPerDownload = g.cbbconn->ItemIndex() + 1;

@@ -51,6 +51,10 @@ TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   chkcatchnow =
       &AddCheck(*this, "chkcatchnow", "Download them without asking", At(280, 40, 237, 20));
   chkcatch->OnChange = [this](fw::Control&) { chkcatchnow->SetEnabled(chkcatch->Checked()); };
+  chknotify = &AddCheck(*this, "chknotify", "Tell me when downloads finish", At(280, 12, 237, 20));
+  chktray =
+      &AddCheck(*this, "chktray", "Keep running in the notification area when the window is closed",
+                At(32, 292, 480, 20));
   AddSeparator(*this, At(17, 70, 500, 1));
   lblvideoqt = &AddLabel(*this, "lblvideoqt", "Video Download Settings", At(32, 77, 193, 20));
   lblvideoqt->Fonts[skin::TZelkLabel::kNormal].bold = true;
@@ -99,7 +103,7 @@ void TFrmGeneral::TranslateForm() {
   const FormTranslation t(Name, Font);
   for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn}) t.Label(*l);
   for (skin::TZelkCheckBox* c : std::initializer_list<skin::TZelkCheckBox*>{
-           chknewver, chkcatch, chkcatchnow, cbquality, cbsize})
+           chknewver, chkcatch, chkcatchnow, chknotify, chktray, cbquality, cbsize})
     t.CheckBox(*c);
   t.Button(*btnbrowse);
   t.Fonts(edtPath->Font);

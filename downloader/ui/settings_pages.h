@@ -28,6 +28,8 @@ class TFrmGeneral : public skin::TZelkFrameControl {
   skin::TZelkCheckBox* chknewver = nullptr;
   skin::TZelkCheckBox* chkcatch = nullptr;     // catch copied video addresses
   skin::TZelkCheckBox* chkcatchnow = nullptr;  // download them without asking
+  skin::TZelkCheckBox* chknotify = nullptr;    // a notice when downloads finish
+  skin::TZelkCheckBox* chktray = nullptr;      // the close button keeps it in the notification area
   skin::TZelkLabel* lblvideoqt = nullptr;
   skin::TZelkRadioButton* cbquality = nullptr;
   skin::TZelkRadioButton* cbsize = nullptr;

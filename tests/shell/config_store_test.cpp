@@ -111,6 +111,8 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   c.ConnectionsPerDownload = 6;
   c.CatchClipboard = false;  // both away from their defaults, so the read back tells
   c.DownloadCaughtAtOnce = true;
+  c.NotifyWhenDone = false;
+  c.KeepInTray = true;
   const WindowGeometry g{{10, 20, 910, 620}, {0, 0, 0, 0}};
   const auto result = store.SaveSettings(c, g, {});
   EXPECT_TRUE(result.configWritten);
@@ -118,6 +120,7 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   EXPECT_EQ(*ReadFileBytes(c.ConfigFile),
             "[Settings]\r\nSavePath=F:\\Movies\\\r\nQT=1\r\nLoginUser=me\r\nLoginPWD=\r\n"
             "CheckUpdate=1\r\nConnections=6\r\nCatchClipboard=0\r\nDownloadCaughtAtOnce=1\r\n"
+            "NotifyWhenDone=0\r\nKeepInTray=1\r\n"
             "[ProxySettings]\r\nAuthMode=1\r\nProxyMode=1\r\nUser=bob\r\nPassword=\r\n"
             "Port=3128\r\nHost=proxy.lan\r\n"
             "[Settgins]\r\nLanguage=German\r\n"

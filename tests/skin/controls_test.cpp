@@ -547,6 +547,22 @@ class MenuTest : public ControlsTest {
   }
 };
 
+// An entry's action that runs a loop of its own (a question box, a dialog) while the level it
+// was chosen on is still in its click: the level lives until the action is over.
+TEST_F(MenuTest, AnActionThatRunsALoopOutlivesNoLevel) {
+  int turns = 0;
+  menu.Items.Find("pmCheckNew")->OnClick = [&](TZelkMenuItem&) {
+    platform::RunModalLoop([&] { return ++turns > 20; });
+  };
+  menu.Popup(*sender, {150, 150});
+  ClickEntry(0, 1);
+  EXPECT_GT(turns, 20);
+  EXPECT_FALSE(menu.Showing());
+  hl::RunUntilIdle();
+  menu.Popup(*sender, {150, 150});  // and it opens again
+  EXPECT_TRUE(menu.Showing());
+}
+
 TEST_F(MenuTest, EntriesCloseToggleClearRadiosThenAct) {
   menu.OnPopup = [&](TZelkPopupMenu& m, Control& from) {
     log.push_back("popup from " + std::to_string(from.Left()));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/notification_icon.h"
+#include "platform/power.h"
 #include "platform/shell_services.h"
 #include "platform/top_window.h"
 
@@ -76,6 +78,32 @@ void SetForeignClipboardText(std::optional<std::string> text);
 bool InjectDrop(TopWindow& w, const DroppedData& data, Point at);
 bool WatchesClipboard(const TopWindow& w);
 int TaskbarFlashes(const TopWindow& w);
+// What the window's task-bar button shows, and how many times it was set.
+struct TaskbarShown {
+  TaskbarProgress state = TaskbarProgress::None;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  int calls = 0;
+};
+TaskbarShown TaskbarProgressOf(const TopWindow& w);
+
+// The notification area: the icons there now (oldest first), their tips, every balloon any
+// icon showed, and the user's actions on an icon (run through the loop until idle).
+struct BalloonShown {
+  std::string title;
+  std::string text;
+  BalloonKind kind = BalloonKind::Info;
+};
+std::vector<NotificationIcon*> NotificationIcons();
+std::string TipOf(const NotificationIcon& icon);
+const std::vector<BalloonShown>& Balloons();
+void SetNotificationAreaMissing(bool missing);  // icons are refused while set
+void InjectIconOpen(NotificationIcon& icon);
+void InjectIconMenu(NotificationIcon& icon, Point screen);
+void InjectBalloonClick(NotificationIcon& icon);
+// Every power action asked for, and what the system answers (true unless set).
+const std::vector<PowerAction>& PowerRequests();
+void SetPowerAnswer(bool granted);
 std::string TitleOf(const TopWindow& w);  // as other programs read it
 
 // The next BeginMoveDrag moves its window by `offset` (the user's drag); without one a drag

@@ -20,7 +20,8 @@
 
 namespace qlm::platform {
 class TopWindow;
-}
+class NotificationIcon;
+}  // namespace qlm::platform
 
 namespace qlm::platform::headless {
 
@@ -73,6 +74,12 @@ struct LoopState {
   WindowId applicationWindow = 0;
   std::function<void()> restoreHandler;
   std::vector<WindowId> raised;
+  // The notification area and the power stand-ins.
+  std::vector<NotificationIcon*> icons;
+  std::vector<BalloonShown> balloons;
+  bool notificationAreaMissing = false;
+  std::vector<PowerAction> powerRequests;
+  bool powerAnswer = true;
 };
 
 // The current loop; aborts when no Application exists.

@@ -24,6 +24,7 @@ struct TopWindow::Impl {
   bool watchingClipboard = false;
   bool acceptingDrops = false;
   int flashes = 0;
+  headless::TaskbarShown taskbar;
   int dpi = 96;
   headless::PresentedPicture picture;
 };
@@ -148,6 +149,14 @@ void TopWindow::FlashTaskbarButton() {
   ++impl_->flashes;
 }
 
+void TopWindow::SetTaskbarProgress(TaskbarProgress state, std::uint64_t done, std::uint64_t total) {
+  auto& t = impl_->taskbar;
+  t.state = state;
+  t.done = done;
+  t.total = total;
+  ++t.calls;
+}
+
 std::vector<std::uint32_t> CaptureScreen(const Rect& area) {
   // The presented pictures of the visible windows, oldest first, over black.
   std::vector<std::uint32_t> out(
@@ -232,6 +241,10 @@ bool WatchesClipboard(const TopWindow& w) {
 }
 int TaskbarFlashes(const TopWindow& w) {
   return TopWindowAccess::Of(w).flashes;
+}
+
+TaskbarShown TaskbarProgressOf(const TopWindow& w) {
+  return TopWindowAccess::Of(w).taskbar;
 }
 
 std::string TitleOf(const TopWindow& w) {

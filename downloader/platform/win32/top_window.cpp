@@ -10,6 +10,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/loop_state.h"
 #include "platform/win32/owned_window.h"
+#include "platform/win32/taskbar_button.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform {
@@ -24,6 +25,7 @@ struct TopWindow::Impl {
   CursorShape cursor = CursorShape::Arrow;
   bool watchingClipboard = false;
   std::unique_ptr<win32::DropRegistration> drops;
+  win32::TaskbarButton taskbar;
 };
 
 namespace {
@@ -174,6 +176,10 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
       return ev->OnDataHandedOver(static_cast<std::uint32_t>(copy->dwData), data) ? TRUE : FALSE;
     }
     default:
+      if (msg == win32::TaskbarButtonCreatedMessage()) {
+        impl->taskbar.ButtonCreated(hwnd);
+        return 0;
+      }
       if (msg >= WM_USER && msg < 0x8000) {
         ev->OnUserMessage(msg);
         return 0;
@@ -254,6 +260,10 @@ void TopWindow::Present(const PixelView& picture, std::optional<Rect> dirty) {
   if (!UpdateLayeredWindowIndirect(impl_->hwnd, &info))
     UpdateLayeredWindow(impl_->hwnd, nullptr, nullptr, &size, dib->Dc(), &src, 0, &blend,
                         ULW_ALPHA);
+}
+
+void TopWindow::SetTaskbarProgress(TaskbarProgress state, std::uint64_t done, std::uint64_t total) {
+  impl_->taskbar.Set(impl_->hwnd, state, done, total);
 }
 
 void TopWindow::SetBounds(const Rect& b) {
