@@ -124,7 +124,7 @@ if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tool
   run_lane flows_test.sh:flows intake_test.sh:intake program_test.sh:e2e update_test.sh:update &
   lane1=$!
   display_base=$((display_base + 4))
-  run_lane scale_test.sh:scale install_test.sh:install resume_test.sh:resume &
+  run_lane scale_test.sh:scale install_test.sh:install resume_test.sh:resume tray_test.sh:tray &
   lane2=$!
   wait "$lane1" "$lane2"
   # The real program under Wine, driven with real clicks and keys.
@@ -134,6 +134,7 @@ if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tool
   report_script "a search, a card's download, stop and continue from a row, end to end" flows
   report_script "the program at 125, 150 and 200 %, end to end" scale
   report_script "a signed update from the menu and at start, installed, end to end" update
+  report_script "the notification area, close to it, and shut down when done, end to end" tray
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
   # The installer and the portable zip need no program build of their own.
