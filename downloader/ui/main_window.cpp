@@ -10,6 +10,7 @@
 #include "engine/text_helpers.h"
 #include "engine/thumbnail_cache.h"
 #include "platform/clipboard.h"
+#include "platform/single_instance.h"
 #include "platform/ui_loop.h"
 #include "shell/language.h"
 #include "shell/run_once.h"
@@ -67,6 +68,10 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   ApplyStartGeometry();
 
   OnShow = [this](fw::Form&) { FormShow(); };
+  // A second start restores this one: shown again from the notification area or minimised.
+  platform::SetApplicationRestoreHandler([this] {
+    if (FirstShowDone) ShowFromTray();
+  });
   OnUserMessage = [this](fw::Form&, std::uint32_t msg) {
     if (msg == WM_PASTE_WATCH_URL) PasteWatchUrl();
   };
@@ -96,6 +101,7 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
 
 TFrmQLMMain::~TFrmQLMMain() {
   destroying_ = true;
+  platform::SetApplicationRestoreHandler({});
   titleLookup_.reset();
   if (Window()) {
     Window()->WatchClipboard(false);

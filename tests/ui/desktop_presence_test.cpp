@@ -6,6 +6,7 @@
 
 #include "engine/download_list.h"
 #include "platform/keys.h"
+#include "platform/single_instance.h"
 #include "main_window_fixture.h"
 #include "ui/download_page.h"
 #include "ui/settings_dialog.h"
@@ -197,8 +198,13 @@ TEST_F(PresenceTest, KeptInTheNotificationAreaTheWindowHidesAndTheDownloadRunsOn
   EXPECT_EQ(FileSize(main->DownloadedFiles[0]).value_or(-1), 900000);
   EXPECT_FALSE(w->Visible());
 
-  // A double click brings it back.
+  // A double click brings it back; so does starting the program again.
   hl::InjectIconOpen(*Icon());
+  EXPECT_TRUE(w->Visible());
+  Click(*main->ZelkForm1->BtnClose());
+  EXPECT_FALSE(w->Visible());
+  platform::SendRestoreCommand(platform::ApplicationWindow());
+  hl::RunUntilIdle();
   EXPECT_TRUE(w->Visible());
   Click(*main->ZelkForm1->BtnClose());
   EXPECT_FALSE(w->Visible());
