@@ -11,10 +11,7 @@ TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
   Name = "FrmAsk";
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, "", false);  // dragged by its caption
 
-  ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
-  ZelkImage1->SetBounds(At(32, 48, 35, 35));
-  const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
-  if (const gfx::Bitmap32* question = signs.Get(3)) ZelkImage1->SetPicture(*question);
+  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, DialogSign::Question);
   lblhint = &AddLabel(*ZelkForm1, "lblhint", "", At(88, 50, 370, 44));
   lblhint->WordWrap = true;
   chkdel = &ZelkForm1->Add<skin::TZelkCheckBox>();

@@ -12,10 +12,7 @@ TFrmCountdown::TFrmCountdown(fw::Form* owner, WhenDone action) : action_(action)
   Name = "FrmCountdown";
   Caption = Title();
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, Title(), false);
-  ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
-  ZelkImage1->SetBounds(At(32, 52, 35, 35));
-  const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
-  if (const gfx::Bitmap32* question = signs.Get(3)) ZelkImage1->SetPicture(*question);
+  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 52}, DialogSign::Question);
   lblhead = &AddLabel(*ZelkForm1, "lblhead", "", At(88, 52, 370, 40));
   lblhead->WordWrap = true;
   btncancel = &AddButton(*ZelkForm1, "btncancel", "Cancel", At(197, 125, 90, 24));

@@ -1,6 +1,7 @@
 #include "ui/form_controls.h"
 
 #include "skin/skin_pictures.h"
+#include "ui/ui_pictures.h"
 
 namespace qlm::ui {
 
@@ -32,6 +33,14 @@ skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string ca
   l.SetBounds(bounds);
   l.SetCaption(caption);
   return l;
+}
+
+skin::TZelkImage& AddDialogSign(fw::Control& parent, Point topLeft, DialogSign sign) {
+  auto& image = parent.Add<skin::TZelkImage>();
+  image.SetBounds(At(topLeft.x, topLeft.y, 35, 35));
+  const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
+  if (const gfx::Bitmap32* picture = signs.Get(static_cast<int>(sign))) image.SetPicture(*picture);
+  return image;
 }
 
 skin::TZelkForm& MakeDialogFrame(fw::Form& dialog, fw::Form* owner, int width, int height,

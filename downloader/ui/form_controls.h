@@ -10,9 +10,11 @@
 #include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
 #include "skin/zelk_list_view.h"
+#include "skin/zelk_panel.h"
 
 namespace qlm::ui {
 
+using platform::Point;
 using platform::Rect;
 
 inline constexpr std::uint32_t kTextColor = 0x383838;
@@ -28,6 +30,10 @@ skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string 
                              const Rect& bounds);
 skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
                            const Rect& bounds);
+// The message box's signs, by their place in its picture strip.
+enum class DialogSign { Error = 1, Information = 2, Question = 3 };
+// The 35 x 35 sign of a dialog at `topLeft` (units) of `parent`.
+skin::TZelkImage& AddDialogSign(fw::Control& parent, Point topLeft, DialogSign sign);
 // A modal dialog of `width` x `height` centred on the screen above `owner`, with the product's
 // frame: bold white caption, only the close button, not resizable; dragged by any free point
 // unless `dragAnywhere` is false (then by its caption). Returns the frame.

@@ -14,10 +14,7 @@ TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
   Caption = Title();
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 212, Title(), false);
 
-  ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
-  ZelkImage1->SetBounds(At(32, 48, 35, 35));
-  const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
-  if (const gfx::Bitmap32* information = signs.Get(2)) ZelkImage1->SetPicture(*information);
+  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, DialogSign::Information);
   lblhead = &AddLabel(*ZelkForm1, "lblhead", "", At(88, 48, 370, 18));
   lblhead->Fonts[skin::TZelkLabel::kNormal].bold = true;
   lblnote = &AddLabel(*ZelkForm1, "lblnote", feed.note, At(88, 72, 370, 58));
