@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "net/curl_handles.h"
 #include "net/curl_options.h"
+#include "net/header_line.h"
 #include "platform/ui_loop.h"
 
 namespace qlm::net {
@@ -60,11 +61,9 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   if (line.empty()) return n;
   t->response->headerLines.push_back(line);
   if (t->onHeaderLine) t->onHeaderLine(line);
-  if (t->currentStatus >= 300 && t->currentStatus < 400 && StartsWithNoCase(line, "location:")) {
-    std::string_view value = std::string_view(line).substr(9);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-      value.remove_prefix(1);
-    const std::string resolved = ResolveLocation(t->easy, value);
+  const auto location = HeaderValue(line, "location");
+  if (t->currentStatus >= 300 && t->currentStatus < 400 && location) {
+    const std::string resolved = ResolveLocation(t->easy, *location);
     if (!resolved.empty() && t->onLocationChange) t->onLocationChange(resolved);
   }
   return n;
@@ -134,14 +133,8 @@ HttpResponse Run(const HttpRequest& request, const std::atomic<bool>& abort,
 }  // namespace
 
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
-  for (const std::string& line : headerLines) {
-    const auto colon = line.find(':');
-    if (colon == std::string::npos || colon != name.size()) continue;
-    if (!StartsWithNoCase(line, name)) continue;
-    std::string_view v = std::string_view(line).substr(colon + 1);
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    return std::string(v);
-  }
+  for (const std::string& line : headerLines)
+    if (const auto value = HeaderValue(line, name)) return std::string(*value);
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "net/curl_handles.h"
 #include "net/curl_options.h"
+#include "net/header_line.h"
 
 namespace qlm::net {
 namespace {
@@ -89,11 +90,6 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   const std::size_t n = size * count;
   std::string line(data, n);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  auto value = [&](std::size_t from) {
-    std::string v = line.substr(from);
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(0, 1);
-    return v;
-  };
   if (ParseStatusLine(line, r->status, r->reason)) {
     r->contentLength = r->rangeStart = r->rangeLast = r->rangeTotal = -1;
     r->validator.clear();
@@ -102,21 +98,20 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     if (r->status >= 200 && r->status < 300 && r->part == 0 && s.validator.empty())
       s.validator = r->validator;
     DecideSplit(s, *r);
-  } else if (StartsWithNoCase(line, "content-length:")) {
-    r->contentLength = ParseDecimal(value(15)).value_or(-1);
-  } else if (StartsWithNoCase(line, "etag:")) {
-    r->validator = value(5);
-  } else if (StartsWithNoCase(line, "last-modified:") && r->validator.empty()) {
-    r->validator = value(14);
-  } else if (StartsWithNoCase(line, "content-range:")) {
+  } else if (const auto length = HeaderValue(line, "content-length")) {
+    r->contentLength = ParseDecimal(*length).value_or(-1);
+  } else if (const auto etag = HeaderValue(line, "etag")) {
+    r->validator = std::string(*etag);
+  } else if (const auto modified = HeaderValue(line, "last-modified")) {
+    if (r->validator.empty()) r->validator = std::string(*modified);
+  } else if (const auto range = HeaderValue(line, "content-range")) {
     // "bytes first-last/total"
-    const std::string v = value(14);
+    const std::string_view v = *range;
     const auto sp = v.find(' '), dash = v.find('-'), slash = v.find('/');
     if (sp != std::string::npos && dash != std::string::npos && slash != std::string::npos) {
-      r->rangeStart = ParseDecimal(std::string_view(v).substr(sp + 1, dash - sp - 1)).value_or(-1);
-      r->rangeLast =
-          ParseDecimal(std::string_view(v).substr(dash + 1, slash - dash - 1)).value_or(-1);
-      r->rangeTotal = ParseDecimal(std::string_view(v).substr(slash + 1)).value_or(-1);
+      r->rangeStart = ParseDecimal(v.substr(sp + 1, dash - sp - 1)).value_or(-1);
+      r->rangeLast = ParseDecimal(v.substr(dash + 1, slash - dash - 1)).value_or(-1);
+      r->rangeTotal = ParseDecimal(v.substr(slash + 1)).value_or(-1);
     }
   }
   return n;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/curl_options.h"
+#include "net/header_line.h"
 #include "platform/ui_loop.h"
 #include "support/service_fixture.h"
 #include "tcp_socket.h"
@@ -20,6 +21,27 @@ class HttpClientTest : public test::ServiceTest {};
 
 // The service fills ranges in bulk; the bytes must be the per-byte definition, across the
 // block and period boundaries of its table.
+TEST(HeaderLine, TheValueOfANamedHeaderOnly) {
+  struct Case {
+    std::string_view line, name;
+    std::optional<std::string_view> value;
+  };
+  for (const Case& c : {
+           Case{"Content-Length: 900000", "content-length", "900000"},
+           Case{"content-length:\t 12", "Content-Length", "12"},
+           Case{"ETag:\"abc\"", "etag", "\"abc\""},
+           Case{"Location:", "location", ""},
+           Case{"Content-Length-Extra: 5", "content-length", std::nullopt},  // another header
+           Case{"Content-Lengt: 5", "content-length", std::nullopt},
+           Case{"Content-Length 5", "content-length", std::nullopt},  // no colon
+           Case{"X-Location: /elsewhere", "location", std::nullopt},
+           Case{"", "etag", std::nullopt},
+       }) {
+    SCOPED_TRACE(std::string(c.line));
+    EXPECT_EQ(net::HeaderValue(c.line, c.name), c.value);
+  }
+}
+
 TEST(VideoServiceStream, BulkFillMatchesTheByteDefinition) {
   const std::pair<std::uint32_t, std::int64_t> cases[] = {
       {0, 0}, {18, 131000}, {0xABCDEF, (1 << 21) - 300}, {7, (std::int64_t{5} << 32) - 1000}};
