@@ -106,7 +106,8 @@ struct TZelkLvHeadItem {
   int Width = 100;
   bool AllowResize = true;
   bool ShowSortArrow = false;  // a click cycles SortState
-  std::uint8_t SortState = 0;  // 0 none, 1 first arrow, 2 second arrow
+  enum class SortArrow : std::uint8_t { None, First, Second };
+  SortArrow SortState = SortArrow::None;
   platform::Rect ColumnRect = kNoRect;
   platform::Rect SplitRect = kNoRect;
 };

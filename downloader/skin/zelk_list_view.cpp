@@ -440,8 +440,9 @@ void TZelkListView::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point
     if (pressed >= 0 && ColumnAt(local) == pressed) {
       TZelkLvHeadItem& column = *columns_[static_cast<std::size_t>(pressed)];
       if (column.ShowSortArrow) {
-        const std::uint8_t next = column.SortState == 1 ? 2 : 1;
-        for (auto& other : columns_) other->SortState = 0;
+        using Arrow = TZelkLvHeadItem::SortArrow;
+        const Arrow next = column.SortState == Arrow::First ? Arrow::Second : Arrow::First;
+        for (auto& other : columns_) other->SortState = Arrow::None;
         column.SortState = next;
       }
       if (OnHeadClickEvent) OnHeadClickEvent(*this, column, pressed);

@@ -405,13 +405,15 @@ void TZelkListView::DrawHeader() {
     const int right = std::min(r.left + 8 + width, r.right - 2);
     gfx::DrawAlphaText(work_, HeaderFont, {r.left + 8, top, right, top + textHeight},
                        {.singleLine = true, .endEllipsis = true}, column.Caption);
-    if (column.ShowSortArrow && (column.SortState == 1 || column.SortState == 2)) {
+    using Arrow = TZelkLvHeadItem::SortArrow;
+    if (column.ShowSortArrow && column.SortState != Arrow::None) {
       if (SortArrows.size() >= 2) {
-        const Bitmap32& arrow = SortArrows[column.SortState - 1u];
+        const Bitmap32& arrow = SortArrows[column.SortState == Arrow::First ? 0 : 1];
         work_.Draw(arrow, {right + 2, r.top + (r.Height() - arrow.Height()) / 2},
                    gfx::CombineMode::Merge);
       } else {
-        DrawPlainArrow(work_, {right + 4, r.top + (r.Height() - 4) / 2}, column.SortState == 1);
+        DrawPlainArrow(work_, {right + 4, r.top + (r.Height() - 4) / 2},
+                       column.SortState == Arrow::First);
       }
     }
     const Rect& split = column.SplitRect;

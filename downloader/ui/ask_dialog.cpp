@@ -11,7 +11,7 @@ TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
   Name = "FrmAsk";
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, "", false);  // dragged by its caption
 
-  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, DialogSign::Question);
+  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, skin::BoxKind::Question);
   lblhint = &AddLabel(*ZelkForm1, "lblhint", "", At(88, 50, 370, 44));
   lblhint->WordWrap = true;
   chkdel = &ZelkForm1->Add<skin::TZelkCheckBox>();

@@ -12,7 +12,7 @@ TFrmCountdown::TFrmCountdown(fw::Form* owner, WhenDone action) : action_(action)
   Name = "FrmCountdown";
   Caption = Title();
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, Title(), false);
-  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 52}, DialogSign::Question);
+  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 52}, skin::BoxKind::Question);
   lblhead = &AddLabel(*ZelkForm1, "lblhead", "", At(88, 52, 370, 40));
   lblhead->WordWrap = true;
   btncancel = &AddButton(*ZelkForm1, "btncancel", "Cancel", At(197, 125, 90, 24));

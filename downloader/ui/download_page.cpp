@@ -168,7 +168,7 @@ void TFrmDownload::DrawRow(Bitmap32& canvas, skin::TZelkLvItem& row) {
 }
 
 void TFrmDownload::DrawEmptyView(Bitmap32& canvas) {
-  const gfx::Bitmap32* picture = main_.imgbank.Get(2);
+  const gfx::Bitmap32* picture = main_.BankPictureOf(BankPicture::EmptyDownloads);
   const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
   const int x = (listdownload->Width() - w) / 2, y = (listdownload->Height() - h) / 2 - 20;
   if (picture && !picture->Empty()) canvas.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
@@ -234,8 +234,9 @@ void TFrmDownload::MouseMoveOnRow(skin::TZelkLvItem& row, Point at) {
   const TDownJob* job = JobOf(row);
   if (!job) return;
   const RowLayout layout(row.ItemRect);
-  const int over = ActionBase(job->Status()) >= 0 && layout.action.Contains(at) ? kActionButton
-                   : layout.remove.Contains(at)                                 ? kDeleteButton
+  const int over = ActionOf(job->Status()) != RowAction::None && layout.action.Contains(at)
+                       ? kActionButton
+                   : layout.remove.Contains(at) ? kDeleteButton
                                                 : skin::TZelkRowButtons::kNone;
   const auto before = listdownload->RowButtons().Hover(row, over);
   if (!before) return;

@@ -48,19 +48,19 @@ DownloadPictures::DownloadPictures()
       errorSign(Picture("SIGN_ERROR")),
       durationBadge(Picture("DURATION_BADGE")) {}
 
-int ActionBase(TJobStatus status) {
+RowAction ActionOf(TJobStatus status) {
   switch (status) {
     case jsPaused:
     case jsShownAsPaused:
     case jsWaiting:
-      return 3;
+      return RowAction::Start;
     case jsShownAsFailed:
     case jsFailed:
-      return 6;
+      return RowAction::Retry;
     case jsDownloading:
-      return 0;
+      return RowAction::Stop;
     default:
-      return -1;
+      return RowAction::None;
   }
 }
 
@@ -233,8 +233,8 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
          {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true});
   }
 
-  if (const int base = ActionBase(status); base >= 0) {
-    const int face = base + (look.actionPressed ? 2 : look.actionHot ? 1 : 0);
+  if (const RowAction action = ActionOf(status); action != RowAction::None) {
+    const int face = static_cast<int>(action) + (look.actionPressed ? 2 : look.actionHot ? 1 : 0);
     p.actions.Draw(c, face, {at.action.left, at.action.top});
   }
   p.close.Draw(c, look.deletePressed ? 2 : look.deleteHot ? 1 : 0, {at.remove.left, at.remove.top});

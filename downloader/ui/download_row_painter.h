@@ -68,9 +68,11 @@ void PaintRowBackground(gfx::Bitmap32& canvas, const Rect& row, bool selected,
 void PaintRowContent(gfx::Bitmap32& canvas, const Rect& row, const TDownJob& job,
                      const RowLook& look, const DownloadPictures& pictures, const gfx::Font& font);
 
-// The face base of the action button for a status (0 stop, 3 start, 6 retry; -1 none: the
-// row has no action button), and its hint ("Download" section key and default).
-int ActionBase(TJobStatus status);
+// The row's action button for a status (None: the row has none); its three faces (normal,
+// hot, pressed) start in the button strip at the action's number. And its hint ("Download"
+// section key and default).
+enum class RowAction : int { None = -1, Stop = 0, Start = 3, Retry = 6 };
+RowAction ActionOf(TJobStatus status);
 struct HintText {
   const char* key;
   const char* text;

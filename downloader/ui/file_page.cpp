@@ -122,7 +122,7 @@ void TFrmFile::TranslateForm() {
 }
 
 void TFrmFile::DrawEmptyView(Bitmap32& c) {
-  const Bitmap32* picture = main_.imgbank.Get(3);
+  const Bitmap32* picture = main_.BankPictureOf(BankPicture::EmptyFiles);
   const int W = listfile->Width(), H = listfile->Height();
   const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
   const int x = (W - w) / 2, y = (H - h) / 2 - 20;

@@ -35,11 +35,11 @@ skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string ca
   return l;
 }
 
-skin::TZelkImage& AddDialogSign(fw::Control& parent, Point topLeft, DialogSign sign) {
+skin::TZelkImage& AddDialogSign(fw::Control& parent, Point topLeft, skin::BoxKind kind) {
   auto& image = parent.Add<skin::TZelkImage>();
   image.SetBounds(At(topLeft.x, topLeft.y, 35, 35));
   const gfx::ImageList signs = Strip("MSG_ICONS", 35, 35);
-  if (const gfx::Bitmap32* picture = signs.Get(static_cast<int>(sign))) image.SetPicture(*picture);
+  if (const gfx::Bitmap32* picture = signs.Get(static_cast<int>(kind))) image.SetPicture(*picture);
   return image;
 }
 

@@ -10,6 +10,7 @@
 #include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
 #include "skin/zelk_list_view.h"
+#include "skin/zelk_message_box.h"
 #include "skin/zelk_panel.h"
 
 namespace qlm::ui {
@@ -30,10 +31,9 @@ skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string 
                              const Rect& bounds);
 skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
                            const Rect& bounds);
-// The message box's signs, by their place in its picture strip.
-enum class DialogSign { Error = 1, Information = 2, Question = 3 };
-// The 35 x 35 sign of a dialog at `topLeft` (units) of `parent`.
-skin::TZelkImage& AddDialogSign(fw::Control& parent, Point topLeft, DialogSign sign);
+// The 35 x 35 sign of a dialog at `topLeft` (units) of `parent`, as the message box shows it
+// for `kind`.
+skin::TZelkImage& AddDialogSign(fw::Control& parent, Point topLeft, skin::BoxKind kind);
 // A modal dialog of `width` x `height` centred on the screen above `owner`, with the product's
 // frame: bold white caption, only the close button, not resizable; dragged by any free point
 // unless `dragAnywhere` is false (then by its caption). Returns the frame.

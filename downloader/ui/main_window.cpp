@@ -218,8 +218,8 @@ void TFrmQLMMain::CreateControls() {
   ZelkToolBar1->Margin = 16;
   ZelkToolBar1->VerticalOffset = -6;
   ZelkToolBar1->OnSelect = [this](skin::TZelkToolBar& bar, int index) {
-    const int id = bar.Items()[static_cast<std::size_t>(index)].Id;
-    if (id % 2 == 0 && id <= 8) ShowPage(static_cast<Page>(id / 2));
+    if (const auto page = PageOfTabId(bar.Items()[static_cast<std::size_t>(index)].Id))
+      ShowPage(*page);
   };
   ZelkToolBar1->OnAfterDrawItem = [this](skin::TZelkToolBar&, int index, gfx::Bitmap32& s,
                                          const Rect& item) { DrawBadge(index, s, item); };
@@ -262,10 +262,8 @@ void TFrmQLMMain::CreateControls() {
 
 void TFrmQLMMain::BuildToolBar() {
   // Each item's identifier is its image index; the selected image follows it.
-  ZelkToolBar1->AddItem(0, 0, ReadLanguageText("Translation", "btnHome", "Home"));
-  ZelkToolBar1->AddItem(2, 2, ReadLanguageText("Translation", "btnSearch", "Search"));
-  ZelkToolBar1->AddItem(4, 4, ReadLanguageText("Translation", "btnDownloading", "Downloading"));
-  ZelkToolBar1->AddItem(6, 6, ReadLanguageText("Translation", "btnDownloaded", "Downloaded"));
+  for (const PageTab& tab : kPageTabs)
+    ZelkToolBar1->AddItem(tab.id, tab.id, ReadLanguageText("Translation", tab.key, tab.text));
   ZelkToolBar1->Select(TabOf(Page::Home));
 }
 

@@ -5,7 +5,9 @@
 // closes while downloads run; and saves everything when it goes.
 #pragma once
 
+#include <array>
 #include <deque>
+#include <optional>
 #include <unordered_set>
 #include <memory>
 #include <string>
@@ -48,6 +50,9 @@ class TFrmSettings;
 class TFrmAddUrl;
 class TCaughtUrlNotice;
 
+// The pictures of the main window's picture bank, in the order they are added.
+enum class BankPicture : int { Badge = 0, EmptySearch = 1, EmptyDownloads = 2, EmptyFiles = 3 };
+
 // What the window takes from the program's start; tests give their own folders.
 struct MainWindowStart {
   SettingsEnvironment settings;
@@ -61,6 +66,29 @@ struct MainWindowStart {
 enum class Page : int { Home = 0, Search = 1, Downloading = 2, Downloaded = 3, None = 4 };
 constexpr int TabOf(Page page) {
   return static_cast<int>(page);
+}
+// The tab bar, in its order: each page's tab, its item identifier (also its icon's index; the
+// selected icon follows it) and its text's key and built-in text.
+struct PageTab {
+  Page page;
+  int id;
+  const char* key;
+  const char* text;
+};
+inline constexpr std::array<PageTab, 4> kPageTabs = {{
+    {Page::Home, 0, "btnHome", "Home"},
+    {Page::Search, 2, "btnSearch", "Search"},
+    {Page::Downloading, 4, "btnDownloading", "Downloading"},
+    {Page::Downloaded, 6, "btnDownloaded", "Downloaded"},
+}};
+// The identifier that shows no page (no tab carries it).
+inline constexpr int kNoPageTabId = 8;
+// The page a tab identifier shows; nullopt for identifiers that belong to nothing.
+constexpr std::optional<Page> PageOfTabId(int id) {
+  for (const PageTab& tab : kPageTabs)
+    if (tab.id == id) return tab.page;
+  if (id == kNoPageTabId) return Page::None;
+  return std::nullopt;
 }
 
 class TFrmQLMMain : public fw::Form {
@@ -95,8 +123,7 @@ class TFrmQLMMain : public fw::Form {
   TCaughtUrlNotice* CaughtNotice = nullptr;  // copied addresses offered for download
   TUpdateNotice* UpdateNotice = nullptr;     // a newer version found at start
   gfx::ImageList ZelkImageList1;
-  // 0 badge; the empty views: 1 search results, 2 downloads, 3 downloaded files
-  skin::TZelkPictureBank imgbank;
+  skin::TZelkPictureBank imgbank;  // by BankPicture
   skin::TZelkPopupMenu pmsys;
   skin::TZelkPopupMenu pmedit;
   skin::TZelkMessageBox msgbx1;
@@ -116,6 +143,9 @@ class TFrmQLMMain : public fw::Form {
   WhenDone WhenDoneChoice = WhenDone::Nothing;  // for this run only
 
   // ---- what the pages and dialogs call
+  const gfx::Bitmap32* BankPictureOf(BankPicture picture) const {
+    return imgbank.Get(static_cast<int>(picture));
+  }
   void AddDownload(const TJobInfo& info, bool startNow);
   // The finished file joins the Downloaded page and "FileListConfig.ini" at once.
   void AddDownloadedFile(const TDownJob& job);
@@ -166,8 +196,6 @@ class TFrmQLMMain : public fw::Form {
   // or waiting download has ended.
   void SetWhenDone(WhenDone choice);
 
-  // The tab of each page, by page number.
-  static constexpr int kTabIds[4] = {0, 2, 4, 6};
   // The text of the Exit question for `running` downloads (the built-in English text when the
   // translated one does not take a whole number).
   static std::string ExitQuestion(const std::string& translated, int running);

@@ -101,12 +101,9 @@ void TFrmQLMMain::TranslateSelf() {
       entry->Items().back()->Caption = ReadLanguageText("Message", "TranslateTo", "Translate to..");
   }
   TranslateMenu(pmedit.Items, t);
-  static constexpr const char* kTabKeys[4][2] = {{"btnHome", "Home"},
-                                                 {"btnSearch", "Search"},
-                                                 {"btnDownloading", "Downloading"},
-                                                 {"btnDownloaded", "Downloaded"}};
-  for (int i = 0; i < 4 && i < static_cast<int>(ZelkToolBar1->Items().size()); ++i)
-    ZelkToolBar1->SetItemText(i, t.Text(kTabKeys[i][0], kTabKeys[i][1]));
+  for (const PageTab& tab : kPageTabs)
+    if (TabOf(tab.page) < static_cast<int>(ZelkToolBar1->Items().size()))
+      ZelkToolBar1->SetItemText(TabOf(tab.page), t.Text(tab.key, tab.text));
   for (skin::TZelkButton* b : {btnaddrul, BtnFolder, btnSearch}) t.Button(*b);
   EdtSearch->Font.name = Font.name;
   EdtSearch->Font.charset = Font.charset;
@@ -132,12 +129,12 @@ std::string TFrmQLMMain::BadgeText(int count) {
 }
 
 void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item) {
-  const int id = ZelkToolBar1->Items()[static_cast<std::size_t>(index)].Id;
+  const auto page = PageOfTabId(ZelkToolBar1->Items()[static_cast<std::size_t>(index)].Id);
   int count = 0;
-  if (id == 2 && FrmSearch) count = FrmSearch->ResultCount();
-  if (id == 4 && FrmDownload) count = FrmDownload->listdownload->ItemCount();
-  if (id == 6) count = static_cast<int>(DownloadedFiles.size());
-  const gfx::Bitmap32* badge = imgbank.Get(0);
+  if (page == Page::Search && FrmSearch) count = FrmSearch->ResultCount();
+  if (page == Page::Downloading && FrmDownload) count = FrmDownload->listdownload->ItemCount();
+  if (page == Page::Downloaded) count = static_cast<int>(DownloadedFiles.size());
+  const gfx::Bitmap32* badge = BankPictureOf(BankPicture::Badge);
   if (count <= 0 || !badge || badge->Empty()) return;
   gfx::Font f = Font;
   f.sizePt = 8;

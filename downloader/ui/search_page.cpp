@@ -125,7 +125,7 @@ void TFrmSearch::AddResult(const TSearchItem& result) {
 
 void TFrmSearch::AddMoreRow() {
   auto item = std::make_unique<TCoreItem>();
-  item->Kind = 1;
+  item->Kind = TCoreItem::CardKind::More;
   auto card = std::make_unique<skin::TZelkLvItem>(Message("SearchMore", "Search More Video"));
   card->SetData(std::move(item));
   listserach->AddItem(std::move(card));
@@ -143,7 +143,7 @@ void TFrmSearch::ClearResults() {
 
 void TFrmSearch::DisableMoreCard() {
   if (skin::TZelkLvItem* last = listserach->ItemAt(listserach->ItemCount() - 1);
-      last && ItemOf(*last) && ItemOf(*last)->Kind == 1) {
+      last && ItemOf(*last) && ItemOf(*last)->Kind == TCoreItem::CardKind::More) {
     last->Enabled = false;
     listserach->RefreshView();
   }
@@ -163,7 +163,7 @@ void TFrmSearch::TranslateForm() {
 
 void TFrmSearch::DrawCard(Bitmap32& c, skin::TZelkLvItem& card) {
   TCoreItem& item = *ItemOf(card);
-  if (item.Kind == 0)
+  if (item.Kind == TCoreItem::CardKind::Result)
     DrawResult(c, card, item);
   else
     DrawMore(c, card, item);
@@ -265,7 +265,7 @@ void TFrmSearch::DrawEmptyView(Bitmap32& c) {
                        text);
     return;
   }
-  const Bitmap32* picture = main_.imgbank.Get(1);
+  const Bitmap32* picture = main_.BankPictureOf(BankPicture::EmptySearch);
   const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
   const int x = (W - w) / 2, y = (H - h) / 2 - 20;
   if (picture && !picture->Empty()) c.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
@@ -300,7 +300,8 @@ void TFrmSearch::MouseMoveOnCard(skin::TZelkLvItem& card, Point at) {
   const TCoreItem* item = ItemOf(card);
   if (!item) return;
   // No more card link while a search runs; "No More Result" is no link.
-  const bool linkLive = item->Kind == 0 || (!main_.Searching && card.Enabled);
+  const bool linkLive =
+      item->Kind == TCoreItem::CardKind::Result || (!main_.Searching && card.Enabled);
   const int over = item->DownloadRect.Contains(at)           ? kDownloadButton
                    : linkLive && item->LinkRect.Contains(at) ? kLinkButton
                                                              : skin::TZelkRowButtons::kNone;
@@ -315,7 +316,7 @@ void TFrmSearch::HoverLink(skin::TZelkLvItem* card, int button, Point at) {
   if (before->row && before->row != card) listserach->RepaintItem(before->row, true);
   SetHandCursor(button != skin::TZelkRowButtons::kNone);
   if (button == kLinkButton)
-    listserach->ShowTextHint(ItemOf(*card)->Kind == 1
+    listserach->ShowTextHint(ItemOf(*card)->Kind == TCoreItem::CardKind::More
                                  ? Message("HintSearchMore", "Search More Video")
                                  : Message("OpenUrl", "Open Video URL"),
                              at);
@@ -323,7 +324,7 @@ void TFrmSearch::HoverLink(skin::TZelkLvItem* card, int button, Point at) {
 }
 
 void TFrmSearch::Download(const TCoreItem& item) {
-  if (item.Kind != 0) return;
+  if (item.Kind != TCoreItem::CardKind::Result) return;
   // An address from the feed becomes a job only when it is a watch URL.
   if (!IsAcceptableWatchUrl(item.Result.Url)) {
     main_.ShowBadUrlBox();
@@ -336,7 +337,7 @@ void TFrmSearch::Download(const TCoreItem& item) {
 }
 
 void TFrmSearch::OpenLink(const TCoreItem& item) {
-  if (item.Kind == 1) {
+  if (item.Kind == TCoreItem::CardKind::More) {
     main_.SearchMore();
     return;
   }

@@ -17,10 +17,11 @@ namespace qlm::ui {
 
 class TFrmQLMMain;
 
-// A card's data: a result card (Kind 0) with its own copy of the result, or the more card
-// (Kind 1); hit rectangles as last drawn.
+// A card's data: a result card with its own copy of the result, or the more card ("Search
+// More Video"); hit rectangles as last drawn.
 struct TCoreItem : skin::TZelkLvData {
-  std::uint8_t Kind = 0;
+  enum class CardKind : std::uint8_t { Result, More };
+  CardKind Kind = CardKind::Result;
   platform::Rect DownloadRect{-1, -1, -1, -1};
   platform::Rect LinkRect{-1, -1, -1, -1};
   TSearchItem Result;

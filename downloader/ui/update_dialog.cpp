@@ -14,7 +14,7 @@ TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
   Caption = Title();
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 212, Title(), false);
 
-  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, DialogSign::Information);
+  ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, skin::BoxKind::Information);
   lblhead = &AddLabel(*ZelkForm1, "lblhead", "", At(88, 48, 370, 18));
   lblhead->Fonts[skin::TZelkLabel::kNormal].bold = true;
   lblnote = &AddLabel(*ZelkForm1, "lblnote", feed.note, At(88, 72, 370, 58));

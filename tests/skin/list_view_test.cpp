@@ -292,7 +292,7 @@ TEST_F(ListViewTest, ReportHeaderResizesSortsAndShowsCutTexts) {
   const Point sizeCell = list->ToSurface({size.ColumnRect.left + 20, 10});
   for (int i = 0; i < 3; ++i) hl::InjectClick(*w, sizeCell);
   EXPECT_EQ(clicks, (std::vector<int>{1, 1, 1}));
-  EXPECT_EQ(size.SortState, 1);
+  EXPECT_EQ(size.SortState, TZelkLvHeadItem::SortArrow::First);
 
   // Dragging the split mark: limits 30 pixels and 9 < x <= width - 20.
   struct Drag {

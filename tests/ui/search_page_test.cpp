@@ -70,7 +70,7 @@ TEST_F(SearchPageTest, PagesOfTwentyAndTheMoreCard) {
   ASSERT_TRUE(WaitFor([&] { return Idle(); }));
   EXPECT_EQ(main->SearchQuery.StartIndex, 21);
   ASSERT_EQ(Rows(), 26);
-  EXPECT_EQ(TFrmSearch::ItemOf(Card(25))->Kind, 1);
+  EXPECT_EQ(TFrmSearch::ItemOf(Card(25))->Kind, TCoreItem::CardKind::More);
   EXPECT_FALSE(Card(25).Enabled);
   EXPECT_EQ(TFrmSearch::ItemOf(Card(24))->Result.Title,
             "Clip 25 of a long series with a rather long title");
