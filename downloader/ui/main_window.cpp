@@ -491,10 +491,7 @@ void TFrmQLMMain::AddUrlAction() {
 void TFrmQLMMain::PasteWatchUrl() {
   const auto text = platform::GetClipboardText();
   if (!text || text->empty() || !IsWatchUrl(*text)) return;
-  if (platform::TopWindow* w = Window()) {
-    if (w->Minimized() || ZelkForm1->MinimizedWithCaption()) w->Restore();
-    w->Activate();
-  }
+  ShowFromTray();  // restored and raised, also from the notification area
   AddUrlAction();
 }
 
