@@ -186,7 +186,7 @@ void Control::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled)
     if (Form* f = OwnerForm(); f && f != this) f->Forget(*this);
-  Invalidate();
+  Repaint();
 }
 
 bool Control::Showing() const {
@@ -213,6 +213,10 @@ bool Control::Focused() const {
 void Control::SetFocus() {
   if (!windowed_ || !Showing() || !EnabledUp()) return;
   if (Form* f = OwnerForm()) f->FocusControl(this);
+}
+
+void Control::Repaint() {
+  Invalidate();
 }
 
 void Control::Invalidate() {
@@ -303,12 +307,12 @@ void Control::KeyPress(char32_t& ch) {
 }
 
 void Control::Enter() {
-  Invalidate();
+  Repaint();
   if (OnEnter) OnEnter(*this);
 }
 
 void Control::Exit() {
-  Invalidate();
+  Repaint();
   if (OnExit) OnExit(*this);
 }
 

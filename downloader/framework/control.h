@@ -133,9 +133,11 @@ class Control {
   PaintNotify OnPaint;  // after the control painted itself
 
   // ---- painting
-  // Marks the control's rectangle (or a part of it, in its own coordinates) for repainting.
-  void Invalidate();
-  void InvalidateRect(const Rect& local);
+  // The one way to show a changed look: the control, with what it holds, is drawn again in
+  // the next frame. A setter of anything visible calls it once, and only when the value
+  // changed. Here the control's rectangle is marked; a skinned control is composed by its
+  // root instead.
+  virtual void Repaint();
   // Paints the control itself into `surface` at `area` (its surface rectangle); the surface
   // is clipped to what may change.
   virtual void Paint(Bitmap32& surface, const Rect& area);
@@ -160,6 +162,10 @@ class Control {
   virtual bool WantsTab() const { return false; }
 
  protected:
+  // The place the control covers changed (moved, resized, shown, hidden, scrolled): marks
+  // that rectangle (or a part of it, in its own coordinates) to be painted from beneath.
+  void Invalidate();
+  void InvalidateRect(const Rect& local);
   virtual void Resized() {}
   virtual void Moved() {}
   // The bounds this control accepts for `wanted` (size limits).

@@ -21,7 +21,7 @@ void TZelkAnimator::SetFrameIndex(int index) {
   const int n = FrameCount();
   if (n == 0) return;
   frame_ = ((index % n) + n) % n;
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  Repaint();
 }
 
 void TZelkAnimator::PaintTo(Bitmap32& s) {

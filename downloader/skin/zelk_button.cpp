@@ -10,6 +10,11 @@ TZelkButton::TZelkButton() {
   ShowHint = true;
 }
 
+void TZelkButton::SetIcon(std::optional<Bitmap32> icon) {
+  icon_ = std::move(icon);
+  Repaint();
+}
+
 void TZelkButton::Select() {
   if (selected_) return;
   if (GroupIndex > 0 && Parent())
@@ -59,19 +64,19 @@ void TZelkButton::PaintTo(Bitmap32& s) {
   else
     PaintPlainFace(s, r, state);
   int textLeft = r.left + 6;
-  if (Icon && !Icon->Empty()) {
-    const int top = r.top + (r.Height() - Icon->Height()) / 2;
-    s.Draw(*Icon, {r.left + 6, top}, gfx::CombineMode::Merge);
-    textLeft = r.left + 6 + Icon->Width() + 4;
+  if (icon_ && !icon_->Empty()) {
+    const int top = r.top + (r.Height() - icon_->Height()) / 2;
+    s.Draw(*icon_, {r.left + 6, top}, gfx::CombineMode::Merge);
+    textLeft = r.left + 6 + icon_->Width() + 4;
   }
-  if (Caption.empty()) return;
-  const Rect text{Icon ? textLeft : r.left + 4, r.top, r.right - 4, r.bottom};
+  if (Caption().empty()) return;
+  const Rect text{icon_ ? textLeft : r.left + 4, r.top, r.right - 4, r.bottom};
   gfx::DrawAlphaText(s, Fonts[static_cast<std::size_t>(state)], text,
-                     {.align = Icon ? gfx::HAlign::Left : gfx::HAlign::Center,
+                     {.align = icon_ ? gfx::HAlign::Left : gfx::HAlign::Center,
                       .valign = gfx::VAlign::Center,
                       .singleLine = true,
                       .endEllipsis = true},
-                     Caption);
+                     Caption());
 }
 
 TZelkButton* RoleButton(Control& parent, int key) {

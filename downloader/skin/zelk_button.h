@@ -17,9 +17,9 @@ class TZelkButton : public TZelkButtonBase {
  public:
   TZelkButton();
 
-  std::string Caption;
   StatePictures Faces;  // without faces the button draws plain ones
-  std::optional<Bitmap32> Icon;
+  const std::optional<Bitmap32>& Icon() const { return icon_; }
+  void SetIcon(std::optional<Bitmap32> icon);  // at the left of the caption; repaints
   // One font a state: normal, hot, pressed, disabled, focused, selected (FaceState order).
   std::array<gfx::Font, 6> Fonts;
   gfx::Font& FontOf(FaceState state) { return Fonts[static_cast<std::size_t>(state)]; }
@@ -42,6 +42,7 @@ class TZelkButton : public TZelkButtonBase {
 
  private:
   void PaintPlainFace(Bitmap32& surface, const Rect& r, FaceState state) const;
+  std::optional<Bitmap32> icon_;
 };
 
 // The button of `parent`'s direct children whose role (Default or Cancel) answers `key`

@@ -52,15 +52,15 @@ void TZelkButtonBase::KeyUp(int& key, fw::KeyModifiers mods) {
   }
 }
 
-void TZelkButtonBase::Enter() {
-  if (OnEnter) OnEnter(*this);
-  FaceChanged();
+void TZelkButtonBase::SetCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  Repaint();
 }
 
 void TZelkButtonBase::Exit() {
   spaceHeld_ = false;
-  if (OnExit) OnExit(*this);
-  FaceChanged();
+  TZelkParentControl::Exit();
 }
 
 }  // namespace qlm::skin

@@ -3,6 +3,8 @@
 // raised face while the held button is dragged off it. Subclasses only paint, from State().
 #pragma once
 
+#include <string>
+
 #include "skin/state_pictures.h"
 #include "skin/zelk_core.h"
 
@@ -16,12 +18,14 @@ class TZelkButtonBase : public TZelkParentControl {
   FaceState State() const;
   // Selected (a tab strip's chosen button); the subclass gives it its meaning.
   bool Selected() const { return selected_; }
+  // The text on it (a caption button has none).
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);  // repaints
 
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseMove(fw::KeyModifiers mods, Point local) override;
   void KeyDown(int& key, fw::KeyModifiers mods) override;
   void KeyUp(int& key, fw::KeyModifiers mods) override;
-  void Enter() override;
   void Exit() override;
 
  protected:
@@ -29,6 +33,7 @@ class TZelkButtonBase : public TZelkParentControl {
 
  private:
   bool spaceHeld_ = false;
+  std::string caption_;
 };
 
 }  // namespace qlm::skin

@@ -90,12 +90,12 @@ void TZelkCheckBox::PaintTo(Bitmap32& s) {
     const int top = r.top + (r.Height() - kMark) / 2;
     DrawMark(s, {r.left, top, r.left + kMark, top + kMark}, Round(), checked_, state);
   }
-  if (Caption.empty()) return;
+  if (Caption().empty()) return;
   gfx::Font font = Font;
   if (!EnabledUp()) font.color = 0xA0A6AC;
   gfx::DrawAlphaText(s, font, {r.left + markW + 6, r.top, r.right, r.bottom},
                      {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true},
-                     Caption);
+                     Caption());
 }
 
 }  // namespace qlm::skin

@@ -15,7 +15,6 @@ class TZelkCheckBox : public TZelkButtonBase {
  public:
   TZelkCheckBox();
 
-  std::string Caption;
   // Marks: the faces of the unchecked mark, then of the checked one (normal, hot, pressed,
   // disabled each); without them the mark is drawn.
   StatePictures Unchecked, CheckedFaces;

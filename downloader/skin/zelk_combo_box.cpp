@@ -74,7 +74,7 @@ class TZelkComboBox::List : public fw::Form {
         p.y < y + thumb) {
       dragging_ = true;
       grab_ = p.y - y;
-      Invalidate();
+      Repaint();
     }
   }
 
@@ -89,14 +89,14 @@ class TZelkComboBox::List : public fw::Form {
       const int top = std::clamp((wanted + 1) / 2, 0, std::max(0, Count() - Rows()));
       if (top != top_) {
         top_ = top;
-        Invalidate();
+        Repaint();
       }
       return;
     }
     const int at = RowAt(p);
     if (at >= 0 && at != hotIndex_) {
       hotIndex_ = at;
-      Invalidate();
+      Repaint();
     }
   }
   void MouseUp(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
@@ -104,7 +104,7 @@ class TZelkComboBox::List : public fw::Form {
     if (b != fw::MouseButton::Left) return;
     if (dragging_) {
       dragging_ = false;
-      Invalidate();
+      Repaint();
       return;
     }
     if (HasBar() && p.x >= Width() - 1 - kBarWidth) {  // the bar: a page towards the click
@@ -149,7 +149,7 @@ class TZelkComboBox::List : public fw::Form {
     key = 0;
     hotIndex_ = std::clamp(to, 0, Count() - 1);
     EnsureVisible(hotIndex_);
-    Invalidate();
+    Repaint();
   }
 
  private:
@@ -166,7 +166,7 @@ class TZelkComboBox::List : public fw::Form {
   }
   void Scroll(int rows) {
     top_ = std::clamp(top_ + rows, 0, std::max(0, Count() - Rows()));
-    Invalidate();
+    Repaint();
   }
   void EnsureVisible(int i) {
     if (i < top_) top_ = i;

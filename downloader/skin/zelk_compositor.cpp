@@ -66,29 +66,28 @@ void TZelkForm::ComposePlain(Control& control, bool flush) {
   if (flush) FlushRect(control, area);
 }
 
-void TZelkForm::RequestRepaint(Control& control) {
+void TZelkForm::RequestRepaint(TZelkPaintable& paintable) {
   if (resizing_ || rebuilding_ || minimizedWithCaption_) return;
-  if (inFrame_) return ComposeNow(control);
-  std::erase_if(pendingRepaints_, [this](Control* c) { return !InTree(c); });
+  if (inFrame_) return ComposeNow(paintable);
+  std::erase_if(pendingRepaints_, [this](const PendingRepaint& p) { return !InTree(p.control); });
   const auto within = [](const Control& c, const Control& outer) {
     for (const Control* p = &c; p; p = p->Parent())
       if (p == &outer) return true;
     return false;
   };
+  Control& control = paintable.Self();
   // Already waiting, itself or inside a control that waits: it is composed with that one.
-  for (Control* c : pendingRepaints_)
-    if (within(control, *c)) return;
-  std::erase_if(pendingRepaints_, [&](Control* c) { return within(*c, control); });
-  pendingRepaints_.push_back(&control);
+  for (const PendingRepaint& p : pendingRepaints_)
+    if (within(control, *p.control)) return;
+  std::erase_if(pendingRepaints_,
+                [&](const PendingRepaint& p) { return within(*p.control, control); });
+  pendingRepaints_.push_back({&control, &paintable});
   ScheduleFrame();
 }
 
-void TZelkForm::ComposeNow(Control& control) {
-  const gfx::ScopedClip clip(Surface(), VisibleRect(control));
-  if (TZelkPaintable* z = AsPaintable(control))
-    z->Compose(*this, true);
-  else
-    ComposePlain(control, true);
+void TZelkForm::ComposeNow(TZelkPaintable& paintable) {
+  const gfx::ScopedClip clip(Surface(), VisibleRect(paintable.Self()));
+  paintable.Compose(*this, true);
 }
 
 bool TZelkForm::InTree(const Control* control) const {
@@ -114,9 +113,10 @@ void TZelkForm::FlushFrame() {
   if (inFrame_) return;
   frameScheduled_ = false;
   inFrame_ = true;
-  const std::vector<Control*> pending = std::exchange(pendingRepaints_, {});
-  for (Control* c : pending)
-    if (!resizing_ && !rebuilding_ && !minimizedWithCaption_ && InTree(c)) ComposeNow(*c);
+  const std::vector<PendingRepaint> pending = std::exchange(pendingRepaints_, {});
+  for (const PendingRepaint& p : pending)
+    if (!resizing_ && !rebuilding_ && !minimizedWithCaption_ && InTree(p.control))
+      ComposeNow(*p.paintable);
   // Plain controls' rectangles last, as when they came in a task of their own.
   if (const Rect plain = std::exchange(pendingPlain_, {}); !plain.Empty()) HostCompose(plain);
   inFrame_ = false;
@@ -128,12 +128,6 @@ void TZelkForm::FlushFrame() {
   host_->PresentSurface(flush);
   ++stats_.flushes;
   stats_.lastFlush = flush;
-}
-
-void TZelkForm::ControlStateChanged(Control& control) {
-  if (&control == this) return;
-  const gfx::ScopedClip clip(Surface(), VisibleRect(control));
-  if (TZelkPaintable* z = AsPaintable(control)) z->StateChanged(*this);
 }
 
 void TZelkForm::UpdateTopLayer(Control* control, const Rect& rect) {

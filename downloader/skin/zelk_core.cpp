@@ -51,11 +51,26 @@ void TZelkPaintable::CaptureBackground(bool force) {
 
 // ------------------------------------------------------------------ skinned controls
 
+namespace {
+
+void RepaintIn(TZelkPaintable& paintable) {
+  if (TZelkRoot* root = paintable.Root())
+    root->RequestRepaint(paintable);
+  else
+    paintable.Self().Control::Repaint();
+}
+
+}  // namespace
+
+void TZelkControl::Repaint() {
+  RepaintIn(*this);
+}
+
 void TZelkControl::SetAlpha(std::uint8_t alpha) {
   if (alpha == alpha_) return;
   alpha_ = alpha;
   AlphaChanged();
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  Repaint();
 }
 
 void TZelkControl::Compose(TZelkRoot& root, bool flush) {
@@ -129,7 +144,10 @@ void TZelkControl::RefreshTopLayer(TZelkRoot& root) {
 }
 
 void TZelkControl::FaceChanged() {
-  if (TZelkRoot* root = Root()) root->ControlStateChanged(*this);
+  TZelkRoot* root = Root();
+  if (!root) return;
+  const gfx::ScopedClip clip(root->Surface(), VisibleRect(*this));
+  StateChanged(*root);
 }
 
 void TZelkControl::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
@@ -148,10 +166,8 @@ void TZelkControl::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point 
 
 void TZelkControl::MouseEnter() {
   Control::MouseEnter();
-  if (TZelkRoot* root = Root()) {
-    root->SetCursorShape(Cursor);
-    root->ControlStateChanged(*this);
-  }
+  if (TZelkRoot* root = Root()) root->SetCursorShape(Cursor);
+  FaceChanged();
 }
 
 void TZelkControl::MouseLeave() {
@@ -164,6 +180,10 @@ void TZelkControl::Paint(Bitmap32& surface, const Rect&) {
 }
 
 // ------------------------------------------------------------------ embeddable forms
+
+void TZelkFrameControl::Repaint() {
+  RepaintIn(*this);
+}
 
 void TZelkFrameControl::Compose(TZelkRoot& root, bool flush) {
   if (Showing()) root.ComposeChildren(*this, ComposePlace::EmbeddedChild);

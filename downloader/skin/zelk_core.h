@@ -1,8 +1,10 @@
 // The drawing model every skinned control shares. All skinned controls of a window paint into
 // one 32-bit surface owned by the window's root (the frame, TZelkForm). Each control keeps a
 // back buffer: a copy of the surface under it taken before it paints, so that it can be erased
-// and redrawn alone. Controls tell the root what changed (RequestRepaint, ControlStateChanged,
-// FlushRect); the root repaints and puts just that rectangle on the screen.
+// and redrawn alone. A control whose look changed calls Repaint (the framework's one verb; a
+// skinned control hands itself to its root's RequestRepaint), a hover or press change shows
+// its new face at once (FaceChanged); the root repaints and puts just that rectangle on the
+// screen.
 //
 // A control depends on its root only through TZelkRoot. The root composes its children
 // through TZelkPaintable's virtual calls, without knowing their kinds. One control base,
@@ -29,14 +31,15 @@ using platform::Rect;
 // size stays).
 enum class ComposePlace : std::uint8_t { FrameChild, Child, EmbeddedChild };
 
+class TZelkPaintable;
+
 // What a skinned control needs from the root it paints into.
 class TZelkRoot {
  public:
   virtual Bitmap32& Surface() = 0;
-  // Repaints `control` (from its back buffer up, children included) and flushes it.
-  virtual void RequestRepaint(Control& control) = 0;
-  // The hover or press state of `control` changed.
-  virtual void ControlStateChanged(Control& control) = 0;
+  // Repaints a control (from its back buffer up, children included) and flushes it, in the
+  // next frame. Reached through Control::Repaint.
+  virtual void RequestRepaint(TZelkPaintable& paintable) = 0;
   // Puts `rect` of the surface on the screen (after the top layer has been redrawn over it).
   virtual void FlushRect(Control& control, const Rect& rect) = 0;
   virtual void SetCursorShape(platform::CursorShape shape) = 0;
@@ -109,6 +112,8 @@ class TZelkControl : public Control, public TZelkPaintable {
   bool WasVisible = false;     // windowless: shown at the last composition
 
   Control& Self() override { return *this; }
+  // Composed by its root (from its back buffer up) in the next frame.
+  void Repaint() override;
   virtual void AlphaChanged() {}  // the root rebuilds; others are repainted by their root
   // Paints the control into the root surface at its rectangle (children come afterwards).
   virtual void PaintTo(Bitmap32& /*surface*/) {}
@@ -130,7 +135,7 @@ class TZelkControl : public Control, public TZelkPaintable {
   void Paint(Bitmap32& surface, const Rect& area) override;
 
  protected:
-  // Tells the root that the hover or press face changed.
+  // The hover or press face changed: shown at once (a click that follows may run a modal loop).
   void FaceChanged();
 
  private:
@@ -155,6 +160,7 @@ class TZelkFrameControl : public fw::Form, public TZelkPaintable {
  public:
   std::uint8_t Alpha = 255;
   Control& Self() override { return *this; }
+  void Repaint() override;
   // Paints nothing itself: its children paint into the root.
   void Paint(Bitmap32&, const Rect&) override {}
 

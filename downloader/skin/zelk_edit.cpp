@@ -46,10 +46,6 @@ TZelkEdit::TZelkEdit() {
   Font.color = 0x383838;
 }
 
-void TZelkEdit::Repaint() {
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
-}
-
 void TZelkEdit::Changed() {
   if (OnChange) OnChange(*this);
 }

@@ -66,7 +66,6 @@ class TZelkEdit : public TZelkParentControl {
   void MoveCaret(std::size_t to, bool extend);
   void InsertText(std::string_view utf8);
   void Changed();
-  void Repaint();
   void RestartBlink();
 
   std::string text_;

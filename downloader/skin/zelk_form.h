@@ -149,8 +149,7 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   void UpdateWholeWindow();
   void AlphaChanged() override { RebuildAll(); }
   void FlushRect(Control& control, const Rect& rect) override;
-  void RequestRepaint(Control& control) override;
-  void ControlStateChanged(Control& control) override;
+  void RequestRepaint(TZelkPaintable& paintable) override;
   void ComposeChildren(Control& parent, ComposePlace place) override;
   void ComposeAll();
   void UpdateTopLayer(Control* control, const Rect& rect);
@@ -199,7 +198,7 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   const Bitmap32* CachedSkin();
   void PaintPlain(Control& control);
   void ScheduleFrame();
-  void ComposeNow(Control& control);
+  void ComposeNow(TZelkPaintable& paintable);
   bool InTree(const Control* control) const;  // compares addresses only
   // A control that is not skinned, composed by the frame (clip, paint, children).
   void ComposePlain(Control& control, bool flush);
@@ -220,7 +219,11 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   int builtWidth_ = -1, builtHeight_ = -1;  // the size the surface was last built at
   // The frame waiting for the loop: controls to compose (maybe gone meanwhile, so only their
   // addresses are trusted until InTree says they are still there) and the rectangle to flush.
-  std::vector<Control*> pendingRepaints_;
+  struct PendingRepaint {
+    Control* control;
+    TZelkPaintable* paintable;  // the same object; used once InTree found `control`
+  };
+  std::vector<PendingRepaint> pendingRepaints_;
   Rect pendingPlain_;  // marked by plain controls: repainted from the skin up
   Rect pendingFlush_;
   bool frameScheduled_ = false;

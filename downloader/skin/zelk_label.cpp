@@ -9,7 +9,13 @@ TZelkLabel::TZelkLabel() {
 void TZelkLabel::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  Repaint();
+}
+
+void TZelkLabel::SetColor(std::optional<std::uint32_t> color) {
+  if (color == color_) return;
+  color_ = color;
+  Repaint();
 }
 
 void TZelkLabel::SetLinkMode(bool link) {
@@ -29,7 +35,7 @@ void TZelkLabel::PaintTo(Bitmap32& s) {
   const Rect r = SurfaceRect();
   const gfx::ScopedClip clip(s, r);
   if (clip.Empty()) return;
-  if (Color) s.FillRect(r, gfx::Opaque(*Color));
+  if (color_) s.FillRect(r, gfx::Opaque(*color_));
   gfx::DrawAlphaText(s, Fonts[State()], r,
                      {.align = Alignment,
                       .valign = Layout,

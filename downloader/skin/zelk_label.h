@@ -24,7 +24,8 @@ class TZelkLabel : public TZelkGraphicControl {
   gfx::VAlign Layout = gfx::VAlign::Top;
   bool WordWrap = false;
   bool EndEllipsis = false;
-  std::optional<std::uint32_t> Color;  // nullopt: transparent
+  std::optional<std::uint32_t> Color() const { return color_; }
+  void SetColor(std::optional<std::uint32_t> color);  // nullopt: transparent; repaints
   void SetLinkMode(bool link);
   bool LinkMode() const { return link_; }
 
@@ -33,6 +34,7 @@ class TZelkLabel : public TZelkGraphicControl {
 
  private:
   std::string caption_;
+  std::optional<std::uint32_t> color_;
   bool link_ = false;
 };
 

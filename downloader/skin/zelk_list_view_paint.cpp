@@ -160,7 +160,7 @@ void TZelkListView::EndUpdate() {
 
 void TZelkListView::RefreshView() {
   if (updating_ || !Showing()) return;
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  Repaint();
 }
 
 void TZelkListView::Resized() {

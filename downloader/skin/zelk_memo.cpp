@@ -33,10 +33,6 @@ TZelkMemo::TZelkMemo() {
   SetBounds({0, 0, 200, 100});
 }
 
-void TZelkMemo::Repaint() {
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
-}
-
 int TZelkMemo::TextWidth() const {
   return std::max(1, Width() - 2 * kPad - kBarWidth);
 }

@@ -54,7 +54,6 @@ class TZelkMemo : public TZelkParentControl {
   std::size_t OffsetAt(Point local);
   void ScrollTo(int line);
   void Edited();
-  void Repaint();
 
   std::string text_;
   std::vector<Line> lines_;

@@ -2,34 +2,46 @@
 
 namespace qlm::skin {
 
+void TZelkPanel::SetColor(std::optional<std::uint32_t> color) {
+  if (color == color_) return;
+  color_ = color;
+  Repaint();
+}
+
+void TZelkPanel::SetBorderColor(std::optional<std::uint32_t> color) {
+  if (color == borderColor_) return;
+  borderColor_ = color;
+  Repaint();
+}
+
 void TZelkPanel::PaintTo(Bitmap32& s) {
   const Rect r = SurfaceRect();
   const gfx::ScopedClip clip(s, r);
-  if (Color) s.FillRect(r, gfx::Opaque(*Color));
-  if (BorderColor) s.FrameRect(r, gfx::Opaque(*BorderColor), gfx::CombineMode::Copy);
+  if (color_) s.FillRect(r, gfx::Opaque(*color_));
+  if (borderColor_) s.FrameRect(r, gfx::Opaque(*borderColor_), gfx::CombineMode::Copy);
 }
 
 void TZelkImage::SetPicture(std::optional<Bitmap32> picture) {
-  Picture = std::move(picture);
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  picture_ = std::move(picture);
+  Repaint();
 }
 
 void TZelkImage::PaintTo(Bitmap32& s) {
-  if (!Picture || Picture->Empty()) return;
+  if (!picture_ || picture_->Empty()) return;
   const Rect r = SurfaceRect();
   const gfx::ScopedClip clip(s, r);
   switch (Placement) {
     case Fit::TopLeft:
-      s.Draw(*Picture, {r.left, r.top}, gfx::CombineMode::Merge);
+      s.Draw(*picture_, {r.left, r.top}, gfx::CombineMode::Merge);
       break;
     case Fit::Center:
-      s.Draw(*Picture,
-             {r.left + (r.Width() - Picture->Width()) / 2,
-              r.top + (r.Height() - Picture->Height()) / 2},
+      s.Draw(*picture_,
+             {r.left + (r.Width() - picture_->Width()) / 2,
+              r.top + (r.Height() - picture_->Height()) / 2},
              gfx::CombineMode::Merge);
       break;
     case Fit::Stretch:
-      s.Stretch(*Picture, Picture->Bounds(), r, gfx::CombineMode::Merge);
+      s.Stretch(*picture_, picture_->Bounds(), r, gfx::CombineMode::Merge);
       break;
   }
 }

@@ -13,18 +13,26 @@ namespace qlm::skin {
 class TZelkPanel : public TZelkParentControl {
  public:
   TZelkPanel() { RepaintOnHover = false; }
-  std::optional<std::uint32_t> Color;        // nullopt: transparent
-  std::optional<std::uint32_t> BorderColor;  // nullopt: no border
+  std::optional<std::uint32_t> Color() const { return color_; }
+  void SetColor(std::optional<std::uint32_t> color);  // nullopt: transparent; repaints
+  std::optional<std::uint32_t> BorderColor() const { return borderColor_; }
+  void SetBorderColor(std::optional<std::uint32_t> color);  // nullopt: no border; repaints
   void PaintTo(Bitmap32& surface) override;
+
+ private:
+  std::optional<std::uint32_t> color_, borderColor_;
 };
 
 class TZelkImage : public TZelkGraphicControl {
  public:
   enum class Fit : std::uint8_t { TopLeft, Center, Stretch };
-  std::optional<Bitmap32> Picture;
   Fit Placement = Fit::TopLeft;
+  const std::optional<Bitmap32>& Picture() const { return picture_; }
   void SetPicture(std::optional<Bitmap32> picture);  // repaints
   void PaintTo(Bitmap32& surface) override;
+
+ private:
+  std::optional<Bitmap32> picture_;
 };
 
 class TZelkPictureBank {

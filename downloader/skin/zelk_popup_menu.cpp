@@ -80,7 +80,7 @@ class TZelkPopupMenu::Level : public fw::Form {
   void SetHotIndex(int index) {
     if (index == hotIndex_) return;
     hotIndex_ = index;
-    Invalidate();
+    Repaint();
   }
 
   void Paint(Bitmap32& s, const Rect&) override {
@@ -109,13 +109,13 @@ class TZelkPopupMenu::Level : public fw::Form {
   void MouseDown(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
     fw::Form::MouseDown(b, mods, p);
     pressed_ = EntryAt(p);
-    Invalidate();
+    Repaint();
   }
   void MouseUp(fw::MouseButton b, fw::KeyModifiers mods, Point p) override {
     const int at = EntryAt(p), was = pressed_;
     pressed_ = -1;
     fw::Form::MouseUp(b, mods, p);
-    if (at < 0 || at != was) return Invalidate();
+    if (at < 0 || at != was) return Repaint();
     TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(at)];
     if (Selectable(item) && !item.HasSubmenu()) owner_.Choose(item);
   }

@@ -29,14 +29,14 @@ void TZelkScrollBar::SetRange(int min, int max, int pageSize) {
   max_ = std::max(min, max);
   page_ = std::max(0, pageSize);
   SetPosition(position_);
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  Repaint();
 }
 
 void TZelkScrollBar::SetPosition(int position) {
   const int clamped = std::clamp(position, min_, MaxPosition());
   if (clamped == position_) return;
   position_ = clamped;
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
+  Repaint();
 }
 
 void TZelkScrollBar::UserMove(int position) {

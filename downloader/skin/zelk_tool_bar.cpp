@@ -32,10 +32,6 @@ TZelkToolBar::TZelkToolBar() {
   SetBounds({0, 0, 400, 80});
 }
 
-void TZelkToolBar::Repaint() {
-  if (TZelkRoot* root = Root()) root->RequestRepaint(*this);
-}
-
 int TZelkToolBar::AddItem(int id, int imageIndex, const std::string& text) {
   TZelkToolItem item;
   item.Id = id;

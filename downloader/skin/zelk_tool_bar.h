@@ -70,10 +70,8 @@ class TZelkToolBar : public TZelkParentControl {
  private:
   void Layout();
   void Tick();
-  void Repaint();
-  // The faded mirror image under an icon, made once per image of the list (the list's
-  // pictures are fixed art; a different list starts afresh).
-  // The reflection of an icon on a surface of `scale` (made once per icon and scale).
+  // The faded mirror image under an icon on a surface of `scale`, made once per image and
+  // scale (the list's pictures are fixed art; a different list starts afresh).
   const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon, double scale);
 
   std::vector<TZelkToolItem> items_;

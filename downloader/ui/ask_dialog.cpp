@@ -17,7 +17,7 @@ TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
   chkdel = &ZelkForm1->Add<skin::TZelkCheckBox>();
   chkdel->Name = "chkdel";
   chkdel->Font = FormFont();
-  chkdel->Caption = "Delete Video File";
+  chkdel->SetCaption("Delete Video File");
   chkdel->SetBounds(At(88, 102, 225, 20));
   skin::ApplyProductSkin(*chkdel);
   Btnok = &AddButton(*ZelkForm1, "Btnok", "Ok", At(254, 128, 98, 24));

@@ -53,7 +53,7 @@ void TCaughtUrlNotice::Dismiss() {
 
 void TCaughtUrlNotice::TranslateTexts() {
   if (!urls_.empty()) Refresh();
-  btnDismiss->Caption = ReadLanguageText("Translation", "CaughtDismiss", "Dismiss");
+  btnDismiss->SetCaption(ReadLanguageText("Translation", "CaughtDismiss", "Dismiss"));
   RepaintCard();
 }
 
@@ -69,11 +69,11 @@ void TCaughtUrlNotice::Refresh() {
   const std::string& first = titles_.empty() || titles_[0].empty() ? urls_[0] : titles_[0];
   lblWhat->SetCaption(first);
   lblWhat->Hint = urls_[0];
-  btnDownload->Caption =
+  btnDownload->SetCaption(
       several
           ? FillTemplate(ReadLanguageText("Translation", "CaughtDownloadAll", "Download all (%1)"),
                          {count})
-          : ReadLanguageText("Translation", "CaughtDownload", "Download");
+          : ReadLanguageText("Translation", "CaughtDownload", "Download"));
   RepaintCard();
 }
 

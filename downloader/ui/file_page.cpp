@@ -174,9 +174,9 @@ void TFrmFile::DeleteSelectedFiles() {
     ask.ZelkForm1->SetCaption(ReadLanguageText("Translation", "Confirm", "Confirmation"));
     ask.lblhint->SetCaption(
         ReadLanguageText("Message", "DeleteFile", "Do you want to remove the file?"));
-    ask.chkdel->Caption = ReadLanguageText("Message", "DeleteVideo", "Delete Real Video files");
-    ask.Btnok->Caption = ReadLanguageText("Message", "BtnOk", "Ok");
-    ask.BtnCancel->Caption = ReadLanguageText("Message", "BtnCancel", "Cancel");
+    ask.chkdel->SetCaption(ReadLanguageText("Message", "DeleteVideo", "Delete Real Video files"));
+    ask.Btnok->SetCaption(ReadLanguageText("Message", "BtnOk", "Ok"));
+    ask.BtnCancel->SetCaption(ReadLanguageText("Message", "BtnCancel", "Cancel"));
     ask.ShowModal();
   }
   if (!Confirmed) return;

@@ -17,7 +17,7 @@ skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string 
                              const Rect& bounds) {
   auto& b = parent.Add<skin::TZelkButton>();
   b.Name = std::move(name);
-  b.Caption = std::move(caption);
+  b.SetCaption(std::move(caption));
   b.Fonts.fill(FormFont());
   b.FontOf(skin::FaceState::Disabled).color = 0xA0A6AC;
   b.SetBounds(bounds);

@@ -36,13 +36,13 @@ void FormTranslation::Label(skin::TZelkLabel& label) const {
 
 void FormTranslation::CheckBox(skin::TZelkCheckBox& box) const {
   CopyFontBasics(formFont_, box.Font);
-  box.Caption = CaptionOf(box, box.Caption);
+  box.SetCaption(CaptionOf(box, box.Caption()));
 }
 
 void FormTranslation::Button(skin::TZelkButton& button) const {
   for (gfx::Font& f : button.Fonts) CopyFontBasics(formFont_, f);
   if (button.FontOf(skin::FaceState::Normal).bold) button.GrowFonts(button.Tag);
-  button.Caption = CaptionOf(button, button.Caption);
+  button.SetCaption(CaptionOf(button, button.Caption()));
   button.Hint = HintOf(button, button.Hint);
 }
 

@@ -29,7 +29,7 @@ TFrmHome::TFrmHome(TFrmQLMMain& main) : main_(main) {
   Color = gfx::Opaque(0xFFFFFF);
   SetBounds(At(0, 0, 831, 410));
   pnlcenter = &Add<skin::TZelkPanel>();
-  pnlcenter->Color = 0xFFFFFF;
+  pnlcenter->SetColor(0xFFFFFF);
   pnlcenter->SetBounds(At(0, 0, kPanelWidth, kPanelHeight));
 
   const gfx::ImageList art = Strip("HOME_ART", 120, 120);
@@ -102,9 +102,7 @@ void TFrmHome::SearchClick() {
 }
 
 void TFrmHome::SetSearchCaption(const std::string& caption) {
-  if (btnSearch->Caption == caption) return;
-  btnSearch->Caption = caption;
-  btnSearch->Invalidate();
+  btnSearch->SetCaption(caption);
 }
 
 void TFrmHome::SetKeyword(const std::string& keyword) {
@@ -120,7 +118,7 @@ void TFrmHome::TranslateForm() {
   t.Label(*lblsearch);
   t.Button(*btndownload);
   t.Button(*btnSearch);
-  btnSearch->Caption = main_.btnSearch->Caption;
+  btnSearch->SetCaption(main_.btnSearch->Caption());
 }
 
 }  // namespace qlm::ui

@@ -168,7 +168,7 @@ void TFrmQLMMain::CreateControls() {
 
   const gfx::ImageList tools = Strip("TOOL_ICONS", 16, 16);
   btnaddrul = &AddButton(*ZelkForm1, "btnaddrul", "Add URL", At(14, 40, 111, 27));
-  if (tools.Get(0)) btnaddrul->Icon = *tools.Get(0);
+  if (tools.Get(0)) btnaddrul->SetIcon(*tools.Get(0));
   btnaddrul->OnClick = [this](fw::Control&) { AddUrlAction(); };
   ZelkImage1 = &ZelkForm1->Add<skin::TZelkImage>();
   ZelkImage1->SetBounds(At(132, 38, 4, 33));
@@ -177,7 +177,7 @@ void TFrmQLMMain::CreateControls() {
   separator.FillRect({1, 4, 2, 29}, gfx::Opaque(0xD5DBE1));
   ZelkImage1->SetPicture(separator);
   BtnFolder = &AddButton(*ZelkForm1, "BtnFolder", "Download Folder", At(142, 40, 124, 27));
-  if (tools.Get(1)) BtnFolder->Icon = *tools.Get(1);
+  if (tools.Get(1)) BtnFolder->SetIcon(*tools.Get(1));
   BtnFolder->OnClick = [this](fw::Control&) {
     if (!Config.SavePath.empty()) {
       CreateFolders(Config.SavePath);
@@ -206,7 +206,7 @@ void TFrmQLMMain::CreateControls() {
 
   // The tab band lies below the pages, across the frame's bottom.
   PnlTabs = &ZelkForm1->Add<skin::TZelkPanel>();
-  PnlTabs->Color = 0x0A6FC2;
+  PnlTabs->SetColor(0x0A6FC2);
   // Inside the frame's border (its shadow margin is 10, its line 1).
   PnlTabs->SetBounds({11, 456, kDesignFormWidth - 11, kDesignFormHeight - 11});
   PnlTabs->anchors = {.left = true, .top = false, .right = true, .bottom = true};
@@ -255,9 +255,7 @@ void TFrmQLMMain::CreateControls() {
       {left, bottom - TUpdateNotice::kHeight, left + TUpdateNotice::kWidth, bottom});
   UpdateNotice->anchors = {.left = true, .top = false, .right = false, .bottom = true};
   UpdateNotice->OnOpen = [this](const update::UpdateFeed& feed) { Updates->OfferInstall(feed); };
-  UpdateNotice->OnHidden = [this] {
-    if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
-  };
+  UpdateNotice->OnHidden = [this] { Pnlwork->Repaint(); };
 }
 
 void TFrmQLMMain::BuildToolBar() {
@@ -364,7 +362,7 @@ void TFrmQLMMain::ShowPage(Page page) {
     Files().SetVisible(true);
     FrmFile->listfile->RefreshView();
   }
-  if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
+  Pnlwork->Repaint();
 }
 
 skin::TZelkListView* TFrmQLMMain::VisibleList() const {

@@ -21,9 +21,7 @@ void TFrmQLMMain::CreateCaughtNotice() {
       {right - TCaughtUrlNotice::kWidth, bottom - TCaughtUrlNotice::kHeight, right, bottom});
   CaughtNotice->anchors = {.left = false, .top = false, .right = true, .bottom = true};
   CaughtNotice->OnDownload = [this](const std::vector<std::string>& urls) { AddAddresses(urls); };
-  CaughtNotice->OnHidden = [this] {
-    if (skin::TZelkRoot* root = skin::FindRoot(*Pnlwork)) root->RequestRepaint(*Pnlwork);
-  };
+  CaughtNotice->OnHidden = [this] { Pnlwork->Repaint(); };
   titleLookup_ =
       std::make_unique<TitleLookup>([this](const std::string& url, const std::string& title) {
         if (CaughtNotice) CaughtNotice->SetTitle(url, title);

@@ -156,7 +156,7 @@ void TFrmQLMMain::DrawBadge(int index, gfx::Bitmap32& surface, const Rect& item)
 
 void TFrmQLMMain::RepaintBadges() {
   if (destroying_ || !ZelkToolBar1) return;
-  if (skin::TZelkRoot* root = skin::FindRoot(*ZelkToolBar1)) root->RequestRepaint(*ZelkToolBar1);
+  ZelkToolBar1->Repaint();
 }
 
 }  // namespace qlm::ui

@@ -111,11 +111,10 @@ void TFrmQLMMain::SearchFailed(const std::string& text, int code) {
 
 void TFrmQLMMain::UpdateSearchButtons() {
   if (!Searcher || destroying_) return;
-  btnSearch->Caption = Searcher->State == ssSearching
-                           ? ReadLanguageText("Message", "StopSearch", "Stop")
-                           : ReadLanguageText("Message", "StartSearch", "Search");
-  btnSearch->Invalidate();
-  if (FrmHome) FrmHome->SetSearchCaption(btnSearch->Caption);
+  btnSearch->SetCaption(Searcher->State == ssSearching
+                            ? ReadLanguageText("Message", "StopSearch", "Stop")
+                            : ReadLanguageText("Message", "StartSearch", "Search"));
+  if (FrmHome) FrmHome->SetSearchCaption(btnSearch->Caption());
   if (!SearchQuery.Keyword.empty()) {
     if (EdtSearch->Text() != SearchQuery.Keyword) EdtSearch->SetText(SearchQuery.Keyword);
     if (FrmHome) FrmHome->SetKeyword(SearchQuery.Keyword);

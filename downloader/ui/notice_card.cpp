@@ -6,8 +6,8 @@
 namespace qlm::ui {
 
 TNoticeCard::TNoticeCard(std::uint32_t edgeColor) : edge_(edgeColor) {
-  Color = 0xFFFFFF;  // opaque everywhere, so what it covers never shows through
-  BorderColor = 0x9AA5B1;
+  SetColor(0xFFFFFF);  // opaque everywhere, so what it covers never shows through
+  SetBorderColor(0x9AA5B1);
   IsTopLayer = true;
   RepaintOnHover = false;
   SetBounds(At(0, 0, kWidth, kHeight));
@@ -29,7 +29,7 @@ void TNoticeCard::HideCard() {
 }
 
 void TNoticeCard::RepaintCard() {
-  if (skin::TZelkRoot* root = skin::FindRoot(*this); root && Visible()) root->RequestRepaint(*this);
+  if (Visible()) Repaint();
 }
 
 void TNoticeCard::PaintTo(gfx::Bitmap32& surface) {

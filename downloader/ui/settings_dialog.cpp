@@ -28,7 +28,7 @@ TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   btnProxy = tab("btnProxy", "Proxy", 133, SettingsPage::Proxy);
   btnabout = tab("btnabout", "About", 226, SettingsPage::About);
   PnlWork = &ZelkForm1->Add<skin::TZelkPanel>();
-  PnlWork->Color = 0xFFFFFF;
+  PnlWork->SetColor(0xFFFFFF);
   PnlWork->SetBounds(At(14, 74, 528, 312));  // below the tabs, clear of the caption band
   Btnok = &AddButton(*ZelkForm1, "Btnok", "OK", At(321, 389, 100, 28));
   Btnok->Default = true;
@@ -80,7 +80,7 @@ void TFrmSettings::ShowPage(SettingsPage which) {
   if (!page) return;
   page->SetVisible(true);
   if (page->OnShow) page->OnShow(*page);
-  if (skin::TZelkRoot* root = skin::FindRoot(*PnlWork)) root->RequestRepaint(*PnlWork);
+  PnlWork->Repaint();
 }
 
 void TFrmSettings::LoadConfig() {

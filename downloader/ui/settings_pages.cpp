@@ -16,7 +16,7 @@ Box& AddBox(fw::Control& parent, std::string name, std::string caption, const Re
   auto& c = parent.Add<Box>();
   c.Name = std::move(name);
   c.Font = FormFont();
-  c.Caption = std::move(caption);
+  c.SetCaption(std::move(caption));
   c.SetBounds(r);
   skin::ApplyProductSkin(c);
   return c;
@@ -149,7 +149,6 @@ void TFrmproxy::UpdateProxyControls() {
   const bool auth = proxy && chkauth->Checked();
   edtusername->SetEnabled(auth);
   edtpassword->SetEnabled(auth);
-  Invalidate();
 }
 
 void TFrmproxy::TranslateForm() {

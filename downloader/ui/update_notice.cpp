@@ -43,8 +43,8 @@ void TUpdateNotice::TranslateTexts() {
         {feed_->version.ToString()}));
     lblWhat->SetCaption(feed_->note.substr(0, feed_->note.find('\n')));
   }
-  btnOpen->Caption = ReadLanguageText("Translation", "UpdateDetails", "Details...");
-  btnDismiss->Caption = ReadLanguageText("Translation", "CaughtDismiss", "Dismiss");
+  btnOpen->SetCaption(ReadLanguageText("Translation", "UpdateDetails", "Details..."));
+  btnDismiss->SetCaption(ReadLanguageText("Translation", "CaughtDismiss", "Dismiss"));
   RepaintCard();
 }
 

@@ -42,19 +42,19 @@ class Button : public Control {
   }
   void MouseEnter() override {
     Control::MouseEnter();
-    Invalidate();
+    Repaint();
   }
   void MouseLeave() override {
     Control::MouseLeave();
-    Invalidate();
+    Repaint();
   }
   void MouseDown(MouseButton b, KeyModifiers m, Point p) override {
     Control::MouseDown(b, m, p);
-    Invalidate();
+    Repaint();
   }
   void MouseUp(MouseButton b, KeyModifiers m, Point p) override {
     Control::MouseUp(b, m, p);
-    Invalidate();
+    Repaint();
   }
   void Paint(Bitmap32& s, const Rect& a) override {
     const std::uint32_t fill = Pressed() ? 0x00528F : Hot() ? 0x1A7FD6 : kBlue;

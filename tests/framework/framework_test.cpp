@@ -280,8 +280,8 @@ TEST_F(FrameworkTest, OnlyTheChangedRectangleIsPresented) {
   EXPECT_EQ(hl::Picture(w).presentCount, presents + 1);
   EXPECT_EQ(hl::Picture(w).lastDirty, form->status->SurfaceRect());
   // Two changes before the loop runs go out as one present of their union.
-  form->swatches[0]->Invalidate();
-  form->swatches[1]->Invalidate();
+  form->swatches[0]->Repaint();
+  form->swatches[1]->Repaint();
   hl::RunUntilIdle();
   EXPECT_EQ(hl::Picture(w).presentCount, presents + 2);
   EXPECT_EQ(hl::Picture(w).lastDirty,

@@ -56,7 +56,7 @@ class ControlsTest : public SkinTest {
 TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFromTheKeyboard) {
   MakeHost(300, 200, false);
   auto& b = frame->Add<TZelkButton>();
-  b.Caption = "Add URL";
+  b.SetCaption("Add URL");
   b.SetBounds({20, 50, 120, 80});
   FaceState atClick = FaceState::Normal;
   b.OnClick = [&](Control&) {
@@ -104,7 +104,7 @@ TEST_F(ControlsTest, TabStripButtonsSelectOneAndIgnoreClicksOnTheSelected) {
   for (int i = 0; i < 3; ++i) {
     auto& t = frame->Add<TZelkButton>();
     t.GroupIndex = 1;
-    t.Caption = "Tab " + std::to_string(i);
+    t.SetCaption("Tab " + std::to_string(i));
     t.SetBounds({20 + i * 100, 50, 110 + i * 100, 80});
     t.OnSelect = [&, i](Control&) { log.push_back("select " + std::to_string(i)); };
     t.OnClick = [&, i](Control&) { log.push_back("click " + std::to_string(i)); };
@@ -157,13 +157,13 @@ TEST_F(ControlsTest, LinkLabelsTakeTheHandAndClick) {
 TEST_F(ControlsTest, CheckBoxesToggleRadioItemsFormAGroupCodeRaisesNothing) {
   MakeHost(300, 200, false);
   auto& check = frame->Add<TZelkCheckBox>();
-  check.Caption = "Use Proxy";
+  check.SetCaption("Use Proxy");
   check.SetBounds({20, 40, 200, 60});
   check.OnChange = [&](Control&) { log.push_back(check.Checked() ? "on" : "off"); };
   std::vector<TZelkRadioButton*> radios;
   for (int i = 0; i < 2; ++i) {
     auto& r = frame->Add<TZelkRadioButton>();
-    r.Caption = i == 0 ? "Best Quality" : "Small Size";
+    r.SetCaption(i == 0 ? "Best Quality" : "Small Size");
     r.SetBounds({20, 80 + i * 30, 200, 100 + i * 30});
     r.OnChange = [&, i](Control&) { log.push_back("radio " + std::to_string(i)); };
     radios.push_back(&r);
@@ -412,8 +412,8 @@ TEST_F(ControlsTest, PanelsAndPicturesPaintInsideTheirRectangles) {
   frame->Color = 0x336699;
   auto& panel = frame->Add<TZelkPanel>();
   panel.SetBounds({20, 40, 120, 100});
-  panel.Color = 0xFFFFFF;
-  panel.BorderColor = 0xB4BCC4;
+  panel.SetColor(0xFFFFFF);
+  panel.SetBorderColor(0xB4BCC4);
   auto& image = panel.Add<TZelkImage>();
   image.SetBounds({10, 10, 90, 50});
   image.Placement = TZelkImage::Fit::Center;
@@ -428,10 +428,10 @@ TEST_F(ControlsTest, PanelsAndPicturesPaintInsideTheirRectangles) {
   EXPECT_EQ(s.At(79, 74), gfx::Opaque(0xCC0000));
   EXPECT_EQ(s.At(59, 65), gfx::Opaque(0xFFFFFF));
   image.Placement = TZelkImage::Fit::Stretch;
-  frame->RequestRepaint(image);
+  image.Repaint();
   hl::RunUntilIdle();
   EXPECT_EQ(s.At(31, 51), gfx::Opaque(0xCC0000));
-  panel.Color.reset();  // transparent: the frame shows through
+  panel.SetColor(std::nullopt);  // transparent: the frame shows through
   frame->RebuildAll();
   EXPECT_EQ(s.At(25, 95), gfx::Opaque(0x336699));
   // A bank of pictures of different sizes by index.
@@ -647,7 +647,7 @@ TEST_F(ControlsTest, AContentOffsetScrollsChildrenForPaintingAndHitting) {
   MakeHost(200, 200, false);
   frame->Color = 0x336699;
   auto& panel = frame->Add<TZelkPanel>();
-  panel.Color = 0xFFFFFF;
+  panel.SetColor(0xFFFFFF);
   panel.SetBounds({20, 40, 120, 140});
   std::vector<TZelkButton*> rows;
   for (int i = 0; i < 4; ++i) {

@@ -37,7 +37,7 @@ inline void BuildGallery(TZelkForm& frame, Gallery& g) {
     auto& b = frame.Add<TZelkButton>();
     b.Fonts.fill(ui);
     b.FontOf(FaceState::Disabled).color = 0xA0A6AC;
-    b.Caption = caption;
+    b.SetCaption(caption);
     b.SetBounds({x, y, x + 110, y + 28});
     ApplyProductSkin(b);
     return b;
@@ -70,7 +70,7 @@ inline void BuildGallery(TZelkForm& frame, Gallery& g) {
   for (int i = 0; i < 3; ++i) {
     auto& c = frame.Add<TZelkCheckBox>();
     c.Font = ui;
-    c.Caption = checks[i];
+    c.SetCaption(checks[i]);
     c.SetBounds({20, 175 + i * 26, 240, 195 + i * 26});
     c.SetChecked(i != 1);
     c.SetEnabled(i != 2);
@@ -80,7 +80,7 @@ inline void BuildGallery(TZelkForm& frame, Gallery& g) {
   for (int i = 0; i < 2; ++i) {
     auto& r = frame.Add<TZelkRadioButton>();
     r.Font = ui;
-    r.Caption = i == 0 ? "Best Quality" : "Small Size";
+    r.SetCaption(i == 0 ? "Best Quality" : "Small Size");
     r.SetBounds({260, 175 + i * 26, 460, 195 + i * 26});
     r.SetChecked(i == 0);
     ApplyProductSkin(r);
@@ -105,7 +105,7 @@ inline void BuildGallery(TZelkForm& frame, Gallery& g) {
   flat.SetRange(0, 9, 0);
   // The main window's tab band: four tabs, one selected, a count badge, the search animation.
   auto& band = frame.Add<TZelkPanel>();
-  band.Color = 0x0A6FC2;
+  band.SetColor(0x0A6FC2);
   band.SetBounds({10, 330, 510, 430});
   auto& tabBar = band.Add<TZelkToolBar>();
   tabBar.SetBounds({0, 0, 420, 100});

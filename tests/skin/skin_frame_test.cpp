@@ -97,7 +97,7 @@ TEST_F(SkinTest, ChildrenAreClippedToTheirParents) {
   };
   check();
   label.colour = 0x00AA00;
-  frame->RequestRepaint(label);
+  label.Repaint();
   frame->FlushFrame();  // a repaint waits for the loop's next frame
   EXPECT_EQ(s.At(100, 80), gfx::Opaque(0x00AA00));
   EXPECT_EQ(s.At(130, 80), gfx::Opaque(0x336699));

@@ -10,7 +10,7 @@ void Panel::Paint(Bitmap32& surface, const Rect& area) {
 void Label::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
-  Invalidate();
+  Repaint();
 }
 
 void Label::Paint(Bitmap32& surface, const Rect& area) {

@@ -42,7 +42,7 @@ TEST_F(AddressIntakeWindowTest, ACopiedAddressIsOfferedAndDownloadsByteForByte) 
   hl::SetForeignClipboardText("have a look: " + Watch("steady01") + " !");
   ASSERT_TRUE(Notice().Showing());
   EXPECT_EQ(Notice().lblHead->Caption(), "Video address copied");
-  EXPECT_EQ(Notice().btnDownload->Caption, "Download");
+  EXPECT_EQ(Notice().btnDownload->Caption(), "Download");
   EXPECT_EQ(main->Manager->JobCount(), 0);  // asked, not started
   // The address first, the title once the service told it.
   ASSERT_TRUE(WaitFor([&] { return Notice().lblWhat->Caption() == "Steady Stream"; }));
@@ -73,7 +73,7 @@ TEST_F(AddressIntakeWindowTest, SeveralAtOnceDismissOwnCopiesLongTextsAndAMinimi
   hl::SetForeignClipboardText(Watch("nix01") + "\r\n" + Watch("nix02"));
   ASSERT_TRUE(Notice().Showing());
   EXPECT_EQ(Notice().lblHead->Caption(), "2 video addresses copied");
-  EXPECT_EQ(Notice().btnDownload->Caption, "Download all (2)");
+  EXPECT_EQ(Notice().btnDownload->Caption(), "Download all (2)");
   Click(*Notice().btnDownload);
   EXPECT_EQ(Urls(), (std::vector<std::string>{Watch("nix01"), Watch("nix02")}));
 

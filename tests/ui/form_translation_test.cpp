@@ -45,24 +45,24 @@ TEST_F(TranslationTest, FontsCaptionsHintsAndTheTagOfBoldButtons) {
 
   skin::TZelkButton bold, plain;
   bold.Name = "btnaddrul";
-  bold.Caption = "Add URL";
+  bold.SetCaption("Add URL");
   bold.Hint = "Paste a watch address";
   bold.Tag = 2;
   for (gfx::Font& f : bold.Fonts) f.bold = true;
   bold.FontOf(skin::FaceState::Hot).color = 0x0078D7;
   plain.Name = "btnother";
-  plain.Caption = "Other";
+  plain.SetCaption("Other");
   plain.Tag = 3;
   t.Button(bold);
   t.Button(plain);
-  EXPECT_EQ(bold.Caption, "URL hinzuf\xC3\xBCgen");
+  EXPECT_EQ(bold.Caption(), "URL hinzuf\xC3\xBCgen");
   EXPECT_EQ(bold.Hint, "Eine Adresse einf\xC3\xBCgen");
   for (const gfx::Font& f : bold.Fonts) {
     EXPECT_EQ(f.sizePt, 14);  // 12 + Tag
     EXPECT_EQ(f.name, "DejaVu Sans");
   }
   EXPECT_EQ(bold.FontOf(skin::FaceState::Hot).color, 0x0078D7u);
-  EXPECT_EQ(plain.Caption, "Other");                            // no key: as designed
+  EXPECT_EQ(plain.Caption(), "Other");                          // no key: as designed
   EXPECT_EQ(plain.FontOf(skin::FaceState::Normal).sizePt, 12);  // not bold: no growth
 
   skin::TZelkLabel label;
@@ -73,9 +73,9 @@ TEST_F(TranslationTest, FontsCaptionsHintsAndTheTagOfBoldButtons) {
   EXPECT_EQ(label.Fonts[skin::TZelkLabel::kHover].sizePt, 12);
   skin::TZelkCheckBox box;
   box.Name = "chkupdate";
-  box.Caption = "Check for new version";
+  box.SetCaption("Check for new version");
   t.CheckBox(box);
-  EXPECT_EQ(box.Caption, "Nach Updates suchen");
+  EXPECT_EQ(box.Caption(), "Nach Updates suchen");
   EXPECT_EQ(box.Font.name, "DejaVu Sans");
 }
 

@@ -60,7 +60,7 @@ TEST_F(SearchPageTest, PagesOfTwentyAndTheMoreCard) {
   EXPECT_TRUE(main->MoreMode);
   EXPECT_EQ(Page().ResultCount(), 20);
   EXPECT_EQ(main->ZelkToolBar1->Selected(), 1);
-  EXPECT_EQ(main->btnSearch->Caption, "Search");
+  EXPECT_EQ(main->btnSearch->Caption(), "Search");
   Page().listserach->RefreshView();
   hl::RunUntilIdle();
   Save("search_page_results.png");
