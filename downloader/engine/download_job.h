@@ -79,9 +79,6 @@ class TDownJob {
   TDownJob(const TDownJob&) = delete;
   TDownJob& operator=(const TDownJob&) = delete;
 
-  // The page's row for this job; set and used by the page only.
-  void* ListItem = nullptr;
-
   // Read-only face (user-interface thread).
   std::uint64_t Serial() const { return serial_; }  // identity; never reused in a run
   std::int32_t Index() const { return index_; }     // position in the manager's list

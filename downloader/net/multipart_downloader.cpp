@@ -115,7 +115,7 @@ MultipartHttpDownloader::~MultipartHttpDownloader() {
 
 void MultipartHttpDownloader::StopWorker() {
   if (!worker_.joinable()) return;
-  if (running_) stopRequest_ = 2;
+  if (running_) stopRequest_ = kAbort;
   worker_.join();
 }
 
@@ -170,7 +170,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     setup.validator = resumeFrom.validator;
     setup.expectTotal = resumeFrom.total;
   }
-  stopRequest_ = 0;
+  stopRequest_ = kRunOn;
   received_ = 0;
   for (const PartState& p : setup.parts) received_ += p.next - p.first;
   total_ = setup.expectTotal;
@@ -276,12 +276,12 @@ void MultipartHttpDownloader::Finish(unsigned generation, DownloadEnd end, int c
 }
 
 void MultipartHttpDownloader::Pause() {
-  if (running_) stopRequest_ = 1;
+  if (running_) stopRequest_ = kPause;
 }
 
 void MultipartHttpDownloader::PauseAndWait() {
   if (!running_) return;
-  stopRequest_ = 1;
+  stopRequest_ = kPause;
   if (worker_.joinable()) worker_.join();  // the state file is written when the worker ends
   statsTimer_.Stop();
   running_ = false;
@@ -292,12 +292,12 @@ void MultipartHttpDownloader::PauseAndWait() {
 }
 
 void MultipartHttpDownloader::Abort() {
-  if (running_) stopRequest_ = 2;
+  if (running_) stopRequest_ = kAbort;
 }
 
 void MultipartHttpDownloader::Discard() {
   if (running_) {
-    stopRequest_ = 2;
+    stopRequest_ = kAbort;
     if (worker_.joinable()) worker_.join();
     statsTimer_.Stop();
     running_ = false;
@@ -308,9 +308,9 @@ void MultipartHttpDownloader::Discard() {
 
 void MultipartHttpDownloader::ReleaseFileStream() {
   if (running_) {
-    int none = 0;
-    stopRequest_.compare_exchange_strong(none, 2);  // a pause already asked for stays a pause
-    if (worker_.joinable()) worker_.join();         // the file is closed when the worker ends
+    int none = kRunOn;
+    stopRequest_.compare_exchange_strong(none, kAbort);  // a pause already asked for stays a pause
+    if (worker_.joinable()) worker_.join();              // the file is closed when the worker ends
   }
   FileStream.reset();
 }

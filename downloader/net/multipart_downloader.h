@@ -110,8 +110,10 @@ class MultipartHttpDownloader {
   platform::AliveToken alive_;
   std::thread worker_;
   bool running_ = false;
-  unsigned generation_ = 0;          // completions of discarded transfers are dropped
-  std::atomic<int> stopRequest_{0};  // 0 none, 1 pause, 2 abort
+  unsigned generation_ = 0;  // completions of discarded transfers are dropped
+  // What the transfer is asked to do: it ends its requests on anything but kRunOn.
+  enum StopRequest : int { kRunOn = 0, kPause = 1, kAbort = 2 };
+  std::atomic<int> stopRequest_{kRunOn};
   std::atomic<std::int64_t> received_{0};
   std::atomic<std::int64_t> total_{-1};
   std::atomic<bool> bodyArrived_{false};

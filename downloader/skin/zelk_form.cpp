@@ -234,7 +234,8 @@ void TZelkForm::CreateCaptionButtons() {
     b = nullptr;
   }
   const bool anyOther = FormBtns.Menu || FormBtns.Minimize || FormBtns.Maximize;
-  auto make = [&](int slot, const char* name, const std::optional<Bitmap32>& strip,
+  using Slot = CaptionSlot;
+  auto make = [&](Slot slot, const char* name, const std::optional<Bitmap32>& strip,
                   const std::string& hint, std::function<void(TDFButton&)> click) {
     auto& b = Add<TDFButton>();
     b.Name = name;
@@ -249,22 +250,25 @@ void TZelkForm::CreateCaptionButtons() {
   };
   auto present = [](const std::optional<Bitmap32>& p) { return p && !p->Empty(); };
   if (present(ImgBtnClose) || present(ImgBtnSingleClose))
-    make(0, "BtnClose", !anyOther && present(ImgBtnSingleClose) ? ImgBtnSingleClose : ImgBtnClose,
-         BtnCloseHint, [this](TDFButton&) { CloseClicked(); });
+    make(Slot::Close, "BtnClose",
+         !anyOther && present(ImgBtnSingleClose) ? ImgBtnSingleClose : ImgBtnClose, BtnCloseHint,
+         [this](TDFButton&) { CloseClicked(); });
   if (FormBtns.Maximize && present(ImgBtnMax))
-    make(1, "BtnMax", ImgBtnMax, BtnMaxHint, [this](TDFButton&) { Maximize(); });
-  if (buttons_[1] && present(ImgBtnRestore))
-    make(2, "BtnRestore", ImgBtnRestore, BtnRestoreHint, [this](TDFButton&) { Restore(); });
+    make(Slot::Max, "BtnMax", ImgBtnMax, BtnMaxHint, [this](TDFButton&) { Maximize(); });
+  if (BtnMax() && present(ImgBtnRestore))
+    make(Slot::Restore, "BtnRestore", ImgBtnRestore, BtnRestoreHint,
+         [this](TDFButton&) { Restore(); });
   if (FormBtns.Minimize && present(ImgBtnMin))
-    make(3, "BtnMin", FormBtns.Menu || !present(ImgBtnSingleMin) ? ImgBtnMin : ImgBtnSingleMin,
-         BtnMinHint, [this](TDFButton&) { MinimizeClicked(); });
+    make(Slot::Min, "BtnMin",
+         FormBtns.Menu || !present(ImgBtnSingleMin) ? ImgBtnMin : ImgBtnSingleMin, BtnMinHint,
+         [this](TDFButton&) { MinimizeClicked(); });
   if (FormBtns.Menu && present(ImgBtnMenu))
-    make(4, "BtnMenu", ImgBtnMenu, BtnMenuHint, [this](TDFButton& b) {
+    make(Slot::Menu, "BtnMenu", ImgBtnMenu, BtnMenuHint, [this](TDFButton& b) {
       if (OnBtnMenuClick) OnBtnMenuClick(b);
       if (BtnPopuMenu) BtnPopuMenu->Popup(b, b.ToScreen({0, b.Height()}));
     });
   if (FormBtns.Skin && present(ImgBtnSkin))
-    make(5, "BtnSkin", ImgBtnSkin, BtnSkinHint, [this](TDFButton& b) {
+    make(Slot::Skin, "BtnSkin", ImgBtnSkin, BtnSkinHint, [this](TDFButton& b) {
       if (OnBtnSkinClick) OnBtnSkinClick(b);
     });
 }

@@ -96,7 +96,6 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   bool SupportReSize = false;
   ZelkFormState FormState() const { return formState_; }
   void SetFormState(ZelkFormState state);
-  bool TopMost = false;
 
   // ---- events
   Notify OnFirstFormShow, OnZelkFormMax, OnZelkFormRestore, OnMinimize, OnFormMintoNormal,
@@ -121,13 +120,17 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   Rect CaptionRect() const { return captionRect_; }
   Rect LogoRect() const { return logoRect_; }
   Rect TitleRect() const { return titleRect_; }
-  // The caption buttons: close, maximise, restore, minimise, menu, skin (null when absent).
-  TDFButton* BtnClose() const { return buttons_[0]; }
-  TDFButton* BtnMax() const { return buttons_[1]; }
-  TDFButton* BtnRestore() const { return buttons_[2]; }
-  TDFButton* BtnMin() const { return buttons_[3]; }
-  TDFButton* BtnMenu() const { return buttons_[4]; }
-  TDFButton* BtnSkin() const { return buttons_[5]; }
+  // The caption buttons (null when absent).
+  enum class CaptionSlot : std::uint8_t { Close, Max, Restore, Min, Menu, Skin, Count };
+  TDFButton* CaptionButton(CaptionSlot slot) const {
+    return buttons_[static_cast<std::size_t>(slot)];
+  }
+  TDFButton* BtnClose() const { return CaptionButton(CaptionSlot::Close); }
+  TDFButton* BtnMax() const { return CaptionButton(CaptionSlot::Max); }
+  TDFButton* BtnRestore() const { return CaptionButton(CaptionSlot::Restore); }
+  TDFButton* BtnMin() const { return CaptionButton(CaptionSlot::Min); }
+  TDFButton* BtnMenu() const { return CaptionButton(CaptionSlot::Menu); }
+  TDFButton* BtnSkin() const { return CaptionButton(CaptionSlot::Skin); }
   void SetCursorShape(platform::CursorShape shape) override;
 
   // What the frame has put on the screen. The repaints and flushes asked for during one turn
@@ -208,11 +211,11 @@ class TZelkForm : public TZelkParentControl, public TZelkRoot {
   bool loaded_ = false;
   ZelkFormState formState_ = ZelkFormState::Normal;
   std::optional<Bitmap32> cachedSkin_;
-  std::array<TDFButton*, 6> buttons_{};
+  std::array<TDFButton*, static_cast<std::size_t>(CaptionSlot::Count)> buttons_{};
   Rect captionRect_, logoRect_, titleRect_;
   Bounds4 restoreBounds_;
   bool rebuilding_ = false, composing_ = false, resizing_ = false, minimizedWithCaption_ = false;
-  bool logoHot_ = false, logoPressed_ = false;
+  fw::PressTracker logoPress_;  // the caption's logo, hot and pressed
   bool hasTopLayer_ = false;
   Zone zone_ = Zone::None;
   Point lastMouse_;

@@ -116,8 +116,7 @@ TZelkLvItem* TZelkListView::InsertItem(std::unique_ptr<TZelkLvItem>&& item, int 
   return raw;
 }
 
-void TZelkListView::DeleteItem(TZelkLvItem* item) {
-  if (!Contains(item)) return;
+void TZelkListView::DetachItem(TZelkLvItem* item) {
   Forget(item);
   RaiseItem(OnItemDataDelete, item);
   const int index = IndexOf(item);  // the handler may have deleted others
@@ -127,23 +126,17 @@ void TZelkListView::DeleteItem(TZelkLvItem* item) {
   owned->list_ = nullptr;
   owned->data_.reset();
   if (eventDepth_ > 0) graveyard_.push_back(std::move(owned));
+}
+
+void TZelkListView::DeleteItem(TZelkLvItem* item) {
+  if (!Contains(item)) return;
+  DetachItem(item);
   RefreshView();
 }
 
 void TZelkListView::Clear() {
   const EventScope scope(*this);
-  while (!items_.empty()) {
-    TZelkLvItem* last = items_.back().get();
-    Forget(last);
-    RaiseItem(OnItemDataDelete, last);
-    const int index = IndexOf(last);
-    if (index < 0) continue;
-    auto owned = std::move(items_[static_cast<std::size_t>(index)]);
-    items_.erase(items_.begin() + index);
-    owned->list_ = nullptr;
-    owned->data_.reset();
-    graveyard_.push_back(std::move(owned));
-  }
+  while (!items_.empty()) DetachItem(items_.back().get());
   focused_ = hotItem_ = pressedItem_ = rangeFirst_ = rangeLast_ = nullptr;
   vOffset_ = 0;
   firstDrawn_ = lastDrawn_ = -1;
@@ -187,16 +180,18 @@ int TZelkListView::SelectedCount() const {
       std::count_if(items_.begin(), items_.end(), [](const auto& i) { return i->Selected(); }));
 }
 
+void TZelkListView::SelectAndRaise(TZelkLvItem* item) {
+  if (!Contains(item) || item->Selected()) return;
+  item->selected_ = true;
+  RaiseItem(OnItemSelectChange, item);
+}
+
 void TZelkListView::SelectAll() {
   const EventScope scope(*this);
   std::vector<TZelkLvItem*> all;
   for (const auto& item : items_) all.push_back(item.get());
   BeginUpdate();
-  for (TZelkLvItem* item : all)
-    if (Contains(item) && !item->Selected()) {
-      item->selected_ = true;
-      RaiseItem(OnItemSelectChange, item);
-    }
+  for (TZelkLvItem* item : all) SelectAndRaise(item);
   EndUpdate();
 }
 
@@ -220,24 +215,14 @@ void TZelkListView::SelectRange(int from, int to) {
   if (from > to) std::swap(from, to);
   std::vector<TZelkLvItem*> range;
   for (int i = std::max(0, from); i <= to && i < ItemCount(); ++i) range.push_back(ItemAt(i));
-  for (TZelkLvItem* item : range)
-    if (Contains(item) && !item->Selected()) {
-      item->selected_ = true;
-      RaiseItem(OnItemSelectChange, item);
-    }
+  for (TZelkLvItem* item : range) SelectAndRaise(item);
   RefreshView();
 }
 
 void TZelkListView::ClickSelect(TZelkLvItem* item, fw::KeyModifiers mods) {
-  const auto select = [this](TZelkLvItem* i) {
-    if (Contains(i) && !i->Selected()) {
-      i->selected_ = true;
-      RaiseItem(OnItemSelectChange, i);
-    }
-  };
   if (!MultiSelect) {
     DeselectAll(item);
-    select(item);
+    SelectAndRaise(item);
   } else if (mods.ctrl) {
     item->selected_ = true;
   } else if (mods.shift) {
@@ -245,14 +230,14 @@ void TZelkListView::ClickSelect(TZelkLvItem* item, fw::KeyModifiers mods) {
       rangeFirst_ = SelectedItem();
       if (!rangeFirst_) {
         rangeFirst_ = item;
-        select(item);
+        SelectAndRaise(item);
       }
     }
     if (item == rangeFirst_) {
       DeselectAll(nullptr);
       rangeFirst_ = item;
       rangeLast_ = nullptr;
-      select(item);
+      SelectAndRaise(item);
     } else {
       if (rangeLast_ && IndexOf(item) < IndexOf(rangeFirst_))
         rangeFirst_ = item;
@@ -265,7 +250,7 @@ void TZelkListView::ClickSelect(TZelkLvItem* item, fw::KeyModifiers mods) {
     }
   } else {
     DeselectAll(item);
-    select(item);
+    SelectAndRaise(item);
     rangeFirst_ = Contains(item) ? item : nullptr;
     rangeLast_ = nullptr;
   }
@@ -321,8 +306,8 @@ void TZelkListView::MouseMove(fw::KeyModifiers mods, Point local) {
   } else if (ViewStyle == TZelkListViewStyle::WvsReport) {
     const int column = OverHeader(local) ? ColumnAt(local) : -1;
     const int split = OverHeader(local) ? SplitAt(local) : -1;
-    if (column != hotColumn_ || split != hotSplit_) {
-      hotColumn_ = column;
+    const bool columnChanged = columnPress_.Hover(column);
+    if (columnChanged || split != hotSplit_) {
       hotSplit_ = split;
       RefreshView();
     }
@@ -380,7 +365,7 @@ void TZelkListView::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Poi
       resizeStartX_ = local.x;
       resizeStartWidth_ = columns_[static_cast<std::size_t>(split)]->Width;
     } else {
-      pressedColumn_ = ColumnAt(local);
+      columnPress_.Press(ColumnAt(local));
     }
     RefreshView();
     return;
@@ -407,10 +392,7 @@ void TZelkListView::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Poi
     if (SupportRightSelect) {
       if (!item->Selected()) {
         DeselectAll(nullptr);
-        if (Contains(item)) {
-          item->selected_ = true;
-          RaiseItem(OnItemSelectChange, item);
-        }
+        SelectAndRaise(item);
       } else if (!MultiSelect) {
         DeselectAll(item);
       }
@@ -434,10 +416,10 @@ void TZelkListView::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point
   const EventScope scope(*this);
   const bool left = button == fw::MouseButton::Left;
   if (left) leftDown_ = false;
-  if (left && (pressedColumn_ >= 0 || resizing_ >= 0)) {
-    const int pressed = pressedColumn_;
-    pressedColumn_ = resizing_ = -1;
-    if (pressed >= 0 && ColumnAt(local) == pressed) {
+  if (left && (columnPress_.Pressed() >= 0 || resizing_ >= 0)) {
+    const auto [pressed, click] = columnPress_.ReleaseOver(ColumnAt(local));
+    resizing_ = -1;
+    if (click) {
       TZelkLvHeadItem& column = *columns_[static_cast<std::size_t>(pressed)];
       if (column.ShowSortArrow) {
         using Arrow = TZelkLvHeadItem::SortArrow;
@@ -476,15 +458,16 @@ void TZelkListView::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point
 }
 
 void TZelkListView::DblClick() {
-  if (hotItem_ && hotColumn_ < 0) RaiseItem(OnItemDbClick, hotItem_);
+  if (hotItem_ && columnPress_.Hot() < 0) RaiseItem(OnItemDbClick, hotItem_);
   TZelkParentControl::DblClick();
 }
 
 void TZelkListView::MouseLeave() {
   HideTextHint();
-  if (hotItem_ || hotColumn_ >= 0 || hotSplit_ >= 0) {
+  if (hotItem_ || columnPress_.Hot() >= 0 || hotSplit_ >= 0) {
     hotItem_ = nullptr;
-    hotColumn_ = hotSplit_ = -1;
+    columnPress_.Hover(fw::PartTracker::kNone);
+    hotSplit_ = -1;
     RefreshView();
   }
   TZelkParentControl::MouseLeave();
@@ -547,10 +530,7 @@ void TZelkListView::MoveFocus(int index, fw::KeyModifiers mods) {
     SelectRange(IndexOf(rangeFirst_), index);
   } else if (!(MultiSelect && mods.ctrl)) {
     DeselectAll(item);
-    if (Contains(item) && !item->Selected()) {
-      item->selected_ = true;
-      RaiseItem(OnItemSelectChange, item);
-    }
+    SelectAndRaise(item);
     rangeFirst_ = Contains(item) ? item : nullptr;
     rangeLast_ = nullptr;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gfx/image_strip.h"
+#include "framework/part_tracker.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_list_items.h"
 #include "skin/zelk_row_buttons.h"
@@ -177,8 +178,13 @@ class TZelkListView : public TZelkParentControl {
   void RaiseItem(const ItemEvent& event, TZelkLvItem* item);
   void RaiseMouse(const ItemMouseEvent& event, TZelkLvItem* item, const TZelkLvMouse& m);
   void Forget(const TZelkLvItem* item);
+  // Takes `item` out of the list (its delete event first; the handler may take others).
+  // During an event the item is kept in the graveyard until the event ends.
+  void DetachItem(TZelkLvItem* item);
 
   // ---- selection
+  // Selects an item still in the list that is not selected, and raises its select change.
+  void SelectAndRaise(TZelkLvItem* item);
   void DeselectAll(TZelkLvItem* except);
   void ClickSelect(TZelkLvItem* item, fw::KeyModifiers mods);
   void SelectRange(int from, int to);
@@ -220,7 +226,8 @@ class TZelkListView : public TZelkParentControl {
   TZelkLvItem* pressedItem_ = nullptr;
   TZelkLvItem* rangeFirst_ = nullptr;
   TZelkLvItem* rangeLast_ = nullptr;
-  int hotColumn_ = -1, pressedColumn_ = -1, hotSplit_ = -1, resizing_ = -1;
+  fw::PartTracker columnPress_;  // the header's columns hot and pressed
+  int hotSplit_ = -1, resizing_ = -1;
   int resizeStartX_ = 0, resizeStartWidth_ = 0;
 
   int vOffset_ = 0;

@@ -394,10 +394,10 @@ void TZelkListView::DrawHeader() {
     TZelkLvHeadItem& column = *columns_[static_cast<std::size_t>(i)];
     if (!column.Visible || !Laid(column.ColumnRect)) continue;
     const Rect& r = column.ColumnRect;
-    const FaceState state = !column.Enabled       ? FaceState::Disabled
-                            : i == pressedColumn_ ? FaceState::Pressed
-                            : i == hotColumn_     ? FaceState::Hot
-                                                  : FaceState::Normal;
+    const FaceState state = !column.Enabled               ? FaceState::Disabled
+                            : i == columnPress_.Pressed() ? FaceState::Pressed
+                            : i == columnPress_.Hot()     ? FaceState::Hot
+                                                          : FaceState::Normal;
     drawCell(r, state);
     const int textHeight = gfx::LineHeight(HeaderFont);
     const int top = r.top + (r.Height() - textHeight) / 2;

@@ -83,7 +83,7 @@ bool TZelkToolBar::Bouncing(int index) const {
 }
 
 void TZelkToolBar::Attention(int index) {
-  if (index < 0 || index >= static_cast<int>(items_.size()) || index == hotIndex_ ||
+  if (index < 0 || index >= static_cast<int>(items_.size()) || index == itemPress_.Hot() ||
       Bouncing(index))
     return;
   TZelkToolItem& item = items_[static_cast<std::size_t>(index)];
@@ -115,8 +115,7 @@ void TZelkToolBar::Tick() {
 void TZelkToolBar::MouseMove(fw::KeyModifiers mods, Point local) {
   TZelkParentControl::MouseMove(mods, local);
   const int at = ItemAt(local);
-  if (at == hotIndex_) return;
-  hotIndex_ = at;
+  if (!itemPress_.Hover(at)) return;
   // The item's text as a bubble under it, at once.
   if (fw::Form* form = OwnerForm()) {
     if (at >= 0) {
@@ -133,24 +132,21 @@ void TZelkToolBar::MouseMove(fw::KeyModifiers mods, Point local) {
 
 void TZelkToolBar::MouseLeave() {
   TZelkParentControl::MouseLeave();
-  if (hotIndex_ < 0) return;
+  if (!itemPress_.Hover(fw::PartTracker::kNone)) return;
   if (fw::Form* form = OwnerForm()) form->HideTextHint();
-  hotIndex_ = -1;
   Repaint();
 }
 
 void TZelkToolBar::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   TZelkParentControl::MouseDown(button, mods, local);
-  if (button == fw::MouseButton::Left) pressedIndex_ = ItemAt(local);
+  if (button == fw::MouseButton::Left) itemPress_.Press(ItemAt(local));
 }
 
 void TZelkToolBar::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   TZelkParentControl::MouseUp(button, mods, local);
   if (button != fw::MouseButton::Left) return;
   const int at = ItemAt(local);
-  const int was = pressedIndex_;
-  pressedIndex_ = -1;
-  if (at < 0 || at != was) return;
+  if (!itemPress_.ReleaseOver(at).click) return;
   if (TabMode) {
     if (at == selected_) return;  // the selected tab: nothing
     Select(at);
@@ -195,7 +191,7 @@ void TZelkToolBar::PaintTo(Bitmap32& s) {
     const Rect box{r.left + item.Bounds.left, r.top + item.Bounds.top, r.left + item.Bounds.right,
                    r.top + item.Bounds.bottom};
     const bool selected = TabMode && static_cast<int>(i) == selected_;
-    if (static_cast<int>(i) == hotIndex_ || selected)
+    if (static_cast<int>(i) == itemPress_.Hot() || selected)
       s.FillRect(box, gfx::Premultiply(selected ? 0x40FFFFFF : 0x26FFFFFF),
                  gfx::CombineMode::Merge);
     const int image = item.ImageIndex + (selected ? 1 : 0);

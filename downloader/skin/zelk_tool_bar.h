@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/part_tracker.h"
 #include "gfx/image_strip.h"
 #include "platform/timer.h"
 #include "skin/zelk_core.h"
@@ -45,7 +46,7 @@ class TZelkToolBar : public TZelkParentControl {
   const std::vector<TZelkToolItem>& Items() const { return items_; }
   int ItemIndexOf(int id) const;  // -1 when unknown
   int ItemAt(Point local) const;  // -1 over no item
-  int HotItem() const { return hotIndex_; }
+  int HotItem() const { return itemPress_.Hot(); }
   int Selected() const { return selected_; }
   // Selects the item (tab mode) and raises OnSelect; nothing when it is selected already.
   void Select(int index);
@@ -75,7 +76,8 @@ class TZelkToolBar : public TZelkParentControl {
   const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon, double scale);
 
   std::vector<TZelkToolItem> items_;
-  int hotIndex_ = -1, pressedIndex_ = -1, selected_ = -1;
+  fw::PartTracker itemPress_;  // the items hot and pressed
+  int selected_ = -1;
   platform::Timer bounce_;
   std::map<int, Bitmap32> reflections_;
   const gfx::ImageList* reflectedFrom_ = nullptr;

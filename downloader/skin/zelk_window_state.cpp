@@ -72,10 +72,7 @@ void TZelkForm::MouseMove(fw::KeyModifiers mods, Point p) {
   // The active logo.
   if (LogoActive && !logoRect_.Empty()) {
     const bool over = logoRect_.Contains(p);
-    if (over != logoHot_) {
-      logoHot_ = over;
-      Hint = over ? LogoHint : std::string();
-    }
+    if (logoPress_.Hover(over)) Hint = over ? LogoHint : std::string();
     if (over) return;
   }
   if (!SupportReSize || formState_ != ZelkFormState::Normal) zone_ = Zone::None;
@@ -109,16 +106,15 @@ void TZelkForm::MouseMove(fw::KeyModifiers mods, Point p) {
 
 void TZelkForm::MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   TZelkParentControl::MouseDown(button, mods, local);
-  if (button == fw::MouseButton::Left && logoHot_) logoPressed_ = true;
+  if (button == fw::MouseButton::Left && logoPress_.Hot()) logoPress_.Press();
 }
 
 void TZelkForm::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point local) {
   const bool wasPressed = Pressed();
   TZelkParentControl::MouseUp(button, mods, local);
   if (button != fw::MouseButton::Left) return;
-  if (logoPressed_) {
-    logoPressed_ = false;
-    if (logoHot_ && OnLogoClick) OnLogoClick(*this);
+  if (logoPress_.Pressed()) {
+    if (logoPress_.Release() && OnLogoClick) OnLogoClick(*this);
   } else if (wasPressed && ClientRect().Contains(local) && OnZelkFormClick) {
     OnZelkFormClick(*this);
   }
@@ -127,7 +123,7 @@ void TZelkForm::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point loc
 
 void TZelkForm::MouseLeave() {
   TZelkParentControl::MouseLeave();
-  logoHot_ = false;
+  logoPress_.Hover(false);
   if (OnZelkFormLeave) OnZelkFormLeave(*this);
 }
 
@@ -141,7 +137,8 @@ void TZelkForm::DblClick() {
 }
 
 void TZelkForm::TryMove(Point p) {
-  if (!CanMove || !host_ || !host_->Window() || formState_ != ZelkFormState::Normal || logoPressed_)
+  if (!CanMove || !host_ || !host_->Window() || formState_ != ZelkFormState::Normal ||
+      logoPress_.Pressed())
     return;
   if (!CanMoveAny && !captionRect_.Contains(p)) return;
   host_->CancelMouseCapture();

@@ -105,8 +105,9 @@ TFrmDownload::~TFrmDownload() {
 TDownJob* TFrmDownload::JobOf(const skin::TZelkLvItem& row) const {
   const TDownItem* item = ItemOf(row);
   if (!item || !main_.Manager) return nullptr;
-  TDownJob* job = main_.Manager->FindJob(item->Serial);
-  return job && job->ListItem == &row ? job : nullptr;
+  const auto shown = rows_.find(item->Serial);
+  if (shown == rows_.end() || shown->second != &row) return nullptr;
+  return main_.Manager->FindJob(item->Serial);
 }
 
 void TFrmDownload::AddJobItem(TDownJob& job) {
@@ -116,7 +117,7 @@ void TFrmDownload::AddJobItem(TDownJob& job) {
   auto row = std::make_unique<skin::TZelkLvItem>();
   row->SetData(std::move(item));
   row->SetImageIndex(0);
-  job.ListItem = &listdownload->AddItem(std::move(row));
+  rows_[job.Serial()] = &listdownload->AddItem(std::move(row));
   listdownload->EndUpdate();
 }
 
@@ -220,12 +221,18 @@ void TFrmDownload::JobStatus(TDownJob& job) {
 }
 
 void TFrmDownload::JobCompleted(TDownJob& job) {
-  auto* row = static_cast<skin::TZelkLvItem*>(job.ListItem);
-  if (job.Status() != jsCompleted || !row || !listdownload->Contains(row)) return;
-  listdownload->DeleteItem(row);
-  job.ListItem = nullptr;
+  const auto shown = rows_.find(job.Serial());
+  if (job.Status() != jsCompleted || shown == rows_.end() || !listdownload->Contains(shown->second))
+    return;
+  auto* row = const_cast<skin::TZelkLvItem*>(shown->second);
   main_.AddDownloadedFile(job);
-  job.Remove();
+  RemoveRowAndJob(*row, &job);
+}
+
+void TFrmDownload::RemoveRowAndJob(skin::TZelkLvItem& row, TDownJob* job) {
+  if (const TDownItem* item = ItemOf(row)) rows_.erase(item->Serial);
+  listdownload->DeleteItem(&row);
+  if (job) job->Remove();
 }
 
 // ---- the row's buttons
@@ -312,11 +319,9 @@ void TFrmDownload::RemoveJobRow(skin::TZelkLvItem& row) {
   if (!item || item->Serial != serial) return;
   item->Removing = true;
   if (!job) return;
-  listdownload->DeleteItem(&row);
-  job->ListItem = nullptr;
   main_.ZelkToolBar1->Attention(TabOf(Page::Downloading));
+  RemoveRowAndJob(row, job);
   main_.RepaintBadges();
-  job->Remove();
 }
 
 void TFrmDownload::DeleteSelection() {
@@ -331,12 +336,7 @@ void TFrmDownload::DeleteSelection() {
     skin::TZelkLvItem* row = listdownload->ItemAt(i);
     if (!row || !row->Selected()) continue;
     if (TDownItem* item = ItemOf(*row)) item->Removing = true;
-    TDownJob* job = JobOf(*row);
-    listdownload->DeleteItem(row);
-    if (job) {
-      job->ListItem = nullptr;
-      job->Remove();
-    }
+    RemoveRowAndJob(*row, JobOf(*row));
   }
   listdownload->EndUpdate();
   main_.RepaintBadges();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/timer.h"
@@ -65,10 +66,14 @@ class TFrmDownload : public skin::TZelkFrameControl {
   void RunAction(skin::TZelkLvItem& row);
   void LoadThumbnail(skin::TZelkLvItem& row, const TDownJob& job);
   void Animate();
+  // The row and the job go together: the row leaves the list, then the job its manager.
+  void RemoveRowAndJob(skin::TZelkLvItem& row, TDownJob* job);
 
   TFrmQLMMain& main_;
   DownloadPictures pictures_;
   std::uint64_t lastRefreshTick_ = 0;
+  // Each job's row, by the job's serial (a later row for the same job replaces the first).
+  std::unordered_map<std::uint64_t, const skin::TZelkLvItem*> rows_;
 };
 
 }  // namespace qlm::ui

@@ -33,6 +33,16 @@ std::string Message(const char* key, const char* text) {
 
 }  // namespace
 
+CardLayout::CardLayout(const Rect& card, TCoreItem::CardKind kind) {
+  const int L = card.left, T = card.top;
+  if (kind == TCoreItem::CardKind::More) {
+    link = card;  // the whole card asks for more, not only its text
+    return;
+  }
+  link = {L + 23, T + 95, L + 168, T + 125};
+  download = {L + 36, T + 160, L + 145, T + 185};
+}
+
 TFrmSearch::TFrmSearch(TFrmQLMMain& main)
     : main_(main),
       backs_(Strip("CARD_BACK", kCardWidth, kCardHeight)),
@@ -162,11 +172,11 @@ void TFrmSearch::TranslateForm() {
 // ---- drawing
 
 void TFrmSearch::DrawCard(Bitmap32& c, skin::TZelkLvItem& card) {
-  TCoreItem& item = *ItemOf(card);
+  const TCoreItem& item = *ItemOf(card);
   if (item.Kind == TCoreItem::CardKind::Result)
     DrawResult(c, card, item);
   else
-    DrawMore(c, card, item);
+    DrawMore(c, card);
 }
 
 gfx::Font TFrmSearch::LinkFont(const skin::TZelkLvItem& card) const {
@@ -180,8 +190,9 @@ gfx::Font TFrmSearch::LinkFont(const skin::TZelkLvItem& card) const {
   return f;
 }
 
-void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem& item) {
+void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, const TCoreItem& item) {
   const int L = card.ItemRect.left, T = card.ItemRect.top;
+  const CardLayout layout(card.ItemRect, item.Kind);
   backs_.Draw(c, 0, {L, T});
   thumbs_.Draw(c, item.Thumb, {L + 23, T + 10});
   const Rect badge{L + 118, T + 75, L + 168, T + 90};
@@ -197,8 +208,7 @@ void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreIte
 
   const gfx::Font title = LinkFont(card);
   const skin::TZelkRowButtons& buttons = listserach->RowButtons();
-  item.LinkRect = {L + 23, T + 95, L + 168, T + 125};
-  gfx::DrawAlphaText(c, title, item.LinkRect, {.wordWrap = true, .endEllipsis = true},
+  gfx::DrawAlphaText(c, title, layout.link, {.wordWrap = true, .endEllipsis = true},
                      item.Result.Title);
 
   gfx::Font plain = listserach->Font;
@@ -217,13 +227,13 @@ void TFrmSearch::DrawResult(Bitmap32& c, const skin::TZelkLvItem& card, TCoreIte
   gfx::Font link = listserach->Font;
   link.color = kPressedColor;
   link.underline = buttons.IsHot(card, kDownloadButton) || buttons.IsPressed(card, kDownloadButton);
-  item.DownloadRect = {L + 36, T + 160, L + 145, T + 185};
-  gfx::DrawAlphaText(c, link, {L + 36, T + 159, L + 145, T + 159 + lineHeight},
-                     {.singleLine = true, .endEllipsis = true},
-                     Message("Download", "DownloadVideo"));
+  const Rect& download = layout.download;
+  gfx::DrawAlphaText(
+      c, link, {download.left, download.top - 1, download.right, download.top - 1 + lineHeight},
+      {.singleLine = true, .endEllipsis = true}, Message("Download", "DownloadVideo"));
 }
 
-void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem& item) {
+void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card) {
   const int L = card.ItemRect.left, T = card.ItemRect.top, R = card.ItemRect.right;
   backs_.Draw(c, 1, {L, T});
   if (main_.Searching) {
@@ -243,8 +253,6 @@ void TFrmSearch::DrawMore(Bitmap32& c, const skin::TZelkLvItem& card, TCoreItem&
     text = Message("Searching", "Searching Video...");
     f.color = kTextColor;
   }
-  // The whole card asks for more, not only its text.
-  item.LinkRect = card.ItemRect;
   gfx::DrawAlphaText(c, f, {L + 2, T + 120, R - 2, T + 180},
                      {.align = gfx::HAlign::Center, .singleLine = true, .endEllipsis = true}, text);
 }
@@ -302,9 +310,10 @@ void TFrmSearch::MouseMoveOnCard(skin::TZelkLvItem& card, Point at) {
   // No more card link while a search runs; "No More Result" is no link.
   const bool linkLive =
       item->Kind == TCoreItem::CardKind::Result || (!main_.Searching && card.Enabled);
-  const int over = item->DownloadRect.Contains(at)           ? kDownloadButton
-                   : linkLive && item->LinkRect.Contains(at) ? kLinkButton
-                                                             : skin::TZelkRowButtons::kNone;
+  const CardLayout layout(card.ItemRect, item->Kind);
+  const int over = layout.download.Contains(at)           ? kDownloadButton
+                   : linkLive && layout.link.Contains(at) ? kLinkButton
+                                                          : skin::TZelkRowButtons::kNone;
   HoverLink(&card, over, at);
 }
 

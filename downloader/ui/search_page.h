@@ -18,14 +18,20 @@ namespace qlm::ui {
 class TFrmQLMMain;
 
 // A card's data: a result card with its own copy of the result, or the more card ("Search
-// More Video"); hit rectangles as last drawn.
+// More Video").
 struct TCoreItem : skin::TZelkLvData {
   enum class CardKind : std::uint8_t { Result, More };
   CardKind Kind = CardKind::Result;
-  platform::Rect DownloadRect{-1, -1, -1, -1};
-  platform::Rect LinkRect{-1, -1, -1, -1};
   TSearchItem Result;
   int Thumb = 0;  // its thumbnail in the page's list; 0 the placeholder
+};
+
+// Where a card's links are, from the card's rectangle: painting and hit testing read the same
+// places.
+struct CardLayout {
+  CardLayout(const platform::Rect& card, TCoreItem::CardKind kind);
+  platform::Rect link;      // a result's title; the whole more card
+  platform::Rect download;  // a result's download link; empty on the more card
 };
 
 class TFrmSearch : public skin::TZelkFrameControl {
@@ -49,8 +55,8 @@ class TFrmSearch : public skin::TZelkFrameControl {
 
  private:
   void DrawCard(gfx::Bitmap32& canvas, skin::TZelkLvItem& card);
-  void DrawResult(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, TCoreItem& item);
-  void DrawMore(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, TCoreItem& item);
+  void DrawResult(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card, const TCoreItem& item);
+  void DrawMore(gfx::Bitmap32& canvas, const skin::TZelkLvItem& card);
   // A card's link text: blue, underlined while hot, green while pressed.
   gfx::Font LinkFont(const skin::TZelkLvItem& card) const;
   void DrawEmptyView(gfx::Bitmap32& canvas);

@@ -257,7 +257,8 @@ TEST_P(DisplayScaleTest, ACardsDownloadLinkTakesAClickAtItsScaledPlace) {
   TFrmSearch& page = *main->FrmSearch;
   ASSERT_EQ(page.listserach->ItemCount(), 1);
   hl::RunUntilIdle();
-  const Rect link = TFrmSearch::ItemOf(*page.listserach->ItemAt(0))->DownloadRect;
+  const skin::TZelkLvItem& card = *page.listserach->ItemAt(0);
+  const Rect link = CardLayout(card.ItemRect, TFrmSearch::ItemOf(card)->Kind).download;
   const Point at = page.listserach->ToSurface({link.left + 3, link.top + 3});
   hl::InjectMouseMove(*w, Pixels(at));
   ClickAt({at.x + 1, at.y});

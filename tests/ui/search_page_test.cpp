@@ -34,9 +34,14 @@ class SearchPageTest : public MainWindowTest {
   bool Idle() {
     return main->FrmSearch && !main->Searching && main->Searcher->State != ssSearching;
   }
-  void ClickAt(const skin::TZelkLvItem& card, const Rect& r) {
+  static CardLayout Layout(const skin::TZelkLvItem& card) {
+    return CardLayout(card.ItemRect, TFrmSearch::ItemOf(card)->Kind);
+  }
+  // Clicks a link of a card (CardLayout::link or ::download) where the card is once in view.
+  void ClickAt(const skin::TZelkLvItem& card, Rect CardLayout::*part) {
     Page().listserach->ScrollIntoView(card);
     hl::RunUntilIdle();
+    const Rect r = Layout(card).*part;
     const Point p = Page().listserach->ToSurface({r.left + 3, r.top + 3});
     hl::InjectMouseMove(*w, p);
     hl::InjectMouseMove(*w, {p.x + 1, p.y});
@@ -45,7 +50,7 @@ class SearchPageTest : public MainWindowTest {
   }
   void ClickMore() {
     skin::TZelkLvItem& more = Card(Rows() - 1);
-    ClickAt(more, TFrmSearch::ItemOf(more)->LinkRect);
+    ClickAt(more, &CardLayout::link);
   }
 };
 
@@ -134,14 +139,13 @@ TEST_F(SearchPageTest, TheDownloadAndTitleLinksOfACard) {
   ASSERT_TRUE(WaitFor([&] { return Idle(); }));
   ASSERT_EQ(Rows(), 3);
   EXPECT_FALSE(main->MoreMode);
-  TCoreItem& first = *TFrmSearch::ItemOf(Card(0));
-  ClickAt(Card(0), first.DownloadRect);
+  ClickAt(Card(0), &CardLayout::download);
   ASSERT_TRUE(main->FrmDownload);
   ASSERT_EQ(main->FrmDownload->listdownload->ItemCount(), 1);
   EXPECT_EQ(main->Manager->GetJob(0)->Info().Url.rfind(Watch("clip01"), 0), 0u);
   EXPECT_TRUE(Page().Showing());  // the page stays; the Downloading tab bounces
   const std::size_t opened = hl::ShellOpened().size();
-  ClickAt(Card(1), TFrmSearch::ItemOf(Card(1))->LinkRect);
+  ClickAt(Card(1), &CardLayout::link);
   ASSERT_EQ(hl::ShellOpened().size(), opened + 1);
   EXPECT_EQ(hl::ShellOpened().back().first.rfind(Watch("clip02"), 0), 0u);
   EXPECT_TRUE(boxes.empty());
@@ -156,8 +160,7 @@ TEST_F(SearchPageTest, LinksAreBlueAndTheWholeMoreCardIsItsTarget) {
   Page().listserach->RefreshView();
   hl::RunUntilIdle();
   // The title link is the blue RGB 2D75CF, not its byte-swapped orange.
-  const TCoreItem& first = *TFrmSearch::ItemOf(Card(0));
-  const Rect r = first.LinkRect;
+  const Rect r = Layout(Card(0)).link;
   const Point a = Page().listserach->ToSurface({r.left, r.top});
   const Point b = Page().listserach->ToSurface({r.right, r.bottom});
   const Rect title{a.x, a.y, b.x, b.y};
