@@ -195,9 +195,8 @@ void TZelkMessageBox::Finish(int result) {
   if (window_) window_->SetModalResult(result);
 }
 
-int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
-                             bool centreOnScreen, fw::Form* ownerForm, BoxButtons buttons,
-                             BoxKind kind) {
+int TZelkMessageBox::ShowBox(const BoxRequest& request) {
+  const auto& [caption, text, buttons, kind, around, centreOnScreen] = request;
   if (showing_) return 0;
   showing_ = true;
   buttons_ = buttons;
@@ -229,7 +228,6 @@ int TZelkMessageBox::ShowBox(const std::string& caption, const std::string& text
   // One window serves every box: its title is this box's caption.
   window_->Caption = caption;
   if (window_->Window()) window_->Window()->SetTitle(caption);
-  fw::Form* around = owner ? owner : ownerForm;
   window_->Owner = around;
   const int W = box_.Width(), H = box_.Height();
   const Rect wa = window_->WorkArea();

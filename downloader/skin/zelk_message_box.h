@@ -24,6 +24,16 @@ enum class BoxButtons : int { None = 0, YesNo = 3, Ok = 4 };
 // The icon of a box.
 enum class BoxKind : int { Warning = 0, Error = 1, Information = 2, Question = 3, Custom = 4 };
 
+// One box to show.
+struct BoxRequest {
+  std::string caption, text;
+  BoxButtons buttons = BoxButtons::Ok;
+  BoxKind kind = BoxKind::Information;
+  // The window the box belongs to (and is centred over unless centreOnScreen); may be null.
+  fw::Form* owner = nullptr;
+  bool centreOnScreen = true;
+};
+
 class TZelkMessageBox {
  public:
   TZelkMessageBox();
@@ -53,8 +63,7 @@ class TZelkMessageBox {
   static bool HasOkButton(BoxButtons buttons) {
     return buttons != BoxButtons::YesNo && (static_cast<int>(buttons) & 4) != 0;
   }
-  int ShowBox(const std::string& caption, const std::string& text, fw::Form* owner,
-              bool centreOnScreen, fw::Form* ownerForm, BoxButtons buttons, BoxKind kind);
+  int ShowBox(const BoxRequest& request);
 
   // For the program's tests and screenshots: the window, the composed picture and the places.
   fw::Form* Window() const { return window_.get(); }

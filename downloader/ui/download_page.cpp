@@ -169,20 +169,8 @@ void TFrmDownload::DrawRow(Bitmap32& canvas, skin::TZelkLvItem& row) {
 }
 
 void TFrmDownload::DrawEmptyView(Bitmap32& canvas) {
-  const gfx::Bitmap32* picture = main_.BankPictureOf(BankPicture::EmptyDownloads);
-  const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
-  const int x = (listdownload->Width() - w) / 2, y = (listdownload->Height() - h) / 2 - 20;
-  if (picture && !picture->Empty()) canvas.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
-  gfx::Font f = listdownload->Font;
-  f.bold = true;
-  f.sizePt = 11;
-  f.color = kTextColor;
-  gfx::DrawAlphaText(canvas, f, {0, y + h + 6, listdownload->Width(), y + h + 36},
-                     {.align = gfx::HAlign::Center,
-                      .valign = gfx::VAlign::Center,
-                      .singleLine = true,
-                      .endEllipsis = true},
-                     ReadLanguageText("Message", "NoDownloading", "No Video Downloading Task"));
+  DrawEmptyListView(canvas, *listdownload, main_.BankPictureOf(BankPicture::EmptyDownloads),
+                    ReadLanguageText("Message", "NoDownloading", "No Video Downloading Task"));
 }
 
 void TFrmDownload::Animate() {

@@ -122,21 +122,8 @@ void TFrmFile::TranslateForm() {
 }
 
 void TFrmFile::DrawEmptyView(Bitmap32& c) {
-  const Bitmap32* picture = main_.BankPictureOf(BankPicture::EmptyFiles);
-  const int W = listfile->Width(), H = listfile->Height();
-  const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
-  const int x = (W - w) / 2, y = (H - h) / 2 - 20;
-  if (picture && !picture->Empty()) c.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
-  gfx::Font f = listfile->Font;
-  f.bold = true;
-  f.sizePt = 11;
-  f.color = kTextColor;
-  gfx::DrawAlphaText(c, f, {0, y + h + 6, W, y + h + 36},
-                     {.align = gfx::HAlign::Center,
-                      .valign = gfx::VAlign::Center,
-                      .singleLine = true,
-                      .endEllipsis = true},
-                     ReadLanguageText("Message", "NoFile", "No Video File Find"));
+  DrawEmptyListView(c, *listfile, main_.BankPictureOf(BankPicture::EmptyFiles),
+                    ReadLanguageText("Message", "NoFile", "No Video File Find"));
 }
 
 void TFrmFile::OpenFile() {

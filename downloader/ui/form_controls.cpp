@@ -95,4 +95,22 @@ skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& boun
   return e;
 }
 
+void DrawEmptyListView(gfx::Bitmap32& canvas, const skin::TZelkListView& list,
+                       const gfx::Bitmap32* picture, const std::string& text) {
+  const int W = list.Width(), H = list.Height();
+  const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
+  const int x = (W - w) / 2, y = (H - h) / 2 - 20;
+  if (picture && !picture->Empty()) canvas.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
+  gfx::Font f = list.Font;
+  f.bold = true;
+  f.sizePt = 11;
+  f.color = kTextColor;
+  gfx::DrawAlphaText(canvas, f, {0, y + h + 6, W, y + h + 36},
+                     {.align = gfx::HAlign::Center,
+                      .valign = gfx::VAlign::Center,
+                      .singleLine = true,
+                      .endEllipsis = true},
+                     text);
+}
+
 }  // namespace qlm::ui

@@ -46,6 +46,10 @@ void UseDialogKeys(fw::Form& dialog, fw::Control& parent);
 // filled by one list named `listName` in `style`.
 skin::TZelkListView& MakeListPage(skin::TZelkFrameControl& page, std::string pageName,
                                   std::string listName, skin::TZelkListViewStyle style);
+// What an empty list page shows in `canvas` (the list's work bitmap): `picture` centred a
+// little above the middle and `text` under it, bold 11 pt.
+void DrawEmptyListView(gfx::Bitmap32& canvas, const skin::TZelkListView& list,
+                       const gfx::Bitmap32* picture, const std::string& text);
 // An edit with an optional 16 x 16 icon at its left.
 skin::TZelkEdit& AddEdit(fw::Control& parent, std::string name, const Rect& bounds,
                          const gfx::Bitmap32* icon = nullptr);

@@ -313,35 +313,28 @@ TFrmHome& TFrmQLMMain::Home() {
   return *FrmHome;
 }
 
-TFrmSearch& TFrmQLMMain::SearchPage() {
-  if (!FrmSearch) {
-    FrmSearch = std::make_unique<TFrmSearch>(*this);
-    FrmSearch->SetVisible(false);
-    FrmSearch->EmbedInto(*Pnlwork);
-    FrmSearch->TranslateForm();
+template <typename P>
+P& TFrmQLMMain::PageOnDemand(std::unique_ptr<P>& page) {
+  if (!page) {
+    page = std::make_unique<P>(*this);
+    page->SetVisible(false);
+    if constexpr (requires { page->FillRows(); }) page->FillRows();
+    page->EmbedInto(*Pnlwork);
+    page->TranslateForm();
   }
-  return *FrmSearch;
+  return *page;
+}
+
+TFrmSearch& TFrmQLMMain::SearchPage() {
+  return PageOnDemand(FrmSearch);
 }
 
 TFrmFile& TFrmQLMMain::Files() {
-  if (!FrmFile) {
-    FrmFile = std::make_unique<TFrmFile>(*this);
-    FrmFile->SetVisible(false);
-    FrmFile->FillRows();
-    FrmFile->EmbedInto(*Pnlwork);
-    FrmFile->TranslateForm();
-  }
-  return *FrmFile;
+  return PageOnDemand(FrmFile);
 }
 
 TFrmDownload& TFrmQLMMain::Downloads() {
-  if (!FrmDownload) {
-    FrmDownload = std::make_unique<TFrmDownload>(*this);
-    FrmDownload->SetVisible(false);
-    FrmDownload->EmbedInto(*Pnlwork);
-    FrmDownload->TranslateForm();
-  }
-  return *FrmDownload;
+  return PageOnDemand(FrmDownload);
 }
 
 void TFrmQLMMain::ShowPage(Page page) {
@@ -448,14 +441,16 @@ int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& capt
     // One box at a time: a message that arrives meanwhile waits for its turn. A question
     // cannot wait (its caller needs the answer now) and counts as No.
     if (buttons == skin::BoxButtons::YesNo) return fw::mrNo;
-    pendingMessages_.push_back({text, caption, buttons, kind});
+    pendingMessages_.push_back(
+        {.caption = caption, .text = text, .buttons = buttons, .kind = kind, .owner = this});
     return fw::mrOk;
   }
-  const int answer = msgbx1.ShowBox(caption, text, this, true, this, buttons, kind);
+  const int answer = msgbx1.ShowBox(
+      {.caption = caption, .text = text, .buttons = buttons, .kind = kind, .owner = this});
   while (!pendingMessages_.empty() && !destroying_) {
-    const PendingMessage next = std::move(pendingMessages_.front());
+    const skin::BoxRequest next = std::move(pendingMessages_.front());
     pendingMessages_.pop_front();
-    msgbx1.ShowBox(next.caption, next.text, this, true, this, next.buttons, next.kind);
+    msgbx1.ShowBox(next);
   }
   return answer;
 }

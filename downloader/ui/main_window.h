@@ -210,6 +210,10 @@ class TFrmQLMMain : public fw::Form {
   TFrmDownload& Downloads();
   TFrmSearch& SearchPage();
   TFrmFile& Files();
+  // A page made the first time it is asked for: hidden, filled with its rows (a page that
+  // keeps rows of its own), embedded in the work area and translated.
+  template <typename P>
+  P& PageOnDemand(std::unique_ptr<P>& page);
   void DrawBadge(int index, gfx::Bitmap32& surface, const platform::Rect& item);
   void TranslateSelf();
 
@@ -243,12 +247,7 @@ class TFrmQLMMain : public fw::Form {
   std::unique_ptr<TitleLookup> titleLookup_;
   std::vector<std::string> waitingAddresses_;  // arrived before the saved list was back
   bool savedDownloadsLoaded_ = false;
-  struct PendingMessage {
-    std::string text, caption;
-    skin::BoxButtons buttons = skin::BoxButtons::Ok;
-    skin::BoxKind kind = skin::BoxKind::Information;
-  };
-  std::deque<PendingMessage> pendingMessages_;
+  std::deque<skin::BoxRequest> pendingMessages_;
   platform::Timer fileListTimer_;
   platform::Timer updateTimer_;  // the check at start, a moment after the window shows
   bool closeConfirmed_ = false;

@@ -273,17 +273,8 @@ void TFrmSearch::DrawEmptyView(Bitmap32& c) {
                        text);
     return;
   }
-  const Bitmap32* picture = main_.BankPictureOf(BankPicture::EmptySearch);
-  const int w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
-  const int x = (W - w) / 2, y = (H - h) / 2 - 20;
-  if (picture && !picture->Empty()) c.Draw(*picture, {x, y}, gfx::CombineMode::Merge);
-  f.sizePt = 11;
-  gfx::DrawAlphaText(c, f, {0, y + h + 6, W, y + h + 36},
-                     {.align = gfx::HAlign::Center,
-                      .valign = gfx::VAlign::Center,
-                      .singleLine = true,
-                      .endEllipsis = true},
-                     Message("NoSearch", "No Video Search Result"));
+  DrawEmptyListView(c, *listserach, main_.BankPictureOf(BankPicture::EmptySearch),
+                    Message("NoSearch", "No Video Search Result"));
 }
 
 void TFrmSearch::Spin() {

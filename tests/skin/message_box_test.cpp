@@ -19,8 +19,10 @@ class BoxTest : public SkinTest {
   // `buttons` as the box's number: the table below tries numbers beside the named sets.
   int Show(int buttons, const std::string& text = "Delete the file?",
            BoxKind kind = BoxKind::Question) {
-    return box.ShowBox("Quillmar", text, nullptr, true, nullptr, static_cast<BoxButtons>(buttons),
-                       kind);
+    return box.ShowBox({.caption = "Quillmar",
+                        .text = text,
+                        .buttons = static_cast<BoxButtons>(buttons),
+                        .kind = kind});
   }
 };
 
@@ -77,7 +79,7 @@ TEST_F(BoxTest, TheWindowIsTitledWithEachBoxsCaption) {
     platform::PostTask([&b] { b.Answer(fw::mrOk); });
   };
   for (const char* caption : {"Error", "Information", "Error"})
-    box.ShowBox(caption, "text", nullptr, true, nullptr, BoxButtons::Ok, BoxKind::Error);
+    box.ShowBox({.caption = caption, .text = "text", .kind = BoxKind::Error});
   EXPECT_EQ(titles, (std::vector<std::string>{"Error", "Information", "Error"}));
 }
 #endif

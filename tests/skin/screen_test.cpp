@@ -88,10 +88,12 @@ TEST_F(SkinTest, ASkinnedWindowAndAMessageBoxOnTheScreen) {
     EXPECT_GT(gfx::RedOf(boxShot.At(r.Width() / 2, 100)), 230u);
     box.Window()->Close();
   });
-  EXPECT_EQ(box.ShowBox("Quillmar",
-                        "The download of \"Big Buck Bunny\" failed: the server "
-                        "closed the connection.",
-                        nullptr, false, host.get(), BoxButtons::Ok, BoxKind::Error),
+  EXPECT_EQ(box.ShowBox({.caption = "Quillmar",
+                         .text = "The download of \"Big Buck Bunny\" failed: the server "
+                                 "closed the connection.",
+                         .kind = BoxKind::Error,
+                         .owner = host.get(),
+                         .centreOnScreen = false}),
             7);
 }
 
