@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/bitmap32.h"
@@ -170,6 +171,15 @@ class Control {
   virtual void Moved() {}
   // The bounds this control accepts for `wanted` (size limits).
   virtual Rect Constrained(const Rect& wanted) const { return wanted; }
+  // The setter of something that shows: stores `value` and repaints once, only when it
+  // differs from what `field` holds. True when it changed.
+  template <typename T, typename V>
+  bool ChangeLook(T& field, V&& value) {
+    if (field == value) return false;
+    field = std::forward<V>(value);
+    Repaint();
+    return true;
+  }
   // Children placed by Align, the rest follow their anchors (parent resized from old size).
   void Realign(int oldWidth, int oldHeight);
   void Own(std::unique_ptr<Control> child);

@@ -53,9 +53,7 @@ void TZelkButtonBase::KeyUp(int& key, fw::KeyModifiers mods) {
 }
 
 void TZelkButtonBase::SetCaption(std::string caption) {
-  if (caption == caption_) return;
-  caption_ = std::move(caption);
-  Repaint();
+  ChangeLook(caption_, std::move(caption));
 }
 
 void TZelkButtonBase::Exit() {

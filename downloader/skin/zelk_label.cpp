@@ -7,15 +7,11 @@ TZelkLabel::TZelkLabel() {
 }
 
 void TZelkLabel::SetCaption(const std::string& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  Repaint();
+  ChangeLook(caption_, caption);
 }
 
 void TZelkLabel::SetColor(std::optional<std::uint32_t> color) {
-  if (color == color_) return;
-  color_ = color;
-  Repaint();
+  ChangeLook(color_, color);
 }
 
 void TZelkLabel::SetLinkMode(bool link) {

@@ -3,15 +3,11 @@
 namespace qlm::skin {
 
 void TZelkPanel::SetColor(std::optional<std::uint32_t> color) {
-  if (color == color_) return;
-  color_ = color;
-  Repaint();
+  ChangeLook(color_, color);
 }
 
 void TZelkPanel::SetBorderColor(std::optional<std::uint32_t> color) {
-  if (color == borderColor_) return;
-  borderColor_ = color;
-  Repaint();
+  ChangeLook(borderColor_, color);
 }
 
 void TZelkPanel::PaintTo(Bitmap32& s) {
