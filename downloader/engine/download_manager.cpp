@@ -70,6 +70,7 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   j.index_ = static_cast<std::int32_t>(jobs_.size() - 1);
   j.notifyWindow_ = Window();
   j.proxyInfo_ = ProxyInfo;
+  j.downloader_.Budget = &SpeedLimit;
   j.onStatusChange_ = [this](TDownJob& x) {
     if (Destroying) return;
     ListChanged();

@@ -20,6 +20,7 @@
 
 #include "engine/download_job.h"
 #include "engine/download_list.h"
+#include "net/rate_budget.h"
 #include "platform/alive_token.h"
 #include "platform/message_window.h"
 #include "platform/timer.h"
@@ -42,6 +43,9 @@ class TDownloadManager {
   TDownloadManager& operator=(const TDownloadManager&) = delete;
 
   TProxyInfo ProxyInfo;
+  // One speed limit over every connection of every running download (bytes a second, 0 for
+  // none); changed at any time, it holds from then on without new connections.
+  net::RateBudget SpeedLimit;
   bool Destroying = false;
   std::uint8_t Quality = 0;
   // Connections a download may use (its server serving ranges, 4 MiB and more); the active

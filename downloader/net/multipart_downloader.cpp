@@ -149,6 +149,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
   setup.url = URL;
   setup.userAgent = UserAgent;
   setup.proxy = Proxy;
+  setup.budget = Budget;
   setup.file = FileStream.get();
   setup.stop = &stopRequest_;
   setup.received = &received_;

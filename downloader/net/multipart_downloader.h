@@ -77,6 +77,9 @@ class MultipartHttpDownloader {
   std::unique_ptr<platform::WritableFile> FileStream;
   std::string StateFileName;
   ProxySettings Proxy;
+  // The speed limit this download shares with others (may be null: none); it must outlive
+  // every transfer started with it.
+  RateBudget* Budget = nullptr;
   std::string UserAgent{kDefaultUserAgent};
   std::uint32_t StatsIntervalMs = 1000;
 

@@ -22,6 +22,8 @@ constexpr std::int64_t kMinStealBytes = 256 * 1024;
 // A part that fails is asked for again after these pauses, then the download fails.
 constexpr int kRetryDelaysMs[] = {500, 1000, 2000};
 constexpr long kBufferBytes = 512L * 1024L;
+// Under a limit a write is taken whole: smaller ones keep the rate close to the limit.
+constexpr long kLimitedBufferBytes = 64L * 1024L;
 
 struct Shared;
 
@@ -44,6 +46,7 @@ struct Request {
   bool restart = false;
   bool inconsistent = false;  // range, length and total of the answer disagree
   bool reachedEnd = false;    // the part is complete; the rest of the answer is not ours
+  bool paused = false;        // its last write waits for the budget
   std::string writeError;
 };
 
@@ -54,7 +57,9 @@ struct Shared {
   std::int64_t total = -1;
   std::int64_t filePos = -1;  // where the file's position is, to skip needless seeks
   bool splitDecided = false;
-  std::vector<std::size_t> toStart;  // parts created by a split, not yet requested
+  std::vector<std::size_t> toStart;    // parts created by a split, not yet requested
+  RateBudget::Share* share = nullptr;  // this transfer's part of the speed limit, if any
+  bool anyPaused = false;
 };
 
 void PublishTotal(Shared& s, std::int64_t total) {
@@ -163,6 +168,11 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   auto* r = static_cast<Request*>(user);
   Shared& s = *r->shared;
   const std::size_t n = size * count;
+  if (s.share && !s.share->Take(n)) {
+    if (s.setup.stop->load() != 0) return 0;  // stopped while it waited: the request ends
+    r->paused = s.anyPaused = true;
+    return CURL_WRITEFUNC_PAUSE;  // the same bytes come again once it is resumed
+  }
   if (!r->bodyStarted) {
     r->bodyStarted = true;
     if (!AcceptBody(*r)) return 0;
@@ -221,7 +231,8 @@ std::unique_ptr<Request> MakeRequest(Shared& s, std::size_t index) {
     }
   }
   SetCallbacks(h, OnHeader, OnBody, OnProgress, r.get());
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBufferBytes);
+  const bool limited = setup.budget && setup.budget->Limit() > 0;
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, limited ? kLimitedBufferBytes : kBufferBytes);
   curl_easy_setopt(h, CURLOPT_PRIVATE, r.get());
   return r;
 }
@@ -305,6 +316,14 @@ class Flight {
     return nullptr;
   }
   bool Empty() const { return requests_.empty(); }
+  // Offers the waiting writes of paused requests again (a write may pause its request anew).
+  void ResumePaused() {
+    for (auto& r : requests_)
+      if (r->paused) {
+        r->paused = false;
+        curl_easy_pause(r->easy.get(), CURLPAUSE_CONT);
+      }
+  }
 
  private:
   CURLM* multi_;
@@ -367,6 +386,8 @@ TransferResult RunTransfer(const TransferSetup& setup) {
            false,
            {}};
   s.total = setup.expectTotal;
+  std::optional<RateBudget::Share> share;
+  if (setup.budget) s.share = &share.emplace(*setup.budget);
   s.splitDecided = !setup.parts.empty() || setup.partCount <= 1;  // resumed parts stay as they are
   std::int64_t have = 0;
   for (const PartState& p : s.parts) have += p.next - p.first;
@@ -461,7 +482,20 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     }
     if (flight.Empty() && s.toStart.empty() && retryAt.empty() && waiting.empty()) break;
     if (!failure && Clock::now() >= nextCheckpoint) checkpoint();
-    if (!failure) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+    int waitMs = 100;
+    if (s.anyPaused && !failure) {
+      // Offered again once the budget has bytes (at once when the limit was lifted or a stop
+      // was asked for: the write then ends the request).
+      const auto wait =
+          setup.stop->load() != 0 ? std::chrono::milliseconds{0} : s.share->Wait(Clock::now());
+      if (wait.count() == 0) {
+        s.anyPaused = false;
+        flight.ResumePaused();
+      } else {
+        waitMs = static_cast<int>(std::min<std::int64_t>(waitMs, wait.count()));
+      }
+    }
+    if (!failure) curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
   }
   if (failure) return finish(std::move(*failure));
   if (const std::string gap = CompletionGap(s); !gap.empty())

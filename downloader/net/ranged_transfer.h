@@ -18,6 +18,10 @@
 // after 0.5, 1 and 2 s before the transfer fails; a part the server refuses (429, 503) while
 // other parts run waits until one of them ends, so the download goes on with fewer
 // connections.
+//
+// With a budget (rate_budget.h) the transfer is one share of it: a write the budget refuses
+// pauses its request, which is offered again when the budget has bytes for it. A limit set
+// or lifted while the transfer runs holds from then on, on the same connections.
 #pragma once
 
 #include <atomic>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "net/http_client.h"
+#include "net/rate_budget.h"
 #include "platform/writable_file.h"
 
 namespace qlm::net {
@@ -48,6 +53,7 @@ struct TransferSetup {
   std::atomic<std::int64_t>* received = nullptr;  // bytes of the stream in the file
   std::atomic<std::int64_t>* total = nullptr;     // -1 until known
   std::atomic<bool>* bodyArrived = nullptr;       // set with the first stream byte written
+  RateBudget* budget = nullptr;                   // the speed limit shared with others; may be null
   int partCount = 1;
   // A resumed transfer: its parts, the validator and the total it had.
   std::vector<PartState> parts;

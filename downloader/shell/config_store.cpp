@@ -115,6 +115,9 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
   c.Quality = ReadLow8(ini_, "Settings", "QT");
   c.ConnectionsPerDownload =
       std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1, kMaxConnectionsPerDownload);
+  c.SpeedLimitOn = ReadInt32(ini_, "Settings", "SpeedLimit", 0) != 0;
+  c.SpeedLimitKB = std::clamp(ReadInt32(ini_, "Settings", "SpeedLimitKB", 1024), kMinSpeedLimitKB,
+                              kMaxSpeedLimitKB);
   c.CatchClipboard = ReadInt32(ini_, "Settings", "CatchClipboard", 1) != 0;
   c.DownloadCaughtAtOnce = ReadInt32(ini_, "Settings", "DownloadCaughtAtOnce", 0) != 0;
   c.NotifyWhenDone = ReadInt32(ini_, "Settings", "NotifyWhenDone", 1) != 0;
@@ -166,6 +169,8 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
       c.LoginPassword.empty() ? std::string() : ScrambleText(c.LoginPassword, passwordKey));
   ini_.WriteBool("Settings", "CheckUpdate", c.CheckUpdate);
   ini_.WriteInteger("Settings", "Connections", c.ConnectionsPerDownload);  // after the old keys
+  ini_.WriteBool("Settings", "SpeedLimit", c.SpeedLimitOn);
+  ini_.WriteInteger("Settings", "SpeedLimitKB", c.SpeedLimitKB);
   ini_.WriteBool("Settings", "CatchClipboard", c.CatchClipboard);
   ini_.WriteBool("Settings", "DownloadCaughtAtOnce", c.DownloadCaughtAtOnce);
   ini_.WriteBool("Settings", "NotifyWhenDone", c.NotifyWhenDone);

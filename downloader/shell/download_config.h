@@ -27,12 +27,18 @@ inline constexpr int kDesignFormWidth = 843;
 inline constexpr int kDesignFormHeight = 560;
 
 inline constexpr int kMaxConnectionsPerDownload = 8;
+// The speed limit's range, in KB (1024 bytes) a second.
+inline constexpr int kMinSpeedLimitKB = 1;
+inline constexpr int kMaxSpeedLimitKB = 1024 * 1024;
 
 struct TDownloadConfig {
   std::string SavePath;      // ends in a separator after loading (unless empty)
   std::uint8_t Quality = 0;  // 0 best quality, 1 small size
   // Connections one download may use when its server serves ranges (1 to 8).
   std::int32_t ConnectionsPerDownload = 4;
+  // One limit for all downloads together (off by default); kept while switched off.
+  bool SpeedLimitOn = false;
+  std::int32_t SpeedLimitKB = 1024;
   // Watch addresses copied in other programs are offered for download (or, with
   // DownloadCaughtAtOnce, downloaded without asking).
   bool CatchClipboard = true;

@@ -58,6 +58,7 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   Manager->DefaultFolder = Config.SavePath;
   Manager->ProxyInfo = Config.ProxyInfo;
   Manager->DataFolder = Config.DataPath;
+  ApplySpeedLimit();
   BuildMenus();
   SwitchLanguage(Config.Language);
   ShowPage(Page::Home);
@@ -502,6 +503,7 @@ void TFrmQLMMain::OpenSettings(bool aboutPage) {
   FrmSettings.reset();
   if (notices_) notices_->Enabled = Config.NotifyWhenDone;
   if (TrayIcon) TrayIcon->SetKept(Config.KeepInTray);
+  ApplySpeedLimit();
   if (Config.Language != language) SwitchLanguage(Config.Language);
 }
 

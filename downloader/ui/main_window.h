@@ -192,6 +192,12 @@ class TFrmQLMMain : public fw::Form {
   void ExitFromTray();  // asks as the close button does while downloads run, then ends
   void PauseAll();      // stops every running download
   void ContinueAll();   // starts every stopped one again
+  // The speed limit of the settings, on every running download at once; the quick switch
+  // of the menus turns it on or off (and keeps that).
+  void ApplySpeedLimit();
+  void ToggleSpeedLimit();
+  // "Limit downloads to N KB/s" for the menus' switch.
+  std::string SpeedLimitCaption() const;
   // "When downloads finish": a choice other than Nothing counts down once the last running
   // or waiting download has ended.
   void SetWhenDone(WhenDone choice);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "shell/language.h"
+#include "shell/message_template.h"
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
 #include "ui/edit_menu.h"
@@ -34,6 +35,9 @@ void TFrmQLMMain::BuildMenus() {
     Updates->CheckFromMenu();
   };
   BuildPresence();  // its "When downloads finish" entry goes here
+  pmsys.Items.Add("pmSpeedLimit", "Limit downloads").OnClick = [this](skin::TZelkMenuItem&) {
+    ToggleSpeedLimit();
+  };
   pmsys.Items.Add("N2", "-");
   auto& languages = pmsys.Items.Add("pmLang", "Languages");
   for (const std::string& base : LanguageList) {
@@ -55,7 +59,29 @@ void TFrmQLMMain::BuildMenus() {
     EnableEditMenu(pmedit, *EdtSearch);
   };
   pmedit.OnPopup = before;
-  pmsys.OnPopup = before;
+  pmsys.OnPopup = [this, before](skin::TZelkPopupMenu& menu, fw::Control& sender) {
+    before(menu, sender);
+    if (skin::TZelkMenuItem* limit = menu.Items.Find("pmSpeedLimit")) {
+      limit->Caption = SpeedLimitCaption();
+      limit->Checked = Config.SpeedLimitOn;
+    }
+  };
+}
+
+std::string TFrmQLMMain::SpeedLimitCaption() const {
+  return FillTemplate(ReadLanguageText("Translation", "pmSpeedLimit", "Limit downloads to %1 KB/s"),
+                      {std::to_string(Config.SpeedLimitKB)});
+}
+
+void TFrmQLMMain::ApplySpeedLimit() {
+  if (!Manager) return;
+  const std::int64_t bytes = static_cast<std::int64_t>(Config.SpeedLimitKB) * 1024;
+  Manager->SpeedLimit.SetLimit(Config.SpeedLimitOn ? bytes : 0);
+}
+
+void TFrmQLMMain::ToggleSpeedLimit() {
+  Config.SpeedLimitOn = !Config.SpeedLimitOn;
+  ApplySpeedLimit();
 }
 
 void TFrmQLMMain::SwitchLanguage(const std::string& baseName) {

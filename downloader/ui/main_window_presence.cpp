@@ -24,6 +24,8 @@ void TFrmQLMMain::BuildPresence() {
   TrayIcon->OnShowWindow = [this] { ShowFromTray(); };
   TrayIcon->OnPauseAll = [this] { PauseAll(); };
   TrayIcon->OnContinueAll = [this] { ContinueAll(); };
+  TrayIcon->OnToggleSpeedLimit = [this] { ToggleSpeedLimit(); };
+  TrayIcon->SpeedLimitLook = [this] { return std::pair{SpeedLimitCaption(), Config.SpeedLimitOn}; };
   TrayIcon->OnExit = [this] { ExitFromTray(); };
   TrayIcon->OnNoticeClicked = [this](const std::string& reveal) {
     if (!reveal.empty() && FileExists(reveal)) {

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "shell/language.h"
+#include "shell/message_template.h"
 #include "skin/skin_pictures.h"
 #include "ui/form_controls.h"
 #include "ui/form_translation.h"
@@ -16,7 +17,7 @@ namespace {}  // namespace
 TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   Name = "FrmSettings";
   Caption = "Settings";
-  ZelkForm1 = &MakeDialogFrame(*this, &main, 556, 439, "Settings");
+  ZelkForm1 = &MakeDialogFrame(*this, &main, 556, 485, "Settings");
 
   const auto tab = [this](const char* name, const char* caption, int left, SettingsPage page) {
     skin::TZelkButton& b = AddButton(*ZelkForm1, name, caption, At(left, 44, 93, 30));
@@ -29,11 +30,11 @@ TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   btnabout = tab("btnabout", "About", 226, SettingsPage::About);
   PnlWork = &ZelkForm1->Add<skin::TZelkPanel>();
   PnlWork->SetColor(0xFFFFFF);
-  PnlWork->SetBounds(At(14, 74, 528, 312));  // below the tabs, clear of the caption band
-  Btnok = &AddButton(*ZelkForm1, "Btnok", "OK", At(321, 389, 100, 28));
+  PnlWork->SetBounds(At(14, 74, 528, 358));  // below the tabs, clear of the caption band
+  Btnok = &AddButton(*ZelkForm1, "Btnok", "OK", At(321, 435, 100, 28));
   Btnok->Default = true;
   Btnok->OnClick = [this](fw::Control&) { OkClick(); };
-  btnCancel = &AddButton(*ZelkForm1, "btnCancel", "Cancel", At(427, 389, 100, 28));
+  btnCancel = &AddButton(*ZelkForm1, "btnCancel", "Cancel", At(427, 435, 100, 28));
   btnCancel->Cancel = true;
   btnCancel->OnClick = [this](fw::Control&) { Close(); };
   UseDialogKeys(*this, *ZelkForm1);
@@ -102,6 +103,9 @@ void TFrmSettings::LoadConfig() {
   g.cbsize->SetChecked(Config.Quality != 0);
   g.cbbconn->SetItemIndex(std::clamp(Config.ConnectionsPerDownload, 1, kMaxConnectionsPerDownload) -
                           1);
+  g.chklimit->SetChecked(Config.SpeedLimitOn);
+  g.edtlimit->SetText(std::to_string(Config.SpeedLimitKB));
+  g.edtlimit->SetEnabled(Config.SpeedLimitOn);
   const TProxyInfo& proxy = Config.ProxyInfo;
   p.chkproxy->SetChecked(proxy.ProxyMode != ProxyKind::None);
   p.cbbkind->SetItemIndex(
@@ -130,6 +134,8 @@ void TFrmSettings::SaveConfig() {
   Config.SavePath = WithTrailingSeparator(g.edtPath->Text());
   Config.Quality = g.cbquality->Checked() ? 0 : 1;
   if (g.cbbconn->ItemIndex() >= 0) Config.ConnectionsPerDownload = g.cbbconn->ItemIndex() + 1;
+  Config.SpeedLimitOn = g.chklimit->Checked();
+  if (const auto kb = g.TypedSpeedLimit()) Config.SpeedLimitKB = *kb;
   if (g.cbblang->ItemIndex() >= 0)
     Config.Language = g.cbblang->Entries[static_cast<std::size_t>(g.cbblang->ItemIndex())].Value;
   TProxyInfo& proxy = Config.ProxyInfo;
@@ -157,6 +163,16 @@ void TFrmSettings::SaveConfig() {
 }
 
 void TFrmSettings::OkClick() {
+  if (General().chklimit->Checked() && !General().TypedSpeedLimit()) {
+    main_.ShowMessageBox(
+        FillTemplate(ReadLanguageText("Message", "ErrorSpeedLimit",
+                                      "Please enter a speed limit from %1 to "
+                                      "%2 KB/s."),
+                     {std::to_string(kMinSpeedLimitKB), std::to_string(kMaxSpeedLimitKB)}),
+        ReadLanguageText("Translation", "Information", "Information"), skin::BoxButtons::Ok,
+        skin::BoxKind::Information);
+    return;
+  }
   const std::string path = General().edtPath->Text();
   if (!path.empty() && !DirectoryExists(path)) CreateFolders(path);
   if (!path.empty() && DirectoryExists(path)) {

@@ -1,5 +1,9 @@
 #include "ui/settings_pages.h"
 
+#include <algorithm>
+
+#include "base/ascii.h"
+
 #include "shell/language.h"
 #include "skin/skin_pictures.h"
 #include "ui/form_controls.h"
@@ -88,7 +92,23 @@ TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   cbbconn->SetBounds(At(310, 256, 80, 25));
   for (int n = 1; n <= kMaxConnectionsPerDownload; ++n)
     cbbconn->Entries.push_back({std::to_string(n), std::to_string(n)});
+  chklimit = &AddCheck(*this, "chklimit", "Limit downloads to", At(32, 325, 172, 20));
+  edtlimit = &AddEdit(*this, "edtlimit", At(208, 321, 80, 26));
+  edtlimit->MaxLength = 7;
+  lbllimit = &AddLabel(*this, "lbllimit", "KB/s", At(296, 326, 100, 20));
+  chklimit->OnChange = [this](fw::Control&) { edtlimit->SetEnabled(chklimit->Checked()); };
+  SetBounds(At(0, 0, 528, 358));
   OnShow = [this](fw::Form&) { TranslateForm(); };
+}
+
+std::optional<int> TFrmGeneral::TypedSpeedLimit() const {
+  const std::string_view typed = TrimBlanks(edtlimit->Text());
+  if (typed.empty() || typed.size() > 7 ||
+      !std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const int kb = std::stoi(std::string(typed));
+  if (kb < kMinSpeedLimitKB || kb > kMaxSpeedLimitKB) return std::nullopt;
+  return kb;
 }
 
 void TFrmGeneral::FillLanguages(const std::vector<std::string>& languages,
@@ -101,9 +121,9 @@ void TFrmGeneral::FillLanguages(const std::vector<std::string>& languages,
 
 void TFrmGeneral::TranslateForm() {
   const FormTranslation t(Name, Font);
-  for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn}) t.Label(*l);
+  for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn, lbllimit}) t.Label(*l);
   for (skin::TZelkCheckBox* c : std::initializer_list<skin::TZelkCheckBox*>{
-           chknewver, chkcatch, chkcatchnow, chknotify, chktray, cbquality, cbsize})
+           chknewver, chkcatch, chkcatchnow, chknotify, chktray, chklimit, cbquality, cbsize})
     t.CheckBox(*c);
   t.Button(*btnbrowse);
   t.Fonts(edtPath->Font);

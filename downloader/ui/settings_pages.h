@@ -3,6 +3,7 @@
 // Each fills and reads its controls; the dialog copies the settings record in and out.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,12 @@ class TFrmGeneral : public skin::TZelkFrameControl {
   skin::TZelkLabel* lbllang = nullptr;
   skin::TZelkComboBox* cbblang = nullptr;
   skin::TZelkLabel* lblconn = nullptr;
-  skin::TZelkComboBox* cbbconn = nullptr;  // connections per download, 1 to 8
+  skin::TZelkComboBox* cbbconn = nullptr;   // connections per download, 1 to 8
+  skin::TZelkCheckBox* chklimit = nullptr;  // "Limit downloads to" N KB/s
+  skin::TZelkEdit* edtlimit = nullptr;
+  skin::TZelkLabel* lbllimit = nullptr;
+  // The limit typed, when it is a whole number of KB/s in range.
+  std::optional<int> TypedSpeedLimit() const;
 
   void FillLanguages(const std::vector<std::string>& languages, const std::string& appPath);
   void TranslateForm();

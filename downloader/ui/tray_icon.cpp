@@ -1,5 +1,7 @@
 #include "ui/tray_icon.h"
 
+#include <tuple>
+
 #include "shell/language.h"
 #include "ui/form_controls.h"
 
@@ -15,8 +17,14 @@ TTrayIcon::TTrayIcon(fw::Form& owner) : owner_(owner) {
   Menu.Items.Add("N1", "-");
   Menu.Items.Add("pmTrayPause", "Pause all").OnClick = run(OnPauseAll);
   Menu.Items.Add("pmTrayContinue", "Continue all").OnClick = run(OnContinueAll);
+  Menu.Items.Add("pmSpeedLimit", "Limit downloads").OnClick = run(OnToggleSpeedLimit);
   Menu.Items.Add("N2", "-");
   Menu.Items.Add("pmTrayExit", "Exit").OnClick = run(OnExit);
+  Menu.OnPopup = [this](skin::TZelkPopupMenu& menu, fw::Control&) {
+    skin::TZelkMenuItem* limit = menu.Items.Find("pmSpeedLimit");
+    if (!limit || !SpeedLimitLook) return;
+    std::tie(limit->Caption, limit->Checked) = SpeedLimitLook();
+  };
 }
 
 TTrayIcon::~TTrayIcon() = default;
@@ -69,7 +77,7 @@ void TTrayIcon::TranslateTexts(const gfx::Font& font) {
   }
   Menu.Fonts[skin::TZelkPopupMenu::kDisabled].color = 0xA0A6AC;
   for (const auto& entry : Menu.Items.Items()) {
-    if (entry->IsSeparator()) continue;
+    if (entry->IsSeparator() || entry->Name == "pmSpeedLimit") continue;  // filled as it opens
     entry->Caption = ReadLanguageText("Translation", entry->Name, entry->Caption);
   }
 }

@@ -1,13 +1,14 @@
 // TTrayIcon: the program in the notification area. The icon stays while the user keeps the
 // program running there; otherwise it appears only to carry a notice and goes a while after.
 // Its tip tells how many downloads run and how far they are; a double click (or Enter) shows
-// the window; its menu (right click, the menu key) offers Show, Pause all, Continue all and
-// Exit. It comes back by itself after the shell restarts.
+// the window; its menu (right click, the menu key) offers Show, Pause all, Continue all, the
+// speed limit's switch and Exit. It comes back by itself after the shell restarts.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/form.h"
 #include "platform/notification_icon.h"
@@ -28,6 +29,9 @@ class TTrayIcon {
   std::function<void()> OnShowWindow;
   std::function<void()> OnPauseAll;
   std::function<void()> OnContinueAll;
+  std::function<void()> OnToggleSpeedLimit;
+  // The speed-limit switch's text and mark, asked for as the menu opens.
+  std::function<std::pair<std::string, bool>()> SpeedLimitLook;
   std::function<void()> OnExit;
   // A notice was clicked: `reveal` as the notice named it.
   std::function<void(const std::string& reveal)> OnNoticeClicked;

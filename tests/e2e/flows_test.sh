@@ -227,9 +227,10 @@ shot lang_english
 before="$(windows_shown)"
 click $((WIDTH - 22 - 3 * 28)) 20  # the menu button
 check "the menu opens" wait_for 5 more_windows_than "$before"
-# Help Online, Home Page, Check for new version, When downloads finish, Languages (separators
-# are skipped); its submenu opens on its first entry, English; Deutsch is the next.
-xdotool key Down Down Down Down Down Right Down Return
+# Help Online, Home Page, Check for new version, When downloads finish, the speed limit,
+# Languages (separators are skipped); its submenu opens on its first entry, English; Deutsch is
+# the next.
+xdotool key Down Down Down Down Down Down Right Down Return
 # The tool bar's buttons and the home page's texts are drawn anew.
 changed() { shot lang_german; [[ "$(pixels_changed lang_english lang_german "$@")" -gt 40 ]]; }
 check "the tool bar's captions change" wait_for 10 changed $((X + 10)) $((Y + 38)) $((X + 260)) $((Y + 64))

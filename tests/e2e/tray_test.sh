@@ -64,7 +64,7 @@ shot tray_notice
 # The icon's menu: Exit asks (a download runs), Yes ends it with the list saved.
 xdotool mousemove --sync "${icon[0]}" "${icon[1]}" click 3
 check "a right click on the icon opens its menu" wait_for 10 menu_open tray_menu
-xdotool key Down Down Down Down Return   # Show, Pause all, Continue all, Exit
+xdotool key Down Down Down Down Down Return  # Show, Pause all, Continue all, the limit, Exit
 box_yes() { # the question box's Yes (its window holds a shadow margin around the box)
   local b
   b="$(xdotool search --onlyvisible --name 'Confirmation' 2>/dev/null | head -n1)"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "base/files.h"
@@ -527,6 +528,54 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
             << p.next;
       }
   }
+}
+
+// The speed limit over the real transfer: the bytes still arrive exactly, never faster than
+// the limit allows, and a limit lifted mid-way lets the same connection run free.
+TEST_F(PartsTest, ALimitedDownloadKeepsToItsRateAndALiftedLimitSpeedsTheSameConnection) {
+  constexpr std::int64_t kLimit = 1000000;  // bytes a second
+  RateBudget budget;
+  budget.SetLimit(kLimit);
+  dl.Budget = &budget;
+  dl.URL = StreamAddress("parts01", 18);
+  Give(platform::WritableFile::Mode::Truncate);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(dl.Start());
+  WaitDone();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("parts01", 18, 3000000)) << Data().size();
+  // A write is taken whole, so each of the four connections may be one write (64 KiB) ahead.
+  const double allowed = (3000000.0 - 4 * 65536) / kLimit;
+  EXPECT_GE(seconds, allowed) << "3 MB in " << seconds << " s under a 1 MB/s limit";
+
+  // One connection at 100 KB/s, lifted after 200 KB: the rest comes at once, on it.
+  service->ClearLog();
+  budget.SetLimit(100000);
+  dl.PartCount = 1;
+  dl.StateFileName.clear();
+  Give(platform::WritableFile::Mode::Truncate);
+  const auto second = std::chrono::steady_clock::now();
+  ASSERT_TRUE(dl.Start());
+  WaitReceived(200000);
+  EXPECT_LT(dl.Stats().received, 1000000);  // still held back
+  budget.SetLimit(0);
+  WaitDone();
+  const double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+  EXPECT_EQ(code, 200) << text;
+  EXPECT_TRUE(Data() == Expected("parts01", 18, 3000000)) << Data().size();
+  // At the old limit the rest would have needed 28 s more.
+  EXPECT_LT(total, 20.0);
+  EXPECT_EQ(StreamRanges().size(), 1u) << "a new request after the limit was lifted";
+
+  // A pause while every connection waits for the budget ends the transfer, paused.
+  budget.SetLimit(50000);
+  dl.PartCount = 4;
+  StartAndPauseAfter(StreamAddress("parts01", 18), 100000);
+  EXPECT_EQ(end, DownloadEnd::Paused) << text;
+  EXPECT_LT(dl.Stats().received, 3000000);
 }
 
 TEST(StateFile, RoundTripAndDamage) {

@@ -109,6 +109,8 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   c.LoginPassword = "";
   c.Language = "German";
   c.ConnectionsPerDownload = 6;
+  c.SpeedLimitOn = true;
+  c.SpeedLimitKB = 250;
   c.CatchClipboard = false;  // both away from their defaults, so the read back tells
   c.DownloadCaughtAtOnce = true;
   c.NotifyWhenDone = false;
@@ -119,7 +121,8 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   EXPECT_TRUE(result.fileListWritten);
   EXPECT_EQ(*ReadFileBytes(c.ConfigFile),
             "[Settings]\r\nSavePath=F:\\Movies\\\r\nQT=1\r\nLoginUser=me\r\nLoginPWD=\r\n"
-            "CheckUpdate=1\r\nConnections=6\r\nCatchClipboard=0\r\nDownloadCaughtAtOnce=1\r\n"
+            "CheckUpdate=1\r\nConnections=6\r\nSpeedLimit=1\r\nSpeedLimitKB=250\r\n"
+            "CatchClipboard=0\r\nDownloadCaughtAtOnce=1\r\n"
             "NotifyWhenDone=0\r\nKeepInTray=1\r\n"
             "[ProxySettings]\r\nAuthMode=1\r\nProxyMode=1\r\nUser=bob\r\nPassword=\r\n"
             "Port=3128\r\nHost=proxy.lan\r\n"
@@ -132,6 +135,13 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   for (const auto& [stored, read] : {std::pair{"0", 1}, {"99", 8}, {"-3", 1}, {"x", 4}}) {
     ASSERT_TRUE(WriteFileAtomic(c.ConfigFile, std::string("[Settings]\r\nConnections=") + stored));
     EXPECT_EQ(Load().ConnectionsPerDownload, read) << stored;
+  }
+  // So is a speed limit outside 1 KB/s to 1 GB/s; off is the default.
+  for (const auto& [stored, read] :
+       {std::pair{"0", 1}, {"2000000", 1048576}, {"-5", 1}, {"x", 1024}, {"64", 64}}) {
+    ASSERT_TRUE(WriteFileAtomic(c.ConfigFile, std::string("[Settings]\r\nSpeedLimitKB=") + stored));
+    EXPECT_EQ(Load().SpeedLimitKB, read) << stored;
+    EXPECT_FALSE(Load().SpeedLimitOn);
   }
 }
 

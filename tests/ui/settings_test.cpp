@@ -115,6 +115,54 @@ TEST_F(SettingsTest, AnEmptyFolderIsRefusedAndTheDialogStays) {
   EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Information});
 }
 
+// The speed limit: a whole number of KB/s in range or the dialog stays; once saved it holds
+// for the downloads at once, and the menu's switch turns it off and on again.
+TEST_F(SettingsTest, TheSpeedLimitIsCheckedSavedAppliedAtOnceAndSwitchedFromTheMenu) {
+  Start();
+  EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 0);  // off by default
+  for (const char* typed : {"", "0", "abc", "12.5", "-3", "1048577"}) {
+    SCOPED_TRACE(typed);
+    boxes.clear();
+    WithDialog(false, [&](TFrmSettings& d) {
+      EXPECT_FALSE(d.FrmGeneral->edtlimit->Enabled());  // only with the box checked
+      d.FrmGeneral->chklimit->Click();
+      EXPECT_TRUE(d.FrmGeneral->edtlimit->Enabled());
+      d.FrmGeneral->edtlimit->SetText(typed);
+      d.Btnok->Click();
+      EXPECT_TRUE(d.IsShowing());
+      d.btnCancel->Click();
+    });
+    EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Information});
+    EXPECT_FALSE(main->Config.SpeedLimitOn);
+  }
+  WithDialog(false, [&](TFrmSettings& d) {
+    d.FrmGeneral->chklimit->Click();
+    d.FrmGeneral->edtlimit->SetText(" 64 ");
+    d.Btnok->Click();
+  });
+  EXPECT_TRUE(main->Config.SpeedLimitOn);
+  EXPECT_EQ(main->Config.SpeedLimitKB, 64);
+  EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 64 * 1024);
+
+  skin::TZelkMenuItem* limit = main->pmsys.Items.Find("pmSpeedLimit");
+  ASSERT_TRUE(limit);
+  limit->OnClick(*limit);
+  EXPECT_FALSE(main->Config.SpeedLimitOn);
+  EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 0);
+  EXPECT_EQ(main->SpeedLimitCaption(), "Limit downloads to 64 KB/s");
+  limit->OnClick(*limit);
+  EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 64 * 1024);
+  // Off in the dialog keeps the number for the next time.
+  WithDialog(false, [&](TFrmSettings& d) {
+    EXPECT_EQ(d.FrmGeneral->edtlimit->Text(), "64");
+    d.FrmGeneral->chklimit->Click();
+    d.Btnok->Click();
+  });
+  EXPECT_FALSE(main->Config.SpeedLimitOn);
+  EXPECT_EQ(main->Config.SpeedLimitKB, 64);
+  EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 0);
+}
+
 TEST_F(SettingsTest, ProxyKindsAndCredentials) {
   struct Case {
     const char* name;

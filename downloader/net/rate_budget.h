@@ -1,0 +1,60 @@
+// One speed limit over every connection of every download. The budget hands out bytes at the
+// limit's rate, an equal share to each download taking part; what a download leaves unused
+// (its share piles up past a quarter of a second's worth) goes to the downloads that want more.
+// The limit may change at any time; the next refill uses it. Without a limit a Take is one
+// atomic load: no clock, no lock, no timer.
+//
+// A write that finds no bytes left is paused by its transfer and offered again once Wait says
+// so. A write is taken whole (a transfer cannot take part of one), so a share may run into
+// debt by one write; the debt is paid from its next refills.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <mutex>
+
+namespace qlm::net {
+
+class RateBudget {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Bytes a second for all downloads together; 0 or less: no limit.
+  void SetLimit(std::int64_t bytesPerSecond);
+  std::int64_t Limit() const { return limit_.load(std::memory_order_relaxed); }
+
+  // A download's place in the budget while it transfers: it takes part from construction to
+  // destruction. Used by the download's own worker thread.
+  class Share {
+   public:
+    explicit Share(RateBudget& budget, Clock::time_point now = Clock::now());
+    ~Share();
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+
+    // `bytes` arrived: true when they may be written now; false when the write must wait.
+    bool Take(std::size_t bytes) { return budget_.Limit() <= 0 || Take(bytes, Clock::now()); }
+    bool Take(std::size_t bytes, Clock::time_point now);
+    // How long a waiting write should wait before it is offered again (zero: now).
+    std::chrono::milliseconds Wait(Clock::time_point now);
+
+   private:
+    RateBudget& budget_;
+    std::list<double>::iterator tokens_;
+  };
+
+ private:
+  // Hands out what the time since the last refill is worth (under the lock).
+  void Refill(Clock::time_point now);
+
+  std::atomic<std::int64_t> limit_{0};
+  std::mutex mutex_;
+  std::list<double> shares_;  // each share's bytes in hand (negative: in debt)
+  double pool_ = 0;           // bytes some share left unused, for any share that wants more
+  Clock::time_point lastRefill_{};
+};
+
+}  // namespace qlm::net

@@ -1,0 +1,136 @@
+// The shared speed limit on a clock of its own: downloads that write as fast as the budget
+// lets them (or at a pace of their own), and what each one got in the end.
+#include "net/rate_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qlm::net {
+namespace {
+
+using Clock = RateBudget::Clock;
+using namespace std::chrono_literals;
+
+constexpr double kMB = 1024.0 * 1024.0;
+constexpr double kHungry = std::numeric_limits<double>::infinity();
+
+// One download: it could take `pace` bytes a second (kHungry: as much as it gets), offered in
+// writes of `chunk` bytes, as a transfer would: a write the budget refuses waits, then is
+// offered again.
+struct Download {
+  double pace = kHungry;
+  std::size_t chunk = 64 * 1024;
+  std::unique_ptr<RateBudget::Share> share;
+  double arrived = 0;  // bytes the server has sent that are not written yet
+  double written = 0;
+  Clock::time_point retryAt{};
+};
+
+// Runs `downloads` for `seconds` in steps of a millisecond from `start`; `each` runs before
+// every step (to change the limit on the way).
+void RunFor(std::vector<Download>& downloads, double seconds, Clock::time_point& now,
+            const std::function<void(double elapsed)>& each = {}) {
+  const auto end =
+      now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto start = now;
+  for (; now < end; now += 1ms) {
+    if (each) each(std::chrono::duration<double>(now - start).count());
+    for (Download& d : downloads) {
+      d.arrived += std::isinf(d.pace) ? static_cast<double>(d.chunk) : d.pace * 0.001;
+      while (d.arrived >= static_cast<double>(d.chunk) && now >= d.retryAt) {
+        if (!d.share->Take(d.chunk, now)) {
+          d.retryAt = now + d.share->Wait(now);
+          break;
+        }
+        d.written += static_cast<double>(d.chunk);
+        d.arrived -= static_cast<double>(d.chunk);
+      }
+    }
+  }
+}
+
+std::vector<Download> Downloads(RateBudget& budget, const std::vector<double>& paces,
+                                Clock::time_point now) {
+  std::vector<Download> all(paces.size());
+  for (std::size_t i = 0; i < paces.size(); ++i) {
+    all[i].pace = paces[i];
+    all[i].share = std::make_unique<RateBudget::Share>(budget, now);
+  }
+  return all;
+}
+
+TEST(RateBudget, SharesTheLimitEvenlyAndLeavesWhatASlowDownloadDoesNotTake) {
+  struct Case {
+    const char* name;
+    double limitMB;
+    std::vector<double> paces;     // bytes a second each could take
+    std::vector<double> expectMB;  // a second, each
+  };
+  const double slow = 0.5 * kMB;
+  const std::vector<Case> cases = {
+      {"one download at 1 MB/s", 1, {kHungry}, {1}},
+      {"three downloads at 8 MB/s", 8, {kHungry, kHungry, kHungry}, {8.0 / 3, 8.0 / 3, 8.0 / 3}},
+      {"five downloads at 40 MB/s", 40, std::vector<double>(5, kHungry), std::vector<double>(5, 8)},
+      {"a slow one leaves its share to the others", 3, {kHungry, slow, kHungry}, {1.25, 0.5, 1.25}},
+      {"every one slower than its share", 10, {slow, slow}, {0.5, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RateBudget budget;
+    budget.SetLimit(static_cast<std::int64_t>(c.limitMB * kMB));
+    Clock::time_point now = Clock::now();
+    std::vector<Download> downloads = Downloads(budget, c.paces, now);
+    constexpr double kSeconds = 20;
+    RunFor(downloads, kSeconds, now);
+    double total = 0, expectTotal = 0;
+    for (std::size_t i = 0; i < downloads.size(); ++i) {
+      const double got = downloads[i].written / kSeconds / kMB;
+      EXPECT_NEAR(got, c.expectMB[i], c.expectMB[i] * 0.2) << "download " << i;
+      total += got;
+      expectTotal += c.expectMB[i];
+    }
+    EXPECT_NEAR(total, expectTotal, expectTotal * 0.05);
+  }
+}
+
+TEST(RateBudget, AChangedLimitHoldsFromTheNextRefillAndNoLimitTakesEverything) {
+  RateBudget budget;
+  budget.SetLimit(static_cast<std::int64_t>(2 * kMB));
+  Clock::time_point now = Clock::now();
+  std::vector<Download> downloads = Downloads(budget, {kHungry, kHungry}, now);
+  RunFor(downloads, 10, now);
+  const double firstHalf = downloads[0].written + downloads[1].written;
+  EXPECT_NEAR(firstHalf / kMB, 20, 1);
+  budget.SetLimit(static_cast<std::int64_t>(4 * kMB));
+  RunFor(downloads, 10, now);
+  const double secondHalf = downloads[0].written + downloads[1].written - firstHalf;
+  EXPECT_NEAR(secondHalf / kMB, 40, 2);
+
+  // Off: every write is taken at once, whatever came before.
+  budget.SetLimit(0);
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(downloads[0].share->Take(512 * 1024, now));
+  EXPECT_EQ(downloads[0].share->Wait(now), 0ms);
+}
+
+TEST(RateBudget, ADownloadThatLeavesGivesItsShareToTheOthers) {
+  RateBudget budget;
+  budget.SetLimit(static_cast<std::int64_t>(6 * kMB));
+  Clock::time_point now = Clock::now();
+  std::vector<Download> downloads = Downloads(budget, {kHungry, kHungry, kHungry}, now);
+  RunFor(downloads, 5, now);
+  downloads.pop_back();  // it finished
+  const double before = downloads[0].written + downloads[1].written;
+  RunFor(downloads, 10, now);
+  const double after = downloads[0].written + downloads[1].written - before;
+  EXPECT_NEAR(after / kMB, 60, 3);
+  EXPECT_NEAR(downloads[0].written / downloads[1].written, 1.0, 0.1);
+}
+
+}  // namespace
+}  // namespace qlm::net
