@@ -13,3 +13,4 @@ build/release/bench/skin_flush_bench
 build/release/bench/list_view_bench
 build/release/bench/resolve_roundtrip_bench
 build/release/bench/download_bench
+build/release/bench/speed_limit_bench

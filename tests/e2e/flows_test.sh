@@ -21,7 +21,8 @@ printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "[river02]" "Title=River Delta" "Duration=300" "Throttle=50000" "MaxConnections=1" \
   "Streams=18:video/mp4:1500000" \
   "[harbour1]" "Title=Harbour Lights" "Streams=18:video/mp4:400000" \
-  "[harbour2]" "Title=Harbour Night" "Streams=18:video/mp4:400000" > "$catalogue"
+  "[harbour2]" "Title=Harbour Night" "Streams=18:video/mp4:400000" \
+  "[meadow01]" "Title=Meadow Wind" "Streams=18:video/mp4:6000000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
 # The "video player": a recorder registered for .mp4 in the prefix (the shell reads the
@@ -146,7 +147,7 @@ set_proxy() {  # $1: 0 HTTP, 1 SOCKS 5
   else
     at_dialog 408 115; xdotool key Down Return  # the kind: the second entry
   fi
-  at_dialog 371 403  # OK
+  at_dialog 371 449  # OK
   wait_for 10 bash -c "! xdotool search --name '^Settings\$' > /dev/null"
 }
 via() { grep -E "^GET /videoplayback\?id=$1[&^ ].* via=$2\$" "$work/service.log" > /dev/null; }
@@ -169,6 +170,41 @@ check "the file through SOCKS 5 is byte for byte" \
   cmp -s "$work/harbour2.expected" "$app/videos/$(finished harbour2)"
 shot proxied
 
+windows_shown() { xdotool search --onlyvisible --class 'velmodownloader' 2>/dev/null | wc -l; }
+more_windows_than() { [[ "$(windows_shown)" -gt "$1" ]]; }
+# ---- the speed limit set in the real settings dialog holds on a running download (its data
+# file grows no faster), and the menu's switch lifts it on the same download
+set_limit() {  # $1 KB/s
+  click $((WIDTH - 22 - 4 * 28)) 20
+  wait_for 10 settings_place || return 1
+  at_dialog 54 409  # "Limit downloads to"
+  at_dialog 262 408; xdotool key ctrl+a; xdotool type --delay 15 "$1"
+  at_dialog 371 449  # OK
+  wait_for 10 bash -c "! xdotool search --name '^Settings\$' > /dev/null"
+}
+on_disk() {  # bytes the data file of $1 holds (its blocks: the parts write apart)
+  local f; f="$(data_file "$1")"
+  [[ -n "$f" ]] && echo $(( $(stat -c %b "$app/videos/$f") * 512 )) || echo 0
+}
+check "the settings dialog takes a speed limit" set_limit 64
+add_url meadow01
+limited_started() { (( $(on_disk meadow01) > 100000 )); }
+check "the limited download runs" wait_for 30 limited_started
+first=$(on_disk meadow01); sleep 4; second=$(on_disk meadow01)
+# 64 KB/s for 4 s is 256 KiB; each of its connections may be one 64 KiB write ahead.
+check "it keeps to 64 KB/s ($(( (second - first) / 4096 )) KiB/s measured)" \
+  test $((second - first)) -le $((4 * 65536 + 4 * 65536 + 65536))
+check "it still runs under the limit" test $((second - first)) -gt 0
+before="$(windows_shown)"
+click $((WIDTH - 22 - 3 * 28)) 20  # the menu button
+wait_for 5 more_windows_than "$before"
+# Help Online, Home Page, Check for new version, When downloads finish, the speed limit
+xdotool key Down Down Down Down Down Return
+check "lifted from the menu, the rest arrives at once" wait_for 30 has_finished meadow01
+service_stream meadow01 18 > "$work/meadow01.expected"
+check "the limited file is the service's stream, byte for byte" \
+  cmp -s "$work/meadow01.expected" "$app/videos/$(finished meadow01)"
+
 # ---- the Downloaded tab: Open hands the video to its player; Delete takes the row and keeps
 # the file, unless "Delete Real Video files" is ticked in its question
 click $((WIDTH / 2 + 120)) $((456 + 40))  # the Downloaded tab
@@ -190,8 +226,6 @@ asking() {
   return 1
 }
 at_question() { xdotool mousemove $((AX + $1)) $((AY + $2)) click 1; }
-windows_shown() { xdotool search --onlyvisible --class 'velmodownloader' 2>/dev/null | wc -l; }
-more_windows_than() { [[ "$(windows_shown)" -gt "$1" ]]; }
 # The first row (under the 19-pixel header) chosen, its menu's entry $1 (1 "Open", 2 "Delete
 # File").
 first_row_menu() {

@@ -94,7 +94,7 @@ for dpi in 120 144 192; do
 
   # The settings dialog and the menu.
   click_units $((843 - 22 - 112)) 20
-  check "$dpi dpi: the settings dialog opens at the scale" wait_for 10 scaled_size "Settings" 556 439
+  check "$dpi dpi: the settings dialog opens at the scale" wait_for 10 scaled_size "Settings" 556 485
   shot "scale_${dpi}_settings"
   xdotool key Escape
   wait_for 10 bash -c "[[ -z \"\$(xdotool search --onlyvisible --name '^Settings\$' 2>/dev/null)\" ]]"
