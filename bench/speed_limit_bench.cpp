@@ -4,14 +4,13 @@
 // the same run. Reported: the total achieved against the limit, each download against its
 // share (the limit over the downloads), and CPU per MiB against the program's own unlimited
 // run of the same downloads. The service runs as a process of its own; each client is a child
-// process, killed after the 20 s and measured by wait4 (CPU); the bytes are what its files
-// hold on disk then (sparse files: the blocks written; aria2c without its memory cache, so what
-// it received is on disk too).
+// process, measured over 20 s after its first 2 s (its start and the resolution): its CPU time
+// (/proc) and what its files gained on disk meanwhile (sparse files: the blocks written; aria2c
+// runs without its memory cache, so what it received is on disk too).
 //
 //   speed_limit_bench [seconds = 20]
 //   speed_limit_bench --job FOLDER AUTHORITY LIMIT ID...   (the child: the downloads, limited
 //                                                           to LIMIT bytes a second, 0 none)
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,21 +88,41 @@ double BytesOnDisk(const std::string& folder, const std::string& id) {
   return total;
 }
 
-// Starts `command`, lets it run `seconds`, kills it; its CPU and each download's bytes.
-Run RunFor(const std::vector<std::string>& command, double seconds, const std::string& folder,
-           const std::vector<std::string>& ids) {
+// CPU seconds (user and system, all threads) the process has used so far.
+double CpuOf(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return 0;
+  char text[1024] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = 0;
+  // After the name in parentheses: state, then utime and stime are the 12th and 13th fields.
+  const char* p = std::strrchr(text, ')');
+  unsigned long utime = 0, stime = 0;
+  if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                        &stime) != 2)
+    return 0;
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Starts `command`; after `warm` seconds (the start, the resolution) measures for `seconds`:
+// its CPU and each download's bytes in that time. Then kills it.
+Run RunFor(const std::vector<std::string>& command, double warm, double seconds,
+           const std::string& folder, const std::vector<std::string>& ids) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const pid_t pid = Spawn(command);
+  std::this_thread::sleep_for(std::chrono::duration<double>(warm));
+  const double cpu0 = CpuOf(pid);
+  std::vector<double> bytes0;
+  for (const std::string& id : ids) bytes0.push_back(BytesOnDisk(folder, id));
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  kill(pid, SIGKILL);
-  int status = 0;
-  rusage r{};
-  wait4(pid, &status, 0, &r);
   Run run;
-  run.cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-            static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-  for (const std::string& id : ids) run.bytes.push_back(BytesOnDisk(folder, id));
+  run.cpu = CpuOf(pid) - cpu0;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    run.bytes.push_back(BytesOnDisk(folder, ids[i]) - bytes0[i]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
   std::filesystem::remove_all(folder);
   return run;
 }
@@ -174,13 +193,13 @@ int main(int argc, char** argv) {
   for (const int n : {1, 3, 5}) {
     std::vector<std::string> ids;
     for (int i = 1; i <= n; ++i) ids.push_back("lim0" + std::to_string(i));
-    // The program unlimited, for its CPU per MiB (a few seconds fill the disk fast enough).
-    const Run free = RunFor(job(0, ids), 3, folder, ids);
+    // The program unlimited, for its CPU per MiB (two seconds fill the disk fast enough).
+    const Run free = RunFor(job(0, ids), 1, 2, folder, ids);
     const double freeCpuPerMiB = free.cpu / (free.Total() / kMiB);
     for (const double limitMiB : {1.0, 8.0, 40.0}) {
       const auto limit = static_cast<std::int64_t>(limitMiB * kMiB);
-      const Run ours = RunFor(job(limit, ids), seconds, folder, ids);
-      const Run theirs = RunFor(aria(limit, ids), seconds, folder, ids);
+      const Run ours = RunFor(job(limit, ids), 2, seconds, folder, ids);
+      const Run theirs = RunFor(aria(limit, ids), 2, seconds, folder, ids);
       auto line = [&](const Run& r) {
         const double total = r.Total() / seconds / kMiB;
         double worst = 1;

@@ -14,6 +14,12 @@
 #include "shell/public_funs.h"
 
 namespace qlm {
+
+std::string SafeTitleFor(std::string_view title) {
+  std::string safe = title.empty() ? std::string() : WindowsSafeName(MakeSafeFileName(title));
+  return safe.empty() ? std::string("youtube_video") : safe;
+}
+
 namespace {
 
 // A file still held open elsewhere goes when the system restarts.
@@ -38,6 +44,7 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
   info_.FileName = info.FileName;
   info_.Duration = info.Duration;  // shown until the resolution brings its own
   preferredFormat_ = info.Format;
+  askQuality_ = info.AskQuality;
   if (!info.DataFile.empty() && !info.FileName.empty() && FileExists(info.DataFile)) {
     info_.TempFile = info.DataFile;
     info_.Extension = info.Extension;
@@ -176,14 +183,50 @@ void TDownJob::ResolutionEnded() {
   preferredFormat_ = 0;  // chosen: from here on the job's own choices rule
   if (std::exchange(continueData_, false) && workEnd_ == TResolveEnd::Resume)
     rangeCapable_ = FileExists(info_.TempFile + ".Status");  // it served ranges last run
+  if (std::exchange(askQuality_, false) && !streams_.empty() && choiceNeeded_) {
+    awaitingChoice_ = true;  // whatever data an earlier stream left is not continued
+    if (choiceNeeded_(*this)) return;
+    awaitingChoice_ = false;
+  }
   if (workEnd_ == TResolveEnd::Resume)
     ResumeDownload();
   else
     Probe();
 }
 
+void TDownJob::Choose(std::size_t index, const std::string& fileName) {
+  if (!awaitingChoice_ || destroying_ || index >= streams_.size()) return;
+  awaitingChoice_ = false;
+  currentStream_ = index;
+  attempt_ = 1;
+  if (!fileName.empty()) {
+    const std::size_t cut = fileName.find_last_of("\\/");
+    const std::string folder =
+        cut == std::string::npos ? info_.Folder : fileName.substr(0, cut + 1);
+    const std::string name =
+        WindowsSafeName(cut == std::string::npos ? fileName : fileName.substr(cut + 1));
+    if (!name.empty()) {
+      info_.Folder = folder;
+      info_.Extension = ExtensionOf(name);
+      info_.SafeTitle = name.substr(0, name.size() - info_.Extension.size());
+      info_.FileName = folder + name;
+    }
+  } else {
+    info_.FileName.clear();  // named from the title, with the chosen stream's extension
+    info_.Extension.clear();
+  }
+  Probe();
+}
+
+void TDownJob::DeclineChoice() {
+  if (!awaitingChoice_ || destroying_) return;
+  awaitingChoice_ = false;
+  SetStatus(jsPaused);
+}
+
 void TDownJob::Remove() {
   removeRequested_ = true;
+  if (std::exchange(awaitingChoice_, false)) return FinishRemoval();  // nothing in flight
   if (!busy_) {
     DeleteTempFiles();
     Post(DN_REMOVE);
@@ -256,9 +299,7 @@ void TDownJob::ProbeDone(const net::HttpResponse& response) {
   if (status_ == jsStopping) return SetStatus(jsPaused);
   if (info_.Folder.empty()) info_.Folder = ProgramFolder();
   if (info_.FileName.empty()) {
-    info_.SafeTitle =
-        info_.Title.empty() ? std::string() : WindowsSafeName(MakeSafeFileName(info_.Title));
-    if (info_.SafeTitle.empty()) info_.SafeTitle = "youtube_video";
+    info_.SafeTitle = SafeTitleFor(info_.Title);
     if (info_.Extension.empty() && Current()) info_.Extension = Current()->Extension;
     info_.FileName = info_.Folder + info_.SafeTitle + info_.Extension;
   }
@@ -354,6 +395,7 @@ void TDownJob::Stop() {
   if (status_ == jsPaused || status_ == jsShownAsPaused || status_ == jsStopping ||
       status_ == jsCompleted || status_ == jsFailed || status_ == jsShownAsFailed)
     return;
+  if (std::exchange(awaitingChoice_, false)) return SetStatus(jsPaused);  // nothing in flight
   const TJobStatus old = status_;
   SetStatus(jsStopping);
   if (busy_ && probeClient_.AsyncBusy()) probeClient_.Abort();

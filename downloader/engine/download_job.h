@@ -44,6 +44,8 @@ struct TJobInfo {
   TJobStatus LeftStatus = jsNew;  // jsPaused or jsFailed keep the job from starting
   std::int32_t ErrorCode = 0;
   std::string ErrorText;
+  // The user chooses the stream, the name and the folder once the streams are known.
+  bool AskQuality = false;
 };
 
 struct TDownloadInfo {
@@ -72,6 +74,9 @@ inline constexpr std::int64_t kMinSplitBytes = 4 << 20;
 
 class TDownloadManager;
 
+// A title as a file name: safe for Windows, "youtube_video" when nothing of it is left.
+std::string SafeTitleFor(std::string_view title);
+
 class TDownJob {
  public:
   TDownJob(const TJobInfo& info, std::uint8_t quality);
@@ -93,6 +98,20 @@ class TDownJob {
   std::int32_t Format() const;
   // Connections its transfer uses (when it runs).
   int Connections() const { return downloader_.PartCount; }
+  // The streams of its last resolution, and whether it waits for the user's choice of one.
+  const StreamList& Streams() const { return streams_; }
+  std::optional<std::size_t> CurrentIndex() const { return currentStream_; }
+  bool AwaitingChoice() const { return awaitingChoice_; }
+
+  // The next resolution asks the user (through the manager) instead of choosing by the
+  // preference: the job waits, analysing, until Choose or DeclineChoice.
+  void AskQualityNext() { askQuality_ = true; }
+  // Downloads stream `index` into `fileName` (a full path; empty: named from the title in
+  // its folder as usual). The program's naming rules still apply: the name is made safe, and a
+  // name taken by another file or download gets its "(n)".
+  void Choose(std::size_t index, const std::string& fileName);
+  // The user did not choose: the job stops (paused), to be started again later.
+  void DeclineChoice();
 
   // Starts a resolution from a startable status (IsStartable); otherwise does nothing.
   void BeginResolve();
@@ -156,12 +175,16 @@ class TDownJob {
   std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
+  bool askQuality_ = false;      // the next resolution's end waits for the user's choice
+  bool awaitingChoice_ = false;  // it waits now
 
   std::function<void(TDownJob&)> onStatusChange_;
   std::function<void(TDownJob&)> onProgress_;
   std::function<void(TDownJob&)> onCompleted_;
   std::function<void(TDownJob&)> onChanged_;
   std::function<int(const TDownJob&)> connectionBudget_;
+  // Hands the choice to the user; false when nobody asks (the preference's choice stands).
+  std::function<bool(TDownJob&)> choiceNeeded_;
   std::function<void(TDownJob&)> dataFileNamed_;  // before the data file is created
   std::function<void(TDownJob&, TJobStep)> step_;
 

@@ -62,6 +62,7 @@ platform::MessageResult TDownloadManager::WindowProc(std::uint32_t msg, std::uin
 bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
   if (HasJob(info.Url)) return false;
   if (info.Folder.empty()) info.Folder = DefaultFolder;
+  if (AskQuality) info.AskQuality = true;
   auto job = std::make_unique<TDownJob>(info, Quality);
   TDownJob& j = *job;
   jobs_.push_back(std::move(job));
@@ -81,6 +82,11 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
     if (failed) StartNext();
   };
   j.connectionBudget_ = [this](const TDownJob& x) { return ConnectionBudget(x); };
+  j.choiceNeeded_ = [this](TDownJob& x) {
+    if (Destroying || !OnJobNeedsChoice) return false;
+    OnJobNeedsChoice(x);
+    return true;
+  };
   j.onProgress_ = [this](TDownJob& x) {
     if (!Destroying && OnJobProgress) OnJobProgress(x);
   };

@@ -48,6 +48,8 @@ class TDownloadManager {
   net::RateBudget SpeedLimit;
   bool Destroying = false;
   std::uint8_t Quality = 0;
+  // Every new download asks the user for its stream, name and folder (OnJobNeedsChoice).
+  bool AskQuality = false;
   // Connections a download may use (its server serving ranges, 4 MiB and more); the active
   // downloads share MaxTotalConnections.
   int ConnectionsPerDownload = 1;
@@ -56,6 +58,9 @@ class TDownloadManager {
   std::function<void(TDownJob&)> OnJobStatus;    // any status but jsCompleted
   std::function<void(TDownJob&)> OnJobProgress;  // each statistics report of a transfer
   std::function<void(TDownJob&)> OnJobChanged;   // title, duration or thumbnail learned
+  // A job's streams are known and it waits for the user: the owner answers with the job's
+  // Choose or DeclineChoice (now or later). Unbound, the preference's choice stands.
+  std::function<void(TDownJob&)> OnJobNeedsChoice;
   // The file is complete under its final name; the owner records it before returning (the
   // saved list is written without the job right after).
   std::function<void(TDownJob&)> OnJobCompleted;

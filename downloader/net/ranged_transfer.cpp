@@ -22,8 +22,9 @@ constexpr std::int64_t kMinStealBytes = 256 * 1024;
 // A part that fails is asked for again after these pauses, then the download fails.
 constexpr int kRetryDelaysMs[] = {500, 1000, 2000};
 constexpr long kBufferBytes = 512L * 1024L;
-// Under a limit a write is taken whole: smaller ones keep the rate close to the limit.
-constexpr long kLimitedBufferBytes = 64L * 1024L;
+// Under a limit a write is taken whole: writes of about a sixteenth of a second's worth keep
+// the rate close to the limit without more calls than needed.
+constexpr long kLimitedBufferMin = 64L * 1024L;
 
 struct Shared;
 
@@ -231,8 +232,12 @@ std::unique_ptr<Request> MakeRequest(Shared& s, std::size_t index) {
     }
   }
   SetCallbacks(h, OnHeader, OnBody, OnProgress, r.get());
-  const bool limited = setup.budget && setup.budget->Limit() > 0;
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, limited ? kLimitedBufferBytes : kBufferBytes);
+  const std::int64_t limit = setup.budget ? setup.budget->Limit() : 0;
+  const long buffer =
+      limit > 0
+          ? static_cast<long>(std::clamp<std::int64_t>(limit / 16, kLimitedBufferMin, kBufferBytes))
+          : kBufferBytes;
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, buffer);
   curl_easy_setopt(h, CURLOPT_PRIVATE, r.get());
   return r;
 }

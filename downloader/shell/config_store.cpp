@@ -113,6 +113,7 @@ void ConfigStore::LoadSettings(TDownloadConfig& c, const SettingsEnvironment& en
 
   c.SavePath = IncludeBackslash(ini_.ReadString("Settings", "SavePath", env.defaultSavePath));
   c.Quality = ReadLow8(ini_, "Settings", "QT");
+  c.AskQuality = ReadInt32(ini_, "Settings", "AskQuality", 0) != 0;
   c.ConnectionsPerDownload =
       std::clamp(ReadInt32(ini_, "Settings", "Connections", 4), 1, kMaxConnectionsPerDownload);
   c.SpeedLimitOn = ReadInt32(ini_, "Settings", "SpeedLimit", 0) != 0;
@@ -169,6 +170,7 @@ ConfigStore::SaveResult ConfigStore::SaveSettings(TDownloadConfig& c, const Wind
       c.LoginPassword.empty() ? std::string() : ScrambleText(c.LoginPassword, passwordKey));
   ini_.WriteBool("Settings", "CheckUpdate", c.CheckUpdate);
   ini_.WriteInteger("Settings", "Connections", c.ConnectionsPerDownload);  // after the old keys
+  ini_.WriteBool("Settings", "AskQuality", c.AskQuality);
   ini_.WriteBool("Settings", "SpeedLimit", c.SpeedLimitOn);
   ini_.WriteInteger("Settings", "SpeedLimitKB", c.SpeedLimitKB);
   ini_.WriteBool("Settings", "CatchClipboard", c.CatchClipboard);

@@ -34,6 +34,9 @@ inline constexpr int kMaxSpeedLimitKB = 1024 * 1024;
 struct TDownloadConfig {
   std::string SavePath;      // ends in a separator after loading (unless empty)
   std::uint8_t Quality = 0;  // 0 best quality, 1 small size
+  // Each new download asks for its stream, name and folder (Quality is kept for the dialog's
+  // first choice and for when this is off again).
+  bool AskQuality = false;
   // Connections one download may use when its server serves ranges (1 to 8).
   std::int32_t ConnectionsPerDownload = 4;
   // One limit for all downloads together (off by default); kept while switched off.

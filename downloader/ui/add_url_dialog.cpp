@@ -28,7 +28,10 @@ TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
   BtnDownload->OnClick = [this](fw::Control&) { DownloadClick(); };
   btnCancel = &AddButton(*ZelkForm1, "btnCancel", "Cancel", At(330, 120, 100, 28));
   btnCancel->Cancel = true;
-  btnCancel->TabOrder = 2;
+  btnCancel->TabOrder = 3;
+  BtnChoose = &AddButton(*ZelkForm1, "BtnChoose", "Choose quality...", At(32, 120, 150, 28));
+  BtnChoose->TabOrder = 2;
+  BtnChoose->OnClick = [this](fw::Control&) { DownloadClick(true); };
   btnCancel->OnClick = [this](fw::Control&) { Close(); };
   UseDialogKeys(*this, *ZelkForm1);  // Enter downloads, Esc cancels
   FillEditMenu(pmedit, *edtUrl);
@@ -45,13 +48,15 @@ void TFrmAddUrl::TakeClipboardUrl() {
   if (text && IsAcceptableWatchUrl(*text)) edtUrl->SetText(*text);
 }
 
-void TFrmAddUrl::DownloadClick() {
+void TFrmAddUrl::DownloadClick(bool choose) {
   const std::string text = edtUrl->Text();
   if (!IsAcceptableWatchUrl(text)) {
     main_.ShowBadUrlBox();
     return;
   }
-  main_.AddDownload(DownloadRequest(text), true);
+  TJobInfo request = DownloadRequest(text);
+  request.AskQuality = choose;
+  main_.AddDownload(request, true);
   SetModalResult(fw::mrOk);
   Close();
 }
@@ -64,6 +69,7 @@ void TFrmAddUrl::TranslateForm() {
   CopyFontBasics(Font, edtUrl->Font);
   t.Label(*lblUrl);
   t.Button(*BtnDownload);
+  t.Button(*BtnChoose);
   t.Button(*btnCancel);
 }
 

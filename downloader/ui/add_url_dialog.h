@@ -21,13 +21,14 @@ class TFrmAddUrl : public fw::Form {
   skin::TZelkLabel* lblUrl = nullptr;
   skin::TZelkEdit* edtUrl = nullptr;
   skin::TZelkButton* BtnDownload = nullptr;
+  skin::TZelkButton* BtnChoose = nullptr;  // the download asks for its quality, name, folder
   skin::TZelkButton* btnCancel = nullptr;
   skin::TZelkPopupMenu pmedit;
 
   void TranslateForm();
   // A watch URL on the clipboard becomes the box's text, as it stands.
   void TakeClipboardUrl();
-  void DownloadClick();
+  void DownloadClick(bool choose = false);
 
  private:
   TFrmQLMMain& main_;

@@ -83,15 +83,21 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
   items.Add("N1", "-");
   skin::TZelkMenuItem& remove = items.Add("pmDelete", "Delete Selection");
   remove.OnClick = [this](skin::TZelkMenuItem&) { DeleteSelection(); };
+  items.Add("N2", "-");
+  skin::TZelkMenuItem& choose = items.Add("pmChooseQuality", "Choose quality...");
+  choose.OnClick = [this](skin::TZelkMenuItem&) {
+    if (TDownJob* job = ChoosableJob()) main_.ChooseQualityFor(*job);
+  };
   // The menu's entries live as long as the page.
-  pmdownload.OnPopup = [this, &openFolder, &all, &none, &remove](skin::TZelkPopupMenu&,
-                                                                 fw::Control&) {
+  pmdownload.OnPopup = [this, &openFolder, &all, &none, &remove, &choose](skin::TZelkPopupMenu&,
+                                                                          fw::Control&) {
     const bool selected = listdownload->SelectedCount() > 0;
     const bool rows = listdownload->ItemCount() > 0;
     openFolder.Enabled = selected;
     all.Enabled = rows;
     none.Enabled = rows;
     remove.Enabled = selected;
+    choose.Enabled = ChoosableJob() != nullptr;
   };
   anitimer.Start(100, true, [this] { Animate(); });
 }
@@ -328,6 +334,17 @@ void TFrmDownload::DeleteSelection() {
   }
   listdownload->EndUpdate();
   main_.RepaintBadges();
+}
+
+TDownJob* TFrmDownload::ChoosableJob() const {
+  if (listdownload->SelectedCount() != 1) return nullptr;
+  const skin::TZelkLvItem* row = listdownload->SelectedItem();
+  TDownJob* job = row ? JobOf(*row) : nullptr;
+  if (!job) return nullptr;
+  const TJobStatus s = job->Status();
+  const bool waitingOrFailed =
+      s == jsWaiting || s == jsNew || s == jsFailed || s == jsShownAsFailed;
+  return waitingOrFailed ? job : nullptr;
 }
 
 void TFrmDownload::OpenOutputPath() {

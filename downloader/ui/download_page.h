@@ -56,6 +56,8 @@ class TFrmDownload : public skin::TZelkFrameControl {
   void RemoveJobRow(skin::TZelkLvItem& row);  // asks first
   void DeleteSelection();                     // asks first
   void OpenOutputPath();
+  // The one selected row's job when it is waiting or failed (its quality can be chosen).
+  TDownJob* ChoosableJob() const;
 
  private:
   void DrawRow(gfx::Bitmap32& canvas, skin::TZelkLvItem& row);

@@ -13,6 +13,31 @@ gfx::Font FormFont() {
   return f;
 }
 
+namespace {
+
+template <typename Box>
+Box& AddBox(fw::Control& parent, std::string name, std::string caption, const Rect& r) {
+  auto& c = parent.Add<Box>();
+  c.Name = std::move(name);
+  c.Font = FormFont();
+  c.SetCaption(std::move(caption));
+  c.SetBounds(r);
+  skin::ApplyProductSkin(c);
+  return c;
+}
+
+}  // namespace
+
+skin::TZelkCheckBox& AddCheck(fw::Control& parent, std::string name, std::string caption,
+                              const Rect& bounds) {
+  return AddBox<skin::TZelkCheckBox>(parent, std::move(name), std::move(caption), bounds);
+}
+
+skin::TZelkRadioButton& AddRadio(fw::Control& parent, std::string name, std::string caption,
+                                 const Rect& bounds) {
+  return AddBox<skin::TZelkRadioButton>(parent, std::move(name), std::move(caption), bounds);
+}
+
 skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string caption,
                              const Rect& bounds) {
   auto& b = parent.Add<skin::TZelkButton>();

@@ -6,6 +6,7 @@
 
 #include "gfx/bitmap32.h"
 #include "skin/zelk_button.h"
+#include "skin/zelk_check_box.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
@@ -29,6 +30,11 @@ gfx::Font FormFont();  // Tahoma 8 pt, dark grey
 
 skin::TZelkButton& AddButton(fw::Control& parent, std::string name, std::string caption,
                              const Rect& bounds);
+// A check box or radio item in the product's look.
+skin::TZelkCheckBox& AddCheck(fw::Control& parent, std::string name, std::string caption,
+                              const Rect& bounds);
+skin::TZelkRadioButton& AddRadio(fw::Control& parent, std::string name, std::string caption,
+                                 const Rect& bounds);
 skin::TZelkLabel& AddLabel(fw::Control& parent, std::string name, std::string caption,
                            const Rect& bounds);
 // The 35 x 35 sign of a dialog at `topLeft` (units) of `parent`, as the message box shows it

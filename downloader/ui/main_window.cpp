@@ -17,6 +17,7 @@
 #include "shell/service_hosts.h"
 #include "skin/skin_pictures.h"
 #include "ui/add_url_dialog.h"
+#include "ui/choose_quality_dialog.h"
 #include "ui/address_intake.h"
 #include "ui/download_page.h"
 #include "ui/file_page.h"
@@ -399,6 +400,8 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
     page.JobCompleted(job);
   };
   Manager->Quality = Config.Quality;
+  Manager->AskQuality = Config.AskQuality;
+  Manager->OnJobNeedsChoice = [this](TDownJob& job) { AskForChoice(job); };
   Manager->ConnectionsPerDownload = Config.ConnectionsPerDownload;
   Manager->ProxyInfo = Config.ProxyInfo;
   Manager->DefaultFolder = Config.SavePath;

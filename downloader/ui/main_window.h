@@ -48,6 +48,7 @@ class TFrmSearch;
 class TFrmFile;
 class TFrmSettings;
 class TFrmAddUrl;
+class TFrmChooseQuality;
 class TCaughtUrlNotice;
 
 // The pictures of the main window's picture bank, in the order they are added.
@@ -135,7 +136,8 @@ class TFrmQLMMain : public fw::Form {
   std::unique_ptr<TFrmFile> FrmFile;
   std::unique_ptr<TFrmDownload> FrmDownload;
   std::unique_ptr<TFrmAddUrl> FrmAddUrl;
-  std::unique_ptr<TFrmSettings> FrmSettings;  // only while it is open
+  std::unique_ptr<TFrmSettings> FrmSettings;     // only while it is open
+  std::unique_ptr<TFrmChooseQuality> FrmChoose;  // the one open choice of a download
   std::unique_ptr<TUpdateFlow> Updates;
   // ---- beside the window: the notification area, the countdown before sleep or shut down
   std::unique_ptr<TTrayIcon> TrayIcon;
@@ -147,6 +149,11 @@ class TFrmQLMMain : public fw::Form {
     return imgbank.Get(static_cast<int>(picture));
   }
   void AddDownload(const TJobInfo& info, bool startNow);
+  // A download waits for the user's choice of stream, name and folder: one dialog at a time,
+  // in the order the downloads asked, each opened from the loop (never inside an event).
+  void AskForChoice(TDownJob& job);
+  // "Choose quality..." on a waiting or failed download: it resolves again and asks.
+  void ChooseQualityFor(TDownJob& job);
   // The finished file joins the Downloaded page and "FileListConfig.ini" at once.
   void AddDownloadedFile(const TDownJob& job);
   void RecordDownloadedFile(const std::string& path);
@@ -256,6 +263,9 @@ class TFrmQLMMain : public fw::Form {
   std::deque<skin::BoxRequest> pendingMessages_;
   platform::Timer fileListTimer_;
   platform::Timer updateTimer_;  // the check at start, a moment after the window shows
+  void ShowNextChoice();
+  std::deque<std::uint64_t> choiceQueue_;  // jobs by serial
+  bool choosing_ = false;
   bool closeConfirmed_ = false;
   bool destroying_ = false;
   bool hadArguments_ = false;

@@ -99,8 +99,9 @@ void TFrmSettings::LoadConfig() {
   for (int i = 0; i < static_cast<int>(g.cbblang->Entries.size()); ++i)
     if (g.cbblang->Entries[static_cast<std::size_t>(i)].Value == Config.Language)
       g.cbblang->SetItemIndex(i);
-  g.cbquality->SetChecked(Config.Quality == 0);
-  g.cbsize->SetChecked(Config.Quality != 0);
+  g.cbquality->SetChecked(!Config.AskQuality && Config.Quality == 0);
+  g.cbsize->SetChecked(!Config.AskQuality && Config.Quality != 0);
+  g.cbask->SetChecked(Config.AskQuality);
   g.cbbconn->SetItemIndex(std::clamp(Config.ConnectionsPerDownload, 1, kMaxConnectionsPerDownload) -
                           1);
   g.chklimit->SetChecked(Config.SpeedLimitOn);
@@ -132,7 +133,9 @@ void TFrmSettings::SaveConfig() {
   Config.NotifyWhenDone = g.chknotify->Checked();
   Config.KeepInTray = g.chktray->Checked();
   Config.SavePath = WithTrailingSeparator(g.edtPath->Text());
-  Config.Quality = g.cbquality->Checked() ? 0 : 1;
+  // "Ask every time" keeps the preference the dialog starts from.
+  Config.AskQuality = g.cbask->Checked();
+  if (!Config.AskQuality) Config.Quality = g.cbquality->Checked() ? 0 : 1;
   if (g.cbbconn->ItemIndex() >= 0) Config.ConnectionsPerDownload = g.cbbconn->ItemIndex() + 1;
   Config.SpeedLimitOn = g.chklimit->Checked();
   if (const auto kb = g.TypedSpeedLimit()) Config.SpeedLimitKB = *kb;

@@ -14,20 +14,6 @@
 namespace qlm::ui {
 namespace {
 
-// A check box or radio item in the product's look.
-template <typename Box>
-Box& AddBox(fw::Control& parent, std::string name, std::string caption, const Rect& r) {
-  auto& c = parent.Add<Box>();
-  c.Name = std::move(name);
-  c.Font = FormFont();
-  c.SetCaption(std::move(caption));
-  c.SetBounds(r);
-  skin::ApplyProductSkin(c);
-  return c;
-}
-constexpr auto AddCheck = AddBox<skin::TZelkCheckBox>;
-constexpr auto AddRadio = AddBox<skin::TZelkRadioButton>;
-
 void AddSeparator(fw::Control& parent, const Rect& r) {
   auto& line = parent.Add<skin::TZelkImage>();
   line.SetBounds(r);
@@ -62,8 +48,9 @@ TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   AddSeparator(*this, At(17, 70, 500, 1));
   lblvideoqt = &AddLabel(*this, "lblvideoqt", "Video Download Settings", At(32, 77, 193, 20));
   lblvideoqt->Fonts[skin::TZelkLabel::kNormal].bold = true;
-  cbquality = &AddRadio(*this, "cbquality", "Best Quality", At(32, 115, 193, 16));
-  cbsize = &AddRadio(*this, "cbsize", "Small Size", At(280, 115, 193, 16));
+  cbquality = &AddRadio(*this, "cbquality", "Best Quality", At(32, 115, 160, 16));
+  cbsize = &AddRadio(*this, "cbsize", "Small Size", At(200, 115, 160, 16));
+  cbask = &AddRadio(*this, "cbask", "Ask every time", At(368, 115, 150, 16));
   AddSeparator(*this, At(17, 141, 500, 1));
   lblDir = &AddLabel(*this, "lblDir", "Path:", At(32, 158, 359, 20));
   const gfx::ImageList icons = Strip("EDIT_ICONS", 16, 16);
@@ -122,8 +109,9 @@ void TFrmGeneral::FillLanguages(const std::vector<std::string>& languages,
 void TFrmGeneral::TranslateForm() {
   const FormTranslation t(Name, Font);
   for (skin::TZelkLabel* l : {lblvideoqt, lblDir, lbllang, lblconn, lbllimit}) t.Label(*l);
-  for (skin::TZelkCheckBox* c : std::initializer_list<skin::TZelkCheckBox*>{
-           chknewver, chkcatch, chkcatchnow, chknotify, chktray, chklimit, cbquality, cbsize})
+  for (skin::TZelkCheckBox* c :
+       std::initializer_list<skin::TZelkCheckBox*>{chknewver, chkcatch, chkcatchnow, chknotify,
+                                                   chktray, chklimit, cbquality, cbsize, cbask})
     t.CheckBox(*c);
   t.Button(*btnbrowse);
   t.Fonts(edtPath->Font);

@@ -34,6 +34,7 @@ class TFrmGeneral : public skin::TZelkFrameControl {
   skin::TZelkLabel* lblvideoqt = nullptr;
   skin::TZelkRadioButton* cbquality = nullptr;
   skin::TZelkRadioButton* cbsize = nullptr;
+  skin::TZelkRadioButton* cbask = nullptr;  // the choose-quality dialog for each download
   skin::TZelkLabel* lblDir = nullptr;
   skin::TZelkEdit* edtPath = nullptr;
   skin::TZelkButton* btnbrowse = nullptr;

@@ -109,6 +109,7 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   c.LoginPassword = "";
   c.Language = "German";
   c.ConnectionsPerDownload = 6;
+  c.AskQuality = true;
   c.SpeedLimitOn = true;
   c.SpeedLimitKB = 250;
   c.CatchClipboard = false;  // both away from their defaults, so the read back tells
@@ -121,7 +122,7 @@ TEST_F(ConfigStoreTest, SaveWritesANewFileInTableOrderAndReadsBack) {
   EXPECT_TRUE(result.fileListWritten);
   EXPECT_EQ(*ReadFileBytes(c.ConfigFile),
             "[Settings]\r\nSavePath=F:\\Movies\\\r\nQT=1\r\nLoginUser=me\r\nLoginPWD=\r\n"
-            "CheckUpdate=1\r\nConnections=6\r\nSpeedLimit=1\r\nSpeedLimitKB=250\r\n"
+            "CheckUpdate=1\r\nConnections=6\r\nAskQuality=1\r\nSpeedLimit=1\r\nSpeedLimitKB=250\r\n"
             "CatchClipboard=0\r\nDownloadCaughtAtOnce=1\r\n"
             "NotifyWhenDone=0\r\nKeepInTray=1\r\n"
             "[ProxySettings]\r\nAuthMode=1\r\nProxyMode=1\r\nUser=bob\r\nPassword=\r\n"

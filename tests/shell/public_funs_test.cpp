@@ -73,12 +73,13 @@ TEST(Scrambler, DashesOnlyForTenCharactersAndRandomSeeds) {
   Regex g = Regex("^[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{6}-[0-9A-F]{4}-[0-9A-F]{4}$");
   const std::string ten = ScrambleText("secret1234", "KorpQZNV");
   EXPECT_TRUE(g.Exec(ten)) << ten;
+  // The very next call draws another seed (one between them could draw the first one again).
+  const std::string again = ScrambleText("secret1234", "KorpQZNV");
+  EXPECT_NE(ten, again);
   const std::string nine = ScrambleText("secret123", "KorpQZNV");
   EXPECT_EQ(nine.size(), 20u);
   EXPECT_EQ(nine.find('-'), std::string::npos);
 
-  const std::string again = ScrambleText("secret1234", "KorpQZNV");
-  EXPECT_NE(ten, again);
   EXPECT_EQ(UnscrambleText(ten, "KorpQZNV"), "secret1234");
   EXPECT_EQ(UnscrambleText(again, "KorpQZNV"), "secret1234");
   std::string undashed = ten;

@@ -1,0 +1,145 @@
+// The choice of quality, name and folder on the real main window against the local service:
+// the dialog lists the video's streams with their probed sizes, the preference's stream
+// selected; the chosen stream arrives under the chosen name; a taken name gets its "(n)";
+// Cancel stops the download; "use from now on" keeps the preference; several downloads ask
+// one after the other.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "shell/byte_size.h"
+#include "main_window_fixture.h"
+#include "ui/add_url_dialog.h"
+#include "ui/choose_quality_dialog.h"
+#include "ui/download_page.h"
+#include "ui/watch_url_request.h"
+
+namespace qlm::ui::test {
+namespace {
+
+class ChooseQualityTest : public MainWindowTest {
+ protected:
+  bool DialogUp() { return main->FrmChoose && main->FrmChoose->IsShowing(); }
+  // Runs `act` on the next dialog once every stream's size is known.
+  void WhenSized(std::function<void(TFrmChooseQuality&)> act) {
+    When([this] { return DialogUp(); },
+         [this, act] {
+           TFrmChooseQuality& d = *main->FrmChoose;
+           WaitFor([&] {
+             for (const skin::TZelkLabel* l : d.sizeLabels)
+               if (l->Caption() == "\xE2\x80\xA6") return false;
+             return true;
+           });
+           act(d);
+         });
+  }
+  TJobInfo Asking(const std::string& id) {
+    TJobInfo info = DownloadRequest(Watch(id));
+    info.AskQuality = true;
+    return info;
+  }
+  std::string Videos() const { return dir.File("videos") + PathSeparator(); }
+};
+
+TEST_F(ChooseQualityTest, TheChosenStreamArrivesUnderTheChosenName) {
+  Start();
+  bool shown = false;
+  WhenSized([&](TFrmChooseQuality& d) {
+    shown = true;
+    // plain01 offers 22 (MP4 HD), 18 (MP4) and 43 (WebM); the best-quality preference takes 22.
+    ASSERT_EQ(d.streamButtons.size(), 3u);
+    EXPECT_EQ(d.streamButtons[0]->Caption(),
+              "MP4 1280\xC3\x97"
+              "720p HD");
+    EXPECT_EQ(d.streamButtons[1]->Caption(),
+              "MP4 640\xC3\x97"
+              "360p");
+    EXPECT_EQ(d.streamButtons[2]->Caption(),
+              "WebM 640\xC3\x97"
+              "360p");
+    EXPECT_EQ(d.Selected(), 0u);
+    EXPECT_EQ(d.sizeLabels[0]->Caption(), FormatByteSize(300000));
+    EXPECT_EQ(d.sizeLabels[2]->Caption(), FormatByteSize(150000));
+    EXPECT_EQ(d.edtname->Text(), "Tom &amp; Jerry.mp4");
+    // The name follows the stream until the user types one.
+    d.streamButtons[2]->Click();
+    EXPECT_EQ(d.edtname->Text(), "Tom &amp; Jerry.flv");
+    d.edtname->SetText("  my: clip ");
+    EXPECT_EQ(d.ChosenFile(), Videos() + "my clip.flv");
+    d.streamButtons[1]->Click();  // a typed name stays; the stream's extension is added
+    d.streamButtons[2]->Click();
+    EXPECT_EQ(d.edtname->Text(), "  my: clip ");
+    hl::RunUntilIdle();
+    ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
+    EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/choose_quality.png")));
+    d.BtnDownload->Click();
+  });
+  main->AddDownload(Asking("plain01"), true);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(Videos() + "my clip.flv"); }));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ReadFileBytes(Videos() + "my clip.flv"), Expected("plain01", 43, 150000));
+  EXPECT_EQ(main->Config.Quality, 0);  // not kept: the preference stays
+}
+
+TEST_F(ChooseQualityTest, ATakenNameGetsItsNumberAndCancelStopsTheDownload) {
+  Start();
+  ASSERT_TRUE(CreateFolders(Videos()));
+  ASSERT_TRUE(WriteFileAtomic(Videos() + "taken.mp4", "mine"));
+  WhenSized([&](TFrmChooseQuality& d) {
+    d.edtname->SetText("taken");
+    EXPECT_NE(d.lblclash->Caption().find("taken(1).mp4"), std::string::npos)
+        << d.lblclash->Caption();
+    d.edtname->SetText("  ");
+    EXPECT_FALSE(d.BtnDownload->Enabled());  // no name left: nothing to download into
+    d.edtname->SetText("taken.mp4");
+    d.BtnDownload->Click();
+  });
+  main->AddDownload(Asking("plain01"), true);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(Videos() + "taken(1).mp4"); }));
+  EXPECT_EQ(ReadFileBytes(Videos() + "taken.mp4"), "mine");
+  EXPECT_EQ(ReadFileBytes(Videos() + "taken(1).mp4"), Expected("plain01", 22, 300000));
+
+  // Cancel: the download stops, nothing is fetched.
+  WhenSized([](TFrmChooseQuality& d) { d.btnCancel->Click(); });
+  main->AddDownload(Asking("sigfirst1"), true);
+  TDownJob* job = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    job = main->Manager->JobCount() ? main->Manager->GetJob(0) : nullptr;
+    return job && job->Status() == jsPaused;
+  }));
+  EXPECT_FALSE(job->AwaitingChoice());
+  EXPECT_FALSE(FileExists(job->Info().TempFile));
+  // Paused is neither waiting nor failed: the row's entry is for those.
+  main->FrmDownload->listdownload->ItemAt(0)->SetSelected(true);
+  EXPECT_EQ(main->FrmDownload->ChoosableJob(), nullptr);
+}
+
+TEST_F(ChooseQualityTest, UseFromNowOnKeepsThePreferenceAndSeveralAskOneAfterTheOther) {
+  Start("AskQuality=1\r\n");
+  EXPECT_TRUE(main->Config.AskQuality);
+  int dialogs = 0, overlapping = 0;
+  std::function<void(TFrmChooseQuality&)> answer;
+  answer = [&](TFrmChooseQuality& d) {
+    ++dialogs;
+    if (dialogs == 1) {
+      // The second download waits for this dialog to close.
+      EXPECT_EQ(main->Manager->GetJob(1)->AwaitingChoice(), true);
+      WhenSized(answer);
+      d.streamButtons[2]->Click();  // WebM: the small-size preference's stream
+      d.chkkeep->Click();
+    }
+    d.BtnDownload->Click();
+  };
+  WhenSized(answer);
+  // A second dialog would show while the first is up.
+  When([&] { return main->FrmChoose && !main->FrmChoose->IsShowing(); }, [&] { ++overlapping; });
+  main->AddDownload(DownloadRequest(Watch("plain01")), true);
+  main->AddDownload(DownloadRequest(Watch("sigfirst1")), true);
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == 0 && dialogs == 2; }));
+  EXPECT_EQ(overlapping, 0);
+  EXPECT_EQ(main->Config.Quality, 1);
+  EXPECT_FALSE(main->Config.AskQuality);  // from now on this quality, without asking
+  EXPECT_EQ(ReadFileBytes(Videos() + "Tom &amp; Jerry.flv"), Expected("plain01", 43, 150000));
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
