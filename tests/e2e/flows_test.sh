@@ -22,7 +22,9 @@ printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "Streams=18:video/mp4:1500000" \
   "[harbour1]" "Title=Harbour Lights" "Streams=18:video/mp4:400000" \
   "[harbour2]" "Title=Harbour Night" "Streams=18:video/mp4:400000" \
-  "[meadow01]" "Title=Meadow Wind" "Streams=18:video/mp4:6000000" > "$catalogue"
+  "[meadow01]" "Title=Meadow Wind" "Streams=18:video/mp4:6000000" \
+  "[delta01]" "Title=Delta Birds" \
+  "Streams=22:video/mp4:900000, 18:video/mp4:600000, 43:video/webm:300000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
 # The "video player": a recorder registered for .mp4 in the prefix (the shell reads the
@@ -254,6 +256,32 @@ at_question 303 140  # OK
 check "Delete with the box ticked takes the row" wait_for 10 unlisted "$second"
 check "... and the file" bash -c "! test -e '$app/videos/$second'"
 shot downloaded_deleted
+
+# ---- the quality, the name and the folder chosen in the real dialog: Add URL's "Choose
+# quality...", the third stream (WebM), another name; that stream's bytes under that name
+dialog_place() {  # $1 the window's title: DX DY
+  local id g
+  id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)"
+  [[ -n "$id" ]] && g="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || return 1
+  eval "$(printf '%s\n' "$g" | sed -nE 's/^X=/DX=/p; s/^Y=/DY=/p')"
+}
+click 69 53
+check "the Add URL dialog opens" wait_for 10 dialog_place "Add URL"
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=delta01"
+at_dialog 107 134  # "Choose quality..."
+check "the choose-quality dialog opens" wait_for 30 dialog_place "Choose quality"
+sleep 1  # the sizes arrive
+shot choose_quality
+# Three streams from y 104, 26 apart; the name box below them.
+at_dialog 56 $((104 + 2 * 26 + 8))
+at_dialog 200 $((104 + 3 * 26 + 8 + 22 + 13)); xdotool key ctrl+a
+xdotool type --delay 15 "river mouth"
+at_dialog 332 $((104 + 3 * 26 + 8 + 172 + 14))  # Download
+check "the chosen download arrives under the chosen name" \
+  wait_for 60 test -f "$app/videos/river mouth.flv"
+service_stream delta01 43 > "$work/delta01.expected"
+check "it is the chosen stream, byte for byte" \
+  wait_for 10 cmp -s "$work/delta01.expected" "$app/videos/river mouth.flv"
 
 # ---- the language, through the real menu: Languages, the second one (Deutsch)
 click $((WIDTH / 2 - 120)) $((456 + 40))  # the Home tab: its captions are all text
