@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "bench_engine.h"
 #include "service_process.h"
 #include "engine/download_manager.h"
 #include "engine/thumbnail_cache.h"
@@ -93,21 +94,11 @@ double Median(std::vector<double> v) {
 
 // The child: five (or one) download jobs of this program, to the end.
 int RunJobs(int argc, char** argv) {
-  const std::string folder = argv[2], authority = argv[3];
-  qlm::SetServiceHosts(authority, authority);
-  qlm::SetThumbnailBasePath(folder);
-  qlm::platform::Application app;
-  qlm::TDownloadManager manager;
-  manager.DefaultFolder = folder;
-  manager.DataFolder = folder;
+  BenchEngine engine(argv[2], argv[3]);
+  qlm::TDownloadManager& manager = engine.manager;
   if (const char* parts = std::getenv("QLM_BENCH_CONNECTIONS"))
     manager.ConnectionsPerDownload = std::atoi(parts);
-  for (int i = 4; i < argc; ++i) {
-    qlm::TJobInfo info;
-    info.Url = "http://" + authority + "/watch?v=" + argv[i];
-    info.FileName = folder + "job-" + argv[i] + ".mp4";
-    manager.AddJob(info, true);
-  }
+  for (int i = 4; i < argc; ++i) engine.Add(argv[i]);
   auto ended = [&](const qlm::TDownJob& j) {
     return j.Status() == qlm::jsCompleted || j.Status() == qlm::jsFailed;
   };

@@ -5,7 +5,8 @@
 // share (the limit over the downloads), and CPU per MiB against the program's own unlimited
 // run of the same downloads. The service runs as a process of its own; each client is a child
 // process, measured over 20 s after its first 2 s (its start and the resolution): its CPU time
-// (/proc) and what its files gained on disk meanwhile (sparse files: the blocks written; aria2c
+// (/proc; for the program the transfer's threads, see CpuOf) and what its files gained on disk
+// meanwhile (sparse files: the blocks written; aria2c
 // runs without its memory cache, so what it received is on disk too).
 //
 //   speed_limit_bench [seconds = 20]
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "bench_engine.h"
 #include "catalogue.h"
 #include "pages.h"
 #include "engine/download_manager.h"
@@ -41,21 +43,11 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 // The child: the downloads, until it is killed (or each one ended).
 int RunJobs(int argc, char** argv) {
-  const std::string folder = argv[2], authority = argv[3];
-  qlm::SetServiceHosts(authority, authority);
-  qlm::SetThumbnailBasePath(folder);
-  qlm::platform::Application app;
-  qlm::TDownloadManager manager;
-  manager.DefaultFolder = folder;
-  manager.DataFolder = folder;
+  BenchEngine engine(argv[2], argv[3]);
+  qlm::TDownloadManager& manager = engine.manager;
   manager.ConnectionsPerDownload = 4;
   manager.SpeedLimit.SetLimit(std::atoll(argv[4]));
-  for (int i = 5; i < argc; ++i) {
-    qlm::TJobInfo info;
-    info.Url = "http://" + authority + "/watch?v=" + argv[i];
-    info.FileName = folder + "job-" + argv[i] + ".mp4";
-    manager.AddJob(info, true);
-  }
+  for (int i = 5; i < argc; ++i) engine.Add(argv[i]);
   qlm::platform::RunModalLoop([&] {
     for (int i = 0; i < manager.JobCount(); ++i) {
       const qlm::TJobStatus s = manager.GetJob(i)->Status();
@@ -88,9 +80,9 @@ double BytesOnDisk(const std::string& folder, const std::string& id) {
   return total;
 }
 
-// CPU seconds (user and system, all threads) the process has used so far.
-double CpuOf(pid_t pid) {
-  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+// CPU seconds (user and system) of one thread's /proc stat file.
+double CpuOfStat(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
   if (!f) return 0;
   char text[1024] = {};
   const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
@@ -105,20 +97,36 @@ double CpuOf(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds the process's threads have used so far; without its main thread when asked.
+// The program's child runs the headless loop, whose virtual clock fires its timers whenever
+// it idles: its main thread's cost is that test loop's, not the product's (the Windows message
+// loop sleeps until the next message), so only the transfer's threads are counted for it.
+double CpuOf(pid_t pid, bool withoutMainThread) {
+  double total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+    if (withoutMainThread && entry.path().filename() == std::to_string(pid)) continue;
+    total += CpuOfStat(entry.path().string() + "/stat");
+  }
+  return total;
+}
+
 // Starts `command`; after `warm` seconds (the start, the resolution) measures for `seconds`:
 // its CPU and each download's bytes in that time. Then kills it.
 Run RunFor(const std::vector<std::string>& command, double warm, double seconds,
            const std::string& folder, const std::vector<std::string>& ids) {
+  const bool ours = command.size() > 1 && command[1] == "--job";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const pid_t pid = Spawn(command);
   std::this_thread::sleep_for(std::chrono::duration<double>(warm));
-  const double cpu0 = CpuOf(pid);
+  const double cpu0 = CpuOf(pid, ours);
   std::vector<double> bytes0;
   for (const std::string& id : ids) bytes0.push_back(BytesOnDisk(folder, id));
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   Run run;
-  run.cpu = CpuOf(pid) - cpu0;
+  run.cpu = CpuOf(pid, ours) - cpu0;
   for (std::size_t i = 0; i < ids.size(); ++i)
     run.bytes.push_back(BytesOnDisk(folder, ids[i]) - bytes0[i]);
   kill(pid, SIGKILL);

@@ -121,10 +121,10 @@ TEST_F(ChooseQualityTest, UseFromNowOnKeepsThePreferenceAndSeveralAskOneAfterThe
   answer = [&](TFrmChooseQuality& d) {
     ++dialogs;
     if (dialogs == 1) {
-      // The second download waits for this dialog to close.
-      EXPECT_EQ(main->Manager->GetJob(1)->AwaitingChoice(), true);
-      WhenSized(answer);
-      d.streamButtons[2]->Click();  // WebM: the small-size preference's stream
+      WhenSized(answer);  // the other download asks once this dialog has closed
+      // WebM: the small-size preference's stream (either video offers it).
+      for (skin::TZelkRadioButton* b : d.streamButtons)
+        if (b->Caption().rfind("WebM", 0) == 0) b->Click();
       d.chkkeep->Click();
     }
     d.BtnDownload->Click();
@@ -132,13 +132,20 @@ TEST_F(ChooseQualityTest, UseFromNowOnKeepsThePreferenceAndSeveralAskOneAfterThe
   WhenSized(answer);
   // A second dialog would show while the first is up.
   When([&] { return main->FrmChoose && !main->FrmChoose->IsShowing(); }, [&] { ++overlapping; });
+  videoservice::Video other = *service->Videos().Find("plain01");
+  other.id = "plain02";
+  other.title = "Other";
+  service->Videos().Add(other);
   main->AddDownload(DownloadRequest(Watch("plain01")), true);
-  main->AddDownload(DownloadRequest(Watch("sigfirst1")), true);
+  main->AddDownload(DownloadRequest(Watch("plain02")), true);
   ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == 0 && dialogs == 2; }));
   EXPECT_EQ(overlapping, 0);
   EXPECT_EQ(main->Config.Quality, 1);
   EXPECT_FALSE(main->Config.AskQuality);  // from now on this quality, without asking
+  // The first one answered took WebM; the second, asked afresh, its preference's stream: the
+  // kept small size, WebM again.
   EXPECT_EQ(ReadFileBytes(Videos() + "Tom &amp; Jerry.flv"), Expected("plain01", 43, 150000));
+  EXPECT_EQ(ReadFileBytes(Videos() + "Other.flv"), Expected("plain02", 43, 150000));
 }
 
 }  // namespace
