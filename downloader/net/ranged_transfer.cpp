@@ -47,7 +47,7 @@ struct Request {
   bool restart = false;
   bool inconsistent = false;  // range, length and total of the answer disagree
   bool reachedEnd = false;    // the part is complete; the rest of the answer is not ours
-  bool paused = false;        // its last write waits for the budget
+  bool paused = false;        // its last write waits for the budget, or its reading is held
   std::string writeError;
 };
 
@@ -60,6 +60,7 @@ struct Shared {
   bool splitDecided = false;
   std::vector<std::size_t> toStart;    // parts created by a split, not yet requested
   RateBudget::Share* share = nullptr;  // this transfer's part of the speed limit, if any
+  double slack = 0;  // the debt a write may run into: the next ones wait while it is paid
   bool anyPaused = false;
 };
 
@@ -169,7 +170,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   auto* r = static_cast<Request*>(user);
   Shared& s = *r->shared;
   const std::size_t n = size * count;
-  if (s.share && !s.share->Take(n)) {
+  if (s.share && !s.share->Take(n, s.slack)) {
     if (s.setup.stop->load() != 0) return 0;  // stopped while it waited: the request ends
     r->paused = s.anyPaused = true;
     return CURL_WRITEFUNC_PAUSE;  // the same bytes come again once it is resumed
@@ -238,6 +239,7 @@ std::unique_ptr<Request> MakeRequest(Shared& s, std::size_t index) {
           ? static_cast<long>(std::clamp<std::int64_t>(limit / 16, kLimitedBufferMin, kBufferBytes))
           : kBufferBytes;
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, buffer);
+  if (limit > 0) s.slack = static_cast<double>(buffer);
   curl_easy_setopt(h, CURLOPT_PRIVATE, r.get());
   return r;
 }
@@ -322,6 +324,15 @@ class Flight {
   }
   bool Empty() const { return requests_.empty(); }
   // Offers the waiting writes of paused requests again (a write may pause its request anew).
+  // Holds every request's reading while the budget is in debt: nothing is read, so nothing
+  // is buffered to be handed over again later.
+  void HoldReading() {
+    for (auto& r : requests_)
+      if (!r->paused) {
+        r->paused = true;
+        curl_easy_pause(r->easy.get(), CURLPAUSE_RECV);
+      }
+  }
   void ResumePaused() {
     for (auto& r : requests_)
       if (r->paused) {
@@ -488,6 +499,11 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     if (flight.Empty() && s.toStart.empty() && retryAt.empty() && waiting.empty()) break;
     if (!failure && Clock::now() >= nextCheckpoint) checkpoint();
     int waitMs = 100;
+    if (s.share && !s.anyPaused && !failure && setup.stop->load() == 0 &&
+        s.share->Wait(Clock::now()).count() > 0) {
+      s.anyPaused = true;  // in debt: held until it is paid
+      flight.HoldReading();
+    }
     if (s.anyPaused && !failure) {
       // Offered again once the budget has bytes (at once when the limit was lifted or a stop
       // was asked for: the write then ends the request).

@@ -19,9 +19,10 @@
 // other parts run waits until one of them ends, so the download goes on with fewer
 // connections.
 //
-// With a budget (rate_budget.h) the transfer is one share of it: a write the budget refuses
-// pauses its request, which is offered again when the budget has bytes for it. A limit set
-// or lifted while the transfer runs holds from then on, on the same connections.
+// With a budget (rate_budget.h) the transfer is one share of it: while the share is in debt
+// its requests' reading is held (nothing is read, so nothing waits in the client), and a
+// write the budget refuses pauses its request; both go on when the budget has bytes again. A
+// limit set or lifted while the transfer runs holds from then on, on the same connections.
 #pragma once
 
 #include <atomic>

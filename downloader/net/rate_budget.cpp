@@ -49,7 +49,7 @@ RateBudget::Share::~Share() {
   budget_.shares_.erase(tokens_);  // what it held goes with it
 }
 
-bool RateBudget::Share::Take(std::size_t bytes, Clock::time_point now) {
+bool RateBudget::Share::Take(std::size_t bytes, Clock::time_point now, double slack) {
   if (budget_.Limit() <= 0) return true;
   const std::scoped_lock lock(budget_.mutex_);
   budget_.Refill(now);
@@ -60,7 +60,7 @@ bool RateBudget::Share::Take(std::size_t bytes, Clock::time_point now) {
     tokens += lent;
     budget_.pool_ -= lent;
   }
-  if (tokens <= 0) return false;
+  if (tokens <= -slack) return false;
   tokens -= wanted;
   return true;
 }

@@ -4,9 +4,9 @@
 // The limit may change at any time; the next refill uses it. Without a limit a Take is one
 // atomic load: no clock, no lock, no timer.
 //
-// A write that finds no bytes left is paused by its transfer and offered again once Wait says
-// so. A write is taken whole (a transfer cannot take part of one), so a share may run into
-// debt by one write; the debt is paid from its next refills.
+// A write is taken whole (a transfer cannot take part of one), so a share runs into debt by
+// up to one write (and the slack its transfer allows); its transfer then holds its reading
+// until Wait says the debt is paid. A write that finds more debt than that waits too.
 #pragma once
 
 #include <atomic>
@@ -35,9 +35,12 @@ class RateBudget {
     Share(const Share&) = delete;
     Share& operator=(const Share&) = delete;
 
-    // `bytes` arrived: true when they may be written now; false when the write must wait.
-    bool Take(std::size_t bytes) { return budget_.Limit() <= 0 || Take(bytes, Clock::now()); }
-    bool Take(std::size_t bytes, Clock::time_point now);
+    // `bytes` arrived: true when they may be written now (the share may go `slack` bytes
+    // into debt for them); false when the write must wait.
+    bool Take(std::size_t bytes, double slack = 0) {
+      return budget_.Limit() <= 0 || Take(bytes, Clock::now(), slack);
+    }
+    bool Take(std::size_t bytes, Clock::time_point now, double slack = 0);
     // How long a waiting write should wait before it is offered again (zero: now).
     std::chrono::milliseconds Wait(Clock::time_point now);
 

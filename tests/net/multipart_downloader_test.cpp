@@ -546,8 +546,9 @@ TEST_F(PartsTest, ALimitedDownloadKeepsToItsRateAndALiftedLimitSpeedsTheSameConn
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(code, 200) << text;
   EXPECT_TRUE(Data() == Expected("parts01", 18, 3000000)) << Data().size();
-  // A write is taken whole, so each of the four connections may be one write (64 KiB) ahead.
-  const double allowed = (3000000.0 - 4 * 65536) / kLimit;
+  // A write is taken whole, so each of the four connections may be one write (64 KiB) ahead,
+  // and the share one write more into debt.
+  const double allowed = (3000000.0 - 5 * 65536) / kLimit;
   EXPECT_GE(seconds, allowed) << "3 MB in " << seconds << " s under a 1 MB/s limit";
 
   // One connection at 100 KB/s, lifted after 200 KB: the rest comes at once, on it.
