@@ -499,8 +499,8 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     if (flight.Empty() && s.toStart.empty() && retryAt.empty() && waiting.empty()) break;
     if (!failure && Clock::now() >= nextCheckpoint) checkpoint();
     int waitMs = 100;
-    if (s.share && !s.anyPaused && !failure && setup.stop->load() == 0 &&
-        s.share->Wait(Clock::now()).count() > 0) {
+    if (s.share && setup.budget->Limit() > 0 && !s.anyPaused && !failure &&
+        setup.stop->load() == 0 && s.share->Wait(Clock::now()).count() > 0) {
       s.anyPaused = true;  // in debt: held until it is paid
       flight.HoldReading();
     }

@@ -218,7 +218,7 @@ void TFrmDownload::JobCompleted(TDownJob& job) {
   const auto shown = rows_.find(job.Serial());
   if (job.Status() != jsCompleted || shown == rows_.end() || !listdownload->Contains(shown->second))
     return;
-  auto* row = const_cast<skin::TZelkLvItem*>(shown->second);
+  skin::TZelkLvItem* row = shown->second;
   main_.AddDownloadedFile(job);
   RemoveRowAndJob(*row, &job);
 }

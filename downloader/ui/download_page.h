@@ -75,7 +75,7 @@ class TFrmDownload : public skin::TZelkFrameControl {
   DownloadPictures pictures_;
   std::uint64_t lastRefreshTick_ = 0;
   // Each job's row, by the job's serial (a later row for the same job replaces the first).
-  std::unordered_map<std::uint64_t, const skin::TZelkLvItem*> rows_;
+  std::unordered_map<std::uint64_t, skin::TZelkLvItem*> rows_;
 };
 
 }  // namespace qlm::ui

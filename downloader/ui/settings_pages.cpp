@@ -82,7 +82,7 @@ TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   chklimit = &AddCheck(*this, "chklimit", "Limit downloads to", At(32, 325, 172, 20));
   edtlimit = &AddEdit(*this, "edtlimit", At(208, 321, 80, 26));
   edtlimit->MaxLength = 7;
-  lbllimit = &AddLabel(*this, "lbllimit", "KB/s", At(296, 326, 100, 20));
+  lbllimit = &AddLabel(*this, "lbllimit", "KB/s", At(296, 328, 100, 20));
   chklimit->OnChange = [this](fw::Control&) { edtlimit->SetEnabled(chklimit->Checked()); };
   SetBounds(At(0, 0, 528, 358));
   OnShow = [this](fw::Form&) { TranslateForm(); };
