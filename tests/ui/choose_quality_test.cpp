@@ -11,6 +11,7 @@
 #include "ui/add_url_dialog.h"
 #include "ui/choose_quality_dialog.h"
 #include "ui/download_page.h"
+#include "ui/quality_choice.h"
 #include "ui/watch_url_request.h"
 
 namespace qlm::ui::test {
@@ -146,6 +147,45 @@ TEST_F(ChooseQualityTest, UseFromNowOnKeepsThePreferenceAndSeveralAskOneAfterThe
   // kept small size, WebM again.
   EXPECT_EQ(ReadFileBytes(Videos() + "Tom &amp; Jerry.flv"), Expected("plain01", 43, 150000));
   EXPECT_EQ(ReadFileBytes(Videos() + "Other.flv"), Expected("plain02", 43, 150000));
+}
+
+// The dialog's list from a stream set of its own: a size the server tells, one it does not,
+// and a probe that fails; the stream the small-size preference takes is the one selected.
+TEST_F(ChooseQualityTest, SizesKnownUnknownAndFailedAndTheDefaultSelection) {
+  Start();
+  videoservice::Video silent = *service->Videos().Find("plain01");
+  silent.id = "silent01";
+  silent.behaviour.noRange = silent.behaviour.noLength = true;
+  service->Videos().Add(silent);
+  QualityChoiceRequest request;
+  request.title = "Set";
+  request.streams.resize(3);
+  request.streams[0].Url = StreamAddress("plain01", 22);
+  request.streams[0].MimeType = "video/mp4";
+  request.streams[0].Itag = 22;
+  request.streams[0].Extension = ".mp4";
+  request.streams[1].Url = StreamAddress("silent01", 18);
+  request.streams[1].MimeType = "video/mp4";
+  request.streams[1].Itag = 18;
+  request.streams[1].Extension = ".mp4";
+  request.streams[2].Url = "http://127.0.0.1:9/videoplayback?id=gone";
+  request.streams[2].MimeType = "video/webm";
+  request.streams[2].Itag = 43;
+  request.streams[2].Extension = ".flv";
+  request.preferred = DefaultChoice(request.streams, 1);
+  request.folder = Videos();
+  request.stem = "Set";
+  TFrmChooseQuality d(*main, request);
+  EXPECT_EQ(d.Selected(), 2u);  // 43 first for the small size
+  EXPECT_EQ(d.edtname->Text(), "Set.flv");
+  ASSERT_TRUE(WaitFor([&] {
+    return d.sizeLabels[0]->Caption() != "\xE2\x80\xA6" &&
+           d.sizeLabels[1]->Caption() != "\xE2\x80\xA6" &&
+           d.sizeLabels[2]->Caption() != "\xE2\x80\xA6";
+  }));
+  EXPECT_EQ(d.sizeLabels[0]->Caption(), FormatByteSize(300000));
+  EXPECT_EQ(d.sizeLabels[1]->Caption(), "unknown");
+  EXPECT_EQ(d.sizeLabels[2]->Caption(), "unknown");
 }
 
 }  // namespace
