@@ -28,7 +28,7 @@ struct Window {
     skin::ApplyProductSkin(*frame);
     frame->SetCaption("Quillmar");
     button = &frame->Add<skin::TZelkButton>();
-    button->Caption = "Add URL";
+    button->SetCaption("Add URL");
     button->SetBounds({40, 60, 160, 90});
     edit = &frame->Add<skin::TZelkEdit>();
     edit->SetBounds({200, 62, 600, 86});

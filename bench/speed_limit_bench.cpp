@@ -5,11 +5,11 @@
 // share (the limit over the downloads), and CPU per MiB against the program's own unlimited
 // run of the same downloads. The service runs as a process of its own; each client is a child
 // process, measured over 20 s after its first 2 s (its start and the resolution): its CPU time
-// (/proc; for the program the transfer's threads, see CpuOf) and what its files gained on disk
+// (/proc schedstat; for the program the transfer's threads, see CpuOf) and what its files gained on disk
 // meanwhile (sparse files: the blocks written; aria2c
 // runs without its memory cache, so what it received is on disk too).
 //
-//   speed_limit_bench [seconds = 20]
+//   speed_limit_bench [seconds = 20] [downloads] [limit in MiB/s]   (one case alone, when given)
 //   speed_limit_bench --job FOLDER AUTHORITY LIMIT ID...   (the child: the downloads, limited
 //                                                           to LIMIT bytes a second, 0 none)
 #include <sys/stat.h>
@@ -80,21 +80,15 @@ double BytesOnDisk(const std::string& folder, const std::string& id) {
   return total;
 }
 
-// CPU seconds (user and system) of one thread's /proc stat file.
-double CpuOfStat(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
+// CPU seconds one thread has run, from its /proc schedstat file (nanoseconds: the stat file's
+// clock ticks are too coarse for a download that runs a millisecond a second).
+double CpuOfThread(const std::string& taskFolder) {
+  std::FILE* f = std::fopen((taskFolder + "/schedstat").c_str(), "r");
   if (!f) return 0;
-  char text[1024] = {};
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  unsigned long long ns = 0;
+  const int got = std::fscanf(f, "%llu", &ns);
   std::fclose(f);
-  text[n] = 0;
-  // After the name in parentheses: state, then utime and stime are the 12th and 13th fields.
-  const char* p = std::strrchr(text, ')');
-  unsigned long utime = 0, stime = 0;
-  if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
-                        &stime) != 2)
-    return 0;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return got == 1 ? static_cast<double>(ns) * 1e-9 : 0;
 }
 
 // CPU seconds the process's threads have used so far; without its main thread when asked.
@@ -107,7 +101,7 @@ double CpuOf(pid_t pid, bool withoutMainThread) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
     if (withoutMainThread && entry.path().filename() == std::to_string(pid)) continue;
-    total += CpuOfStat(entry.path().string() + "/stat");
+    total += CpuOfThread(entry.path().string());
   }
   return total;
 }
@@ -140,6 +134,8 @@ Run RunFor(const std::vector<std::string>& command, double warm, double seconds,
 int main(int argc, char** argv) {
   if (argc > 4 && std::strcmp(argv[1], "--job") == 0) return RunJobs(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+  const int onlyDownloads = argc > 2 ? std::atoi(argv[2]) : 0;
+  const double onlyLimit = argc > 3 ? std::atof(argv[3]) : 0;
   const std::string base = "/tmp/qlm-bench-limit-" + std::to_string(getpid()) + "/";
   qlm::CreateFolders(base);
   // Five streams larger than 40 MiB/s for the whole run could fill.
@@ -199,12 +195,14 @@ int main(int argc, char** argv) {
               "aria2c: total, worst share, CPU/MiB");
   bool within = true;
   for (const int n : {1, 3, 5}) {
+    if (onlyDownloads > 0 && n != onlyDownloads) continue;
     std::vector<std::string> ids;
     for (int i = 1; i <= n; ++i) ids.push_back("lim0" + std::to_string(i));
     // The program unlimited, for its CPU per MiB (two seconds fill the disk fast enough).
     const Run free = RunFor(job(0, ids), 1, 2, folder, ids);
     const double freeCpuPerMiB = free.cpu / (free.Total() / kMiB);
     for (const double limitMiB : {1.0, 8.0, 40.0}) {
+      if (onlyLimit > 0 && limitMiB != onlyLimit) continue;
       const auto limit = static_cast<std::int64_t>(limitMiB * kMiB);
       const Run ours = RunFor(job(limit, ids), 2, seconds, folder, ids);
       const Run theirs = RunFor(aria(limit, ids), 2, seconds, folder, ids);

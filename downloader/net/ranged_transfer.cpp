@@ -508,12 +508,13 @@ TransferResult RunTransfer(const TransferSetup& setup) {
       // Offered again once the budget has bytes (at once when the limit was lifted or a stop
       // was asked for: the write then ends the request).
       const auto wait =
-          setup.stop->load() != 0 ? std::chrono::milliseconds{0} : s.share->Wait(Clock::now());
+          setup.stop->load() != 0 ? std::chrono::milliseconds{0}
+                                  : s.share->WaitForBurst(Clock::now());
       if (wait.count() == 0) {
         s.anyPaused = false;
         flight.ResumePaused();
       } else {
-        waitMs = static_cast<int>(std::min<std::int64_t>(waitMs, wait.count()));
+        waitMs = static_cast<int>(wait.count());  // a held download sleeps until its burst
       }
     }
     if (!failure) curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);

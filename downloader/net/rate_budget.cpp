@@ -10,8 +10,12 @@ namespace {
 constexpr double kHeldSeconds = 0.25;
 // A refill after a long quiet spell counts no more than this.
 constexpr double kLongestRefillSeconds = 1.0;
-// A waiting write is offered again at least this often (the pool may have filled meanwhile).
-constexpr std::chrono::milliseconds kLongestWait{50};
+// A held reading goes on once a share has this much of its part in hand (below kHeldSeconds,
+// which would spill it into the pool).
+constexpr double kBurstSeconds = 0.2;
+// A waiting write is offered again at least this often (the pool may have filled meanwhile;
+// it holds kHeldSeconds of the limit, so nothing spills while a share sleeps).
+constexpr std::chrono::milliseconds kLongestWait{200};
 
 }  // namespace
 
@@ -65,15 +69,28 @@ bool RateBudget::Share::Take(std::size_t bytes, Clock::time_point now, double sl
   return true;
 }
 
+std::chrono::milliseconds RateBudget::WaitFor(double tokens, double wanted) const {
+  const double limit = static_cast<double>(Limit());
+  if (limit <= 0 || tokens + pool_ > wanted) return std::chrono::milliseconds{0};
+  const double rate = limit / static_cast<double>(shares_.size());
+  const auto ms = static_cast<std::int64_t>((wanted - tokens - pool_) * 1000.0 / rate) + 1;
+  return std::min(std::chrono::milliseconds{ms}, kLongestWait);
+}
+
 std::chrono::milliseconds RateBudget::Share::Wait(Clock::time_point now) {
+  if (budget_.Limit() <= 0) return std::chrono::milliseconds{0};
+  const std::scoped_lock lock(budget_.mutex_);
+  budget_.Refill(now);
+  return budget_.WaitFor(*tokens_, 0);
+}
+
+std::chrono::milliseconds RateBudget::Share::WaitForBurst(Clock::time_point now) {
   const double limit = static_cast<double>(budget_.Limit());
   if (limit <= 0) return std::chrono::milliseconds{0};
   const std::scoped_lock lock(budget_.mutex_);
   budget_.Refill(now);
-  if (*tokens_ > 0 || budget_.pool_ > 0) return std::chrono::milliseconds{0};
-  const double rate = limit / static_cast<double>(budget_.shares_.size());
-  const auto ms = static_cast<std::int64_t>(-*tokens_ * 1000.0 / rate) + 1;
-  return std::min(std::chrono::milliseconds{ms}, kLongestWait);
+  const double burst = limit * kBurstSeconds / static_cast<double>(budget_.shares_.size());
+  return budget_.WaitFor(*tokens_, burst);
 }
 
 }  // namespace qlm::net

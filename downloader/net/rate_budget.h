@@ -43,6 +43,10 @@ class RateBudget {
     bool Take(std::size_t bytes, Clock::time_point now, double slack = 0);
     // How long a waiting write should wait before it is offered again (zero: now).
     std::chrono::milliseconds Wait(Clock::time_point now);
+    // How long a transfer that holds its reading should go on holding it: until the share
+    // has a burst in hand (a fifth of a second of its part, or what the pool can lend), so a
+    // limited download wakes a few times a second rather than for every write.
+    std::chrono::milliseconds WaitForBurst(Clock::time_point now);
 
    private:
     RateBudget& budget_;
@@ -52,6 +56,8 @@ class RateBudget {
  private:
   // Hands out what the time since the last refill is worth (under the lock).
   void Refill(Clock::time_point now);
+  // How long until `tokens` (plus the pool) exceed `wanted` bytes (under the lock).
+  std::chrono::milliseconds WaitFor(double tokens, double wanted) const;
 
   std::atomic<std::int64_t> limit_{0};
   std::mutex mutex_;
