@@ -5,9 +5,9 @@
 // share (the limit over the downloads), and CPU per MiB against the program's own unlimited
 // run of the same downloads. The service runs as a process of its own; each client is a child
 // process, measured over 20 s after its first 2 s (its start and the resolution): its CPU time
-// (/proc schedstat; for the program the transfer's threads, see CpuOf) and what its files gained on disk
-// meanwhile (sparse files: the blocks written; aria2c
-// runs without its memory cache, so what it received is on disk too).
+// (/proc schedstat; for the program the transfer's threads, see CpuOf) and what its files gained on
+// disk meanwhile (sparse files: the blocks written; aria2c runs without its memory cache, so what
+// it received is on disk too).
 //
 //   speed_limit_bench [seconds = 20] [downloads] [limit in MiB/s]   (one case alone, when given)
 //   speed_limit_bench --job FOLDER AUTHORITY LIMIT ID...   (the child: the downloads, limited

@@ -280,6 +280,23 @@ void Control::MouseLeave() {
   if (OnMouseLeave) OnMouseLeave(*this);
 }
 
+AccNode Control::Describe() const {
+  AccNode node;
+  node.name = AccessibleName;
+  node.bounds = ClientRect();
+  return node;
+}
+
+AccNode Control::DescribeItem(int /*index*/) const {
+  return {};
+}
+
+bool Control::DoDefaultAction() {
+  if (!EnabledUp()) return false;
+  Click();
+  return true;
+}
+
 void Control::Click() {
   if (OnClick) OnClick(*this);
 }

@@ -18,6 +18,8 @@
 namespace qlm::fw {
 
 using gfx::Bitmap32;
+using platform::AccNode;
+using platform::AccRole;
 using platform::CursorShape;
 using platform::KeyModifiers;
 using platform::MouseButton;
@@ -161,6 +163,25 @@ class Control {
   virtual void Exit();
   // True when Tab should reach this control as a key instead of moving the focus.
   virtual bool WantsTab() const { return false; }
+
+  // ---- what screen readers are told (platform/accessibility.h). Bounds are in the
+  // control's own coordinates; focus, availability and visibility are added by the form.
+  // A control described as Client without a name is only a group: its children stand in
+  // its place. The base describes a plain group.
+  virtual AccNode Describe() const;
+  // Parts a control draws itself (rows, tabs, entries): how many, each one, which one is
+  // at a point (-1: none) or has the focus (-1: none), and their actions.
+  virtual int AccessibleItemCount() const { return 0; }
+  virtual AccNode DescribeItem(int index) const;
+  virtual int AccessibleItemAt(Point /*local*/) const { return -1; }
+  virtual int AccessibleFocusItem() const { return -1; }
+  virtual bool DoItemDefaultAction(int /*index*/) { return false; }
+  virtual bool SelectItem(int /*index*/) { return false; }
+  // What the described default action does (the form runs it from the loop); the base
+  // clicks the control.
+  virtual bool DoDefaultAction();
+  // The name readers announce instead of the caption (a picture button's, a translated one).
+  std::string AccessibleName;
 
  protected:
   // The place the control covers changed (moved, resized, shown, hidden, scrolled): marks

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/form_accessibility.h"
 #include "framework/hint_window.h"
 #include "platform/keys.h"
 #include "platform/ui_loop.h"
@@ -166,6 +167,8 @@ void Form::Show() {
     params.topMost = TopMost;
     params.owner = Owner && Owner->Window() ? Owner->Window()->Id() : 0;
     window_ = std::make_unique<platform::TopWindow>(params, input_.get());
+    accessibility_ = std::make_unique<FormAccessibility>(*this);
+    window_->SetAccessibleTree(accessibility_.get());
     scale_ = window_->Dpi() / 96.0;
   }
   const Rect placed = PlacedBounds();
@@ -180,6 +183,10 @@ void Form::Show() {
   dirty_ = surface_.Bounds();
   Update();
   window_->Show(true);
+  using platform::AccEvent;
+  if (AccessibleRole == AccRole::Dialog) window_->RaiseAccessibleEvent(AccEvent::DialogStart, 0);
+  if (AccessibleRole == AccRole::Alert) window_->RaiseAccessibleEvent(AccEvent::Alert, 0);
+  if (AccessibleRole == AccRole::Menu) window_->RaiseAccessibleEvent(AccEvent::MenuPopupStart, 0);
 }
 
 void Form::Hide() {
@@ -190,6 +197,10 @@ void Form::Hide() {
   if (!showing_) return;
   HideHint();
   showing_ = false;
+  if (window_ && AccessibleRole == AccRole::Dialog)
+    window_->RaiseAccessibleEvent(platform::AccEvent::DialogEnd, 0);
+  if (window_ && AccessibleRole == AccRole::Menu)
+    window_->RaiseAccessibleEvent(platform::AccEvent::MenuPopupEnd, 0);
   if (window_) window_->Hide();
   if (OnHide) OnHide(*this);
 }
@@ -228,6 +239,7 @@ void Form::EmbedInto(Control& panel) {
   if (window_) {
     window_->Hide();
     window_.reset();
+    accessibility_.reset();
   }
   showing_ = false;
   panel.Insert(*this);
@@ -334,6 +346,7 @@ void Form::Paint(Bitmap32& surface, const Rect& area) {
 // ------------------------------------------------------------------ focus and hover
 
 void Form::Forget(Control& control) {
+  if (accessibility_) accessibility_->Forget(control);
   auto inside = [&](Control* c) {
     for (; c; c = c->Parent())
       if (c == &control) return true;
@@ -364,6 +377,38 @@ void Form::FocusControl(Control* control) {
   active_ = control;
   if (old) old->Exit();
   if (control) control->Enter();
+  if (control && active_ == control) RaiseAccessibleEvent(platform::AccEvent::Focus, *control);
+}
+
+AccNode Form::Describe() const {
+  AccNode node;
+  node.role = AccessibleRole;
+  node.name = AccessibleName.empty() ? Caption : AccessibleName;
+  node.bounds = ClientRect();
+  return node;
+}
+
+FormAccessibility* Form::Accessibility() const {
+  if (Embedded()) {
+    const Control* root = this;
+    while (root->Parent()) root = root->Parent();
+    const auto* host = dynamic_cast<const Form*>(root);
+    return host && host != this ? host->Accessibility() : nullptr;
+  }
+  return accessibility_.get();
+}
+
+void Form::RaiseAccessibleEvent(platform::AccEvent event, const Control& control, int item) {
+  Form* top = this;
+  while (top->Embedded()) {
+    Control* root = top;
+    while (root->Parent()) root = root->Parent();
+    auto* host = dynamic_cast<Form*>(root);
+    if (!host || host == top) return;
+    top = host;
+  }
+  if (top->window_ && top->accessibility_)
+    top->window_->RaiseAccessibleEvent(event, top->accessibility_->IdOf(control, item));
 }
 
 namespace {

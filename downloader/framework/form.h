@@ -21,6 +21,7 @@
 
 namespace qlm::fw {
 
+class FormAccessibility;
 class HintWindow;
 
 enum class FormPosition : std::uint8_t { Designed, ScreenCenter, OwnerCenter };
@@ -112,6 +113,14 @@ class Form : public Control {
   void Update();
   void Paint(Bitmap32& surface, const Rect& area) override;
 
+  // ---- screen readers: what the form is (a dialog, a message box), and its tree (a
+  // top-level form's, made with its window).
+  AccRole AccessibleRole = AccRole::Client;
+  AccNode Describe() const override;
+  FormAccessibility* Accessibility() const;
+  // Tells readers that `event` happened to `control` (or to one of its items).
+  void RaiseAccessibleEvent(platform::AccEvent event, const Control& control, int item = -1);
+
   // ---- focus, hover, capture
   Control* ActiveControl() const { return active_; }
   void FocusControl(Control* control);
@@ -162,6 +171,7 @@ class Form : public Control {
   void SizeSurface();
 
   std::unique_ptr<WindowInput> input_;
+  std::unique_ptr<FormAccessibility> accessibility_;  // before the window: it outlives it
   std::unique_ptr<platform::TopWindow> window_;
   double scale_ = 1.0;
   Bitmap32 surface_;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/message_window.h"
 
@@ -133,6 +134,11 @@ class TopWindow {
   // Shows `state` with `done` of `total` on the task-bar button. Kept until the button
   // exists, and shown again when the shell makes the button anew.
   void SetTaskbarProgress(TaskbarProgress state, std::uint64_t done, std::uint64_t total);
+  // Screen readers read `tree` (null: nothing but the window itself); it must outlive the
+  // window or be unset first.
+  void SetAccessibleTree(AccessibleTree* tree);
+  // Tells readers that `event` happened to the tree's node `id` (0: the window's content).
+  void RaiseAccessibleEvent(AccEvent event, std::int32_t id);
   // The dots per inch of the screen the window is on (96 at 100 %).
   int Dpi() const;
   WindowId Id() const;

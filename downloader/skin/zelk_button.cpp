@@ -88,4 +88,15 @@ TZelkButton* RoleButton(Control& parent, int key) {
   return nullptr;
 }
 
+fw::AccNode TZelkButton::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::PushButton;
+  node.name = Caption();
+  node.defaultAction = "Press";
+  if (Pressed()) node.states |= platform::acc::kPressed;
+  if (Selected()) node.states |= platform::acc::kSelected;
+  node.bounds = ClientRect();
+  return node;
+}
+
 }  // namespace qlm::skin

@@ -37,6 +37,7 @@ class TZelkButton : public TZelkButtonBase {
   // Grows every state font by `points` (the translation pass does this for bold buttons).
   void GrowFonts(int points);
 
+  fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
   void Click() override;
 

@@ -98,4 +98,14 @@ void TZelkCheckBox::PaintTo(Bitmap32& s) {
                      Caption());
 }
 
+fw::AccNode TZelkCheckBox::Describe() const {
+  fw::AccNode node;
+  node.role = Round() ? platform::AccRole::RadioButton : platform::AccRole::CheckButton;
+  node.name = Caption();
+  node.defaultAction = Round() ? "Select" : (checked_ ? "Uncheck" : "Check");
+  if (checked_) node.states |= platform::acc::kChecked;
+  node.bounds = ClientRect();
+  return node;
+}
+
 }  // namespace qlm::skin

@@ -22,6 +22,7 @@ class TZelkCheckBox : public TZelkButtonBase {
   void SetChecked(bool checked);  // no events
   Notify OnChange;                // the user changed it
 
+  fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
   void Click() override;
   // Enter is the dialog's (its default button), not the box's.

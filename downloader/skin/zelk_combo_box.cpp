@@ -296,4 +296,15 @@ void TZelkComboBox::PaintTo(Bitmap32& s) {
             state != FaceState::Disabled);
 }
 
+fw::AccNode TZelkComboBox::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::ComboBox;
+  if (index_ >= 0 && index_ < static_cast<int>(Entries.size()))
+    node.value = Entries[static_cast<std::size_t>(index_)].Text;
+  node.defaultAction = DroppedDown() ? "Close" : "Open";
+  node.states |= platform::acc::kHasPopup;
+  node.bounds = ClientRect();
+  return node;
+}
+
 }  // namespace qlm::skin

@@ -41,6 +41,7 @@ class TZelkComboBox : public TZelkButtonBase {
   int ListTop() const;
   int ListHot() const;
 
+  fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
   void Click() override;
   void KeyDown(int& key, fw::KeyModifiers mods) override;

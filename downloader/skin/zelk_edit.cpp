@@ -337,4 +337,14 @@ void TZelkEdit::PaintTo(Bitmap32& s) {
   }
 }
 
+fw::AccNode TZelkEdit::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::EditableText;
+  node.value = text_;
+  if (PasswordChar != 0) node.states |= platform::acc::kProtected;
+  if (ReadOnly) node.states |= platform::acc::kReadOnly;
+  node.bounds = ClientRect();
+  return node;
+}
+
 }  // namespace qlm::skin

@@ -91,6 +91,7 @@ void TZelkForm::SetCaption(const std::string& caption) {
   if (!loaded_) return;
   host_->Caption = caption;
   if (host_->Window()) host_->Window()->SetTitle(caption);
+  host_->RaiseAccessibleEvent(platform::AccEvent::NameChange, *host_);
   RebuildAll();
 }
 
@@ -345,6 +346,16 @@ void TZelkForm::DrawLogoAndTitle() {
                        {.align = gfx::HAlign::Left, .singleLine = true, .endEllipsis = true},
                        caption_);
   }
+}
+
+fw::AccNode TDFButton::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::PushButton;
+  node.name = AccessibleName.empty() ? Hint : AccessibleName;
+  node.defaultAction = "Press";
+  if (Pressed()) node.states |= platform::acc::kPressed;
+  node.bounds = ClientRect();
+  return node;
 }
 
 }  // namespace qlm::skin

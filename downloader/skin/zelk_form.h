@@ -49,6 +49,8 @@ class TDFButton : public TZelkButtonBase {
   }
   StatePictures Faces;  // normal, hot, pressed and (with a fourth frame) disabled
   void PaintTo(Bitmap32& surface) override;
+  // A push button named by its hint (the caption buttons are pictures).
+  fw::AccNode Describe() const override;
   // The frame it belongs to.
   TZelkForm* Frame = nullptr;
 };

@@ -41,4 +41,13 @@ void TZelkLabel::PaintTo(Bitmap32& s) {
                      caption_);
 }
 
+fw::AccNode TZelkLabel::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::StaticText;
+  node.name = caption_;
+  node.states |= platform::acc::kReadOnly;
+  node.bounds = ClientRect();
+  return node;
+}
+
 }  // namespace qlm::skin

@@ -30,6 +30,7 @@ class TZelkLabel : public TZelkGraphicControl {
   bool LinkMode() const { return link_; }
 
   FontState State() const;
+  fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
 
  private:

@@ -597,4 +597,51 @@ void TZelkListView::KeyDown(int& key, fw::KeyModifiers mods) {
   key = 0;
 }
 
+fw::AccNode TZelkListView::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::List;
+  node.bounds = ClientRect();
+  return node;
+}
+
+fw::AccNode TZelkListView::DescribeItem(int index) const {
+  fw::AccNode node;
+  const TZelkLvItem* item = ItemAt(index);
+  if (!item) return node;
+  node.role = platform::AccRole::ListItem;
+  node.name = item->Caption();
+  for (int i = 0; i < item->SubItemCount(); ++i)
+    if (const std::string& cell = item->SubItemAt(i)->Text(); !cell.empty())
+      node.value += (node.value.empty() ? "" : ", ") + cell;
+  node.defaultAction = "Open";
+  node.states = platform::acc::kSelectable | platform::acc::kFocusable;
+  if (item->Selected()) node.states |= platform::acc::kSelected;
+  // Only the rows of the last layout have a place; the others are off screen.
+  if (index >= firstDrawn_ && index <= lastDrawn_ && item->Visible) node.bounds = item->ItemRect;
+  if (OnDescribeItem) OnDescribeItem(*this, *item, node);
+  return node;
+}
+
+int TZelkListView::AccessibleItemAt(Point local) const {
+  for (int i = std::max(firstDrawn_, 0); i <= lastDrawn_ && i < ItemCount(); ++i)
+    if (const TZelkLvItem* item = ItemAt(i);
+        item && item->Visible && item->ItemRect.Contains(local))
+      return i;
+  return -1;
+}
+
+bool TZelkListView::DoItemDefaultAction(int index) {
+  TZelkLvItem* item = ItemAt(index);
+  if (!item || !EnabledUp()) return false;
+  RaiseItem(OnItemDbClick, item);
+  return true;
+}
+
+bool TZelkListView::SelectItem(int index) {
+  if (!ItemAt(index) || !EnabledUp()) return false;
+  if (CanFocus() && !Focused()) SetFocus();
+  MoveFocus(index, {});
+  return true;
+}
+
 }  // namespace qlm::skin

@@ -86,6 +86,8 @@ class TZelkListView : public TZelkParentControl {
   ItemMouseEvent OnItemMouseMove, OnItemMouseDown, OnItemMouseUP;
   ItemEvent OnItemClick, OnItemDbClick, OnItemSelectChange, OnItemDataDelete;
   HeadEvent OnHeadClickEvent;
+  // What readers are told of a row: its caption and cells unless the page says better.
+  std::function<void(const TZelkListView&, const TZelkLvItem&, fw::AccNode& node)> OnDescribeItem;
 
   // ---- items and columns
   TZelkLvItem& AddItem(std::unique_ptr<TZelkLvItem> item);
@@ -144,6 +146,15 @@ class TZelkListView : public TZelkParentControl {
   void ShowTextHint(const std::string& text, Point local);
   void HideTextHint();
   void FocusScrollBar();
+
+  // A list whose rows (or tiles) are its items; rows out of view are off screen.
+  fw::AccNode Describe() const override;
+  int AccessibleItemCount() const override { return ItemCount(); }
+  fw::AccNode DescribeItem(int index) const override;
+  int AccessibleItemAt(Point local) const override;
+  int AccessibleFocusItem() const override { return IndexOf(focused_); }
+  bool DoItemDefaultAction(int index) override;  // as a double click on it
+  bool SelectItem(int index) override;
 
   void PaintTo(Bitmap32& surface) override;
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;

@@ -245,4 +245,13 @@ void TZelkMemo::PaintTo(Bitmap32& s) {
   }
 }
 
+fw::AccNode TZelkMemo::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::EditableText;
+  node.value = text_;
+  if (ReadOnly) node.states |= platform::acc::kReadOnly;
+  node.bounds = ClientRect();
+  return node;
+}
+
 }  // namespace qlm::skin

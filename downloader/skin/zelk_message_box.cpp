@@ -50,6 +50,66 @@ std::string FittingText(const gfx::Font& font, const std::string& text, const Re
 
 }  // namespace
 
+// The box's window: an alert whose items are its text and its buttons (Yes before No, as
+// the box shows them).
+class TZelkMessageBox::BoxWindow final : public fw::Form {
+ public:
+  explicit BoxWindow(TZelkMessageBox& box) : box_(box) {
+    AccessibleRole = platform::AccRole::Alert;
+  }
+
+  int AccessibleItemCount() const override { return 1 + static_cast<int>(Buttons().size()); }
+  fw::AccNode DescribeItem(int index) const override {
+    fw::AccNode node;
+    if (index == 0) {
+      node.role = platform::AccRole::StaticText;
+      node.name = box_.text_;
+      node.states = platform::acc::kReadOnly;
+      node.bounds = ClientRect();
+      return node;
+    }
+    const auto buttons = Buttons();
+    if (index < 1 || index > static_cast<int>(buttons.size())) return node;
+    const Button& b = *buttons[static_cast<std::size_t>(index - 1)];
+    node.role = platform::AccRole::PushButton;
+    node.name = b.caption;
+    node.defaultAction = "Press";
+    node.states = platform::acc::kFocusable;
+    if (b.focused) node.states |= platform::acc::kFocused;
+    node.bounds = b.rect;
+    return node;
+  }
+  int AccessibleItemAt(Point local) const override {
+    const auto buttons = Buttons();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i]->rect.Contains(local)) return static_cast<int>(i) + 1;
+    return 0;
+  }
+  int AccessibleFocusItem() const override {
+    const auto buttons = Buttons();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i]->focused) return static_cast<int>(i) + 1;
+    return -1;
+  }
+  bool DoItemDefaultAction(int index) override {
+    const auto buttons = Buttons();
+    if (index < 1 || index > static_cast<int>(buttons.size())) return false;
+    const Button* b = buttons[static_cast<std::size_t>(index - 1)];
+    box_.Answer(b == &box_.second_ ? fw::mrYes
+                                   : (HasOkButton(box_.buttons_) ? fw::mrOk : fw::mrNo));
+    return true;
+  }
+
+ private:
+  std::vector<const Button*> Buttons() const {
+    std::vector<const Button*> out;
+    for (const Button* b : {&box_.second_, &box_.first_})
+      if (b->present) out.push_back(b);
+    return out;
+  }
+  TZelkMessageBox& box_;
+};
+
 TZelkMessageBox::TZelkMessageBox() = default;
 TZelkMessageBox::~TZelkMessageBox() = default;
 
@@ -134,6 +194,7 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
 }
 
 void TZelkMessageBox::MakeButton(Button& b, const std::string& caption, int left, int top) {
+  b.caption = caption;
   static constexpr std::uint32_t kButtonFills[4] = {0xFFFFFF, 0xE8F2FC, 0xCBE0F5, 0xFFFFFF};
   const Bitmap32 strip = ImgBtn && !ImgBtn->Empty() ? *ImgBtn : PlainStrip(98, 24, 4, kButtonFills);
   using F = FaceState;
@@ -209,7 +270,7 @@ int TZelkMessageBox::ShowBox(const BoxRequest& request) {
   }
   LayoutButtons();
   if (!window_) {
-    window_ = std::make_unique<fw::Form>();
+    window_ = std::make_unique<BoxWindow>(*this);
     window_->OnCompose = [this](const Rect&) { UpdateScreen(); };
     window_->OnMouseMove = [this](Control&, fw::KeyModifiers, Point p) { MouseMoved(p); };
     window_->OnMouseDown = [this](Control&, fw::MouseButton b, fw::KeyModifiers, Point) {

@@ -85,7 +85,10 @@ class TZelkMessageBox {
  private:
   std::string text_;
   BoxKind kind_ = BoxKind::Warning;
+  class BoxWindow;  // readers see the text and the buttons as its items
+  friend class BoxWindow;
   struct Button {
+    std::string caption;
     Rect rect;
     StatePictures faces;  // normal, hot, pressed, focused; the caption drawn on each
     fw::PressTracker press;

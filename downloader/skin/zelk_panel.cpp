@@ -42,4 +42,10 @@ void TZelkImage::PaintTo(Bitmap32& s) {
   }
 }
 
+fw::AccNode TZelkImage::Describe() const {
+  fw::AccNode node = TZelkGraphicControl::Describe();
+  if (!AccessibleName.empty()) node.role = platform::AccRole::Graphic;
+  return node;
+}
+
 }  // namespace qlm::skin

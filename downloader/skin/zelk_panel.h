@@ -29,6 +29,8 @@ class TZelkImage : public TZelkGraphicControl {
   Fit Placement = Fit::TopLeft;
   const std::optional<Bitmap32>& Picture() const { return picture_; }
   void SetPicture(std::optional<Bitmap32> picture);  // repaints
+  // A picture with an AccessibleName is a graphic to readers; without, it is decoration.
+  fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
 
  private:

@@ -66,8 +66,46 @@ class TZelkPopupMenu::Level : public fw::Form {
     TopMost = true;
     Color = gfx::kTransparent;
     HintPause = 0xFFFFFFFF;
+    AccessibleRole = platform::AccRole::Menu;
     OnDeactivate = [this](fw::Form&) { owner_.Deactivated(); };
     Layout();
+  }
+
+  int AccessibleItemCount() const override { return Count(); }
+  fw::AccNode DescribeItem(int index) const override {
+    fw::AccNode node;
+    if (index < 0 || index >= Count()) return node;
+    const TZelkMenuItem& item = *menu_.Items()[static_cast<std::size_t>(index)];
+    node.bounds = rects_[static_cast<std::size_t>(index)];
+    if (item.IsSeparator()) {
+      node.role = platform::AccRole::Separator;
+      return node;
+    }
+    node.role = platform::AccRole::MenuItem;
+    node.name = item.ShownCaption();
+    node.value = item.Value;
+    node.keyboardShortcut = item.ShortCut;
+    node.defaultAction = item.HasSubmenu() ? "Open" : "Execute";
+    namespace acc = platform::acc;
+    node.states = acc::kFocusable | acc::kSelectable;
+    if (index == hotIndex_) node.states |= acc::kFocused | acc::kHotTracked;
+    if (item.Checked) node.states |= acc::kChecked;
+    if (item.HasSubmenu()) node.states |= acc::kHasPopup;
+    if (!item.Enabled) node.states |= acc::kUnavailable;
+    return node;
+  }
+  int AccessibleItemAt(Point local) const override { return EntryAt(local); }
+  int AccessibleFocusItem() const override { return hotIndex_; }
+  bool DoItemDefaultAction(int index) override {
+    if (index < 0 || index >= Count()) return false;
+    SetHotIndex(index);
+    Activate(index);
+    return true;
+  }
+  bool SelectItem(int index) override {
+    if (index < 0 || index >= Count()) return false;
+    SetHotIndex(index);
+    return true;
   }
 
   TZelkMenuItem& Menu() { return menu_; }
@@ -81,6 +119,7 @@ class TZelkPopupMenu::Level : public fw::Form {
     if (index == hotIndex_) return;
     hotIndex_ = index;
     Repaint();
+    if (index >= 0) RaiseAccessibleEvent(platform::AccEvent::Focus, *this, index);
   }
 
   void Paint(Bitmap32& s, const Rect&) override {

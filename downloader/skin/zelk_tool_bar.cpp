@@ -146,12 +146,15 @@ void TZelkToolBar::MouseUp(fw::MouseButton button, fw::KeyModifiers mods, Point 
   TZelkParentControl::MouseUp(button, mods, local);
   if (button != fw::MouseButton::Left) return;
   const int at = ItemAt(local);
-  if (!itemPress_.ReleaseOver(at).click) return;
+  if (itemPress_.ReleaseOver(at).click) Activate(at);
+}
+
+void TZelkToolBar::Activate(int index) {
   if (TabMode) {
-    if (at == selected_) return;  // the selected tab: nothing
-    Select(at);
+    if (index == selected_) return;  // the selected tab: nothing
+    Select(index);
   }
-  if (OnItemClick) OnItemClick(*this, at);
+  if (OnItemClick) OnItemClick(*this, index);
 }
 
 const Bitmap32& TZelkToolBar::ReflectionOf(int imageIndex, const Bitmap32& drawn, double scale) {
@@ -205,6 +208,39 @@ void TZelkToolBar::PaintTo(Bitmap32& s) {
     }
     if (OnAfterDrawItem) OnAfterDrawItem(*this, static_cast<int>(i), s, box);
   }
+}
+
+fw::AccNode TZelkToolBar::Describe() const {
+  fw::AccNode node;
+  node.role = TabMode ? platform::AccRole::PageTabList : platform::AccRole::Client;
+  node.name = AccessibleName;
+  node.bounds = ClientRect();
+  return node;
+}
+
+fw::AccNode TZelkToolBar::DescribeItem(int index) const {
+  fw::AccNode node;
+  if (index < 0 || index >= static_cast<int>(items_.size())) return node;
+  const TZelkToolItem& item = items_[static_cast<std::size_t>(index)];
+  node.role = TabMode ? platform::AccRole::PageTab : platform::AccRole::PushButton;
+  node.name = item.Text;
+  node.defaultAction = TabMode ? "Switch" : "Press";
+  node.states = platform::acc::kSelectable | platform::acc::kFocusable;
+  if (index == selected_) node.states |= platform::acc::kSelected;
+  node.bounds = item.Bounds;
+  return node;
+}
+
+bool TZelkToolBar::DoItemDefaultAction(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size()) || !EnabledUp()) return false;
+  Activate(index);
+  return true;
+}
+
+bool TZelkToolBar::SelectItem(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size()) || !EnabledUp()) return false;
+  Select(index);
+  return true;
 }
 
 }  // namespace qlm::skin

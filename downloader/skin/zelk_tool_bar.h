@@ -59,6 +59,15 @@ class TZelkToolBar : public TZelkParentControl {
   std::function<void(TZelkToolBar&, int index, Bitmap32& surface, const Rect& item)>
       OnAfterDrawItem;
 
+  // A page tab list (tab mode) whose items are page tabs.
+  fw::AccNode Describe() const override;
+  int AccessibleItemCount() const override { return static_cast<int>(items_.size()); }
+  fw::AccNode DescribeItem(int index) const override;
+  int AccessibleItemAt(Point local) const override { return ItemAt(local); }
+  int AccessibleFocusItem() const override { return selected_; }
+  bool DoItemDefaultAction(int index) override;
+  bool SelectItem(int index) override;
+
   void PaintTo(Bitmap32& surface) override;
   void MouseMove(fw::KeyModifiers mods, Point local) override;
   void MouseLeave() override;
@@ -71,6 +80,8 @@ class TZelkToolBar : public TZelkParentControl {
  private:
   void Layout();
   void Tick();
+  // A click on an item: in tab mode the selected one does nothing.
+  void Activate(int index);
   // The faded mirror image under an icon on a surface of `scale`, made once per image and
   // scale (the list's pictures are fixed art; a different list starts afresh).
   const Bitmap32& ReflectionOf(int imageIndex, const Bitmap32& icon, double scale);

@@ -13,6 +13,7 @@
 namespace qlm::ui {
 
 TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
+  AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmAddUrl";
   Caption = "Add URL";
   ZelkForm1 = &MakeDialogFrame(*this, &main, 485, 176, "Paste URL");

@@ -8,6 +8,7 @@ namespace qlm::ui {
 
 TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
     : confirmed_(confirmed), deleteFiles_(deleteFiles) {
+  AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmAsk";
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, "", false);  // dragged by its caption
 

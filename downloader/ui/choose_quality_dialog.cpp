@@ -25,6 +25,7 @@ constexpr std::size_t kMostRows = 10;
 
 TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest request)
     : main_(main), request_(std::move(request)) {
+  AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmChooseQuality";
   Caption = "Choose quality";
   if (request_.streams.size() > kMostRows) request_.streams.resize(kMostRows);

@@ -9,6 +9,7 @@
 namespace qlm::ui {
 
 TFrmCountdown::TFrmCountdown(fw::Form* owner, WhenDone action) : action_(action) {
+  AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmCountdown";
   Caption = Title();
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, Title(), false);

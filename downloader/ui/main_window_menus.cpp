@@ -131,6 +131,8 @@ void TFrmQLMMain::TranslateSelf() {
     if (TabOf(tab.page) < static_cast<int>(ZelkToolBar1->Items().size()))
       ZelkToolBar1->SetItemText(TabOf(tab.page), t.Text(tab.key, tab.text));
   for (skin::TZelkButton* b : {btnaddrul, BtnFolder, btnSearch}) t.Button(*b);
+  // The search box has no label of its own: readers call it what its button says.
+  EdtSearch->AccessibleName = btnSearch->Caption();
   EdtSearch->Font.name = Font.name;
   EdtSearch->Font.charset = Font.charset;
   TranslatePresence();

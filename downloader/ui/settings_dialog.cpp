@@ -15,6 +15,7 @@ namespace qlm::ui {
 namespace {}  // namespace
 
 TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
+  AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmSettings";
   Caption = "Settings";
   ZelkForm1 = &MakeDialogFrame(*this, &main, 556, 485, "Settings");

@@ -10,6 +10,7 @@ namespace qlm::ui {
 
 TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
     : version_(feed.version.ToString()) {
+  AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmUpdate";
   Caption = Title();
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 212, Title(), false);

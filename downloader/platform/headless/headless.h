@@ -106,6 +106,14 @@ const std::vector<PowerAction>& PowerRequests();
 void SetPowerAnswer(bool granted);
 std::string TitleOf(const TopWindow& w);  // as other programs read it
 
+// The tree screen readers would read (null: none), and every event the window raised on it.
+AccessibleTree* AccessibleTreeOf(const TopWindow& w);
+struct RaisedAccEvent {
+  AccEvent event;
+  std::int32_t id;
+};
+const std::vector<RaisedAccEvent>& AccessibleEventsOf(const TopWindow& w);
+
 // The next BeginMoveDrag moves its window by `offset` (the user's drag); without one a drag
 // moves nothing.
 void SetNextDrag(Point offset);

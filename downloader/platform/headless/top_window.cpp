@@ -27,6 +27,8 @@ struct TopWindow::Impl {
   headless::TaskbarShown taskbar;
   int dpi = 96;
   headless::PresentedPicture picture;
+  AccessibleTree* accessible = nullptr;
+  std::vector<headless::RaisedAccEvent> accEvents;
 };
 
 TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
@@ -189,6 +191,14 @@ int TopWindow::Dpi() const {
   return impl_->dpi;
 }
 
+void TopWindow::SetAccessibleTree(AccessibleTree* tree) {
+  impl_->accessible = tree;
+}
+
+void TopWindow::RaiseAccessibleEvent(AccEvent event, std::int32_t id) {
+  impl_->accEvents.push_back({event, id});
+}
+
 Rect PrimaryWorkArea() {
   return Loop().workArea;
 }
@@ -239,6 +249,14 @@ bool InjectDrop(TopWindow& w, const DroppedData& data, Point at) {
 bool WatchesClipboard(const TopWindow& w) {
   return TopWindowAccess::Of(w).watchingClipboard;
 }
+AccessibleTree* AccessibleTreeOf(const TopWindow& w) {
+  return TopWindowAccess::Of(w).accessible;
+}
+
+const std::vector<RaisedAccEvent>& AccessibleEventsOf(const TopWindow& w) {
+  return TopWindowAccess::Of(w).accEvents;
+}
+
 int TaskbarFlashes(const TopWindow& w) {
   return TopWindowAccess::Of(w).flashes;
 }

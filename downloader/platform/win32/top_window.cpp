@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/win32/accessible_server.h"
 #include "platform/win32/drop_target.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/loop_state.h"
@@ -26,6 +27,7 @@ struct TopWindow::Impl {
   bool watchingClipboard = false;
   std::unique_ptr<win32::DropRegistration> drops;
   win32::TaskbarButton taskbar;
+  std::unique_ptr<win32::AccessibleServer> accessible;
 };
 
 namespace {
@@ -69,6 +71,10 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
   if (!ev) return DefWindowProcW(hwnd, msg, wParam, lParam);
 
   switch (msg) {
+    case WM_GETOBJECT:
+      if (impl->accessible)
+        if (const auto answer = impl->accessible->Answer(wParam, lParam)) return *answer;
+      break;
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
         ::SetCursor(CursorOf(impl->cursor));
@@ -218,9 +224,11 @@ TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
                                       .parent = reinterpret_cast<HWND>(params.owner)},
                                      impl_.get());
   impl_->hwnd = impl_->window.get();
+  impl_->accessible = std::make_unique<win32::AccessibleServer>(impl_->hwnd);
 }
 
 TopWindow::~TopWindow() {
+  impl_->accessible->SetTree(nullptr);
   impl_->drops.reset();
   if (impl_->hwnd && impl_->watchingClipboard) RemoveClipboardFormatListener(impl_->hwnd);
   impl_->window.reset();
@@ -318,6 +326,14 @@ void TopWindow::ReleaseMouse() {
 }
 WindowId TopWindow::Id() const {
   return reinterpret_cast<WindowId>(impl_->hwnd);
+}
+
+void TopWindow::SetAccessibleTree(AccessibleTree* tree) {
+  impl_->accessible->SetTree(tree);
+}
+
+void TopWindow::RaiseAccessibleEvent(AccEvent event, std::int32_t id) {
+  impl_->accessible->Raise(event, id);
 }
 
 int TopWindow::Dpi() const {

@@ -1,0 +1,227 @@
+// What screen readers read from the real windows: the trees the windows hand out, their roles,
+// names, values and states, their actions, and the events they raise.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/form_accessibility.h"
+#include "main_window_fixture.h"
+#include "platform/keys.h"
+#include "skin/zelk_edit.h"
+#include "ui/add_url_dialog.h"
+#include "ui/home_page.h"
+
+namespace qlm::ui::test {
+namespace {
+
+using platform::AccEvent;
+using platform::AccNode;
+using platform::AccRole;
+namespace acc = platform::acc;
+
+struct Found {
+  std::int32_t id = -1;
+  AccNode node;
+  int depth = 0;
+};
+
+// Every node of a window's tree, depth first.
+std::vector<Found> Walk(platform::AccessibleTree& tree, std::int32_t id = 0, int depth = 0) {
+  std::vector<Found> out;
+  Found self{id, {}, depth};
+  if (!tree.Describe(id, self.node)) return out;
+  out.push_back(self);
+  for (const std::int32_t child : tree.Children(id)) {
+    EXPECT_EQ(tree.Parent(child), id) << "the parent of " << child;
+    for (Found& f : Walk(tree, child, depth + 1)) out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::string Dump(const std::vector<Found>& nodes) {
+  std::string text;
+  for (const Found& f : nodes)
+    text += std::string(static_cast<std::size_t>(f.depth) * 2, ' ') + "#" + std::to_string(f.id) +
+            " role " + std::to_string(static_cast<int>(f.node.role)) + " \"" + f.node.name +
+            "\" = \"" + f.node.value + "\" states " + std::to_string(f.node.states) + "\n";
+  return text;
+}
+
+const Found* Find(const std::vector<Found>& nodes, AccRole role, const std::string& name) {
+  for (const Found& f : nodes)
+    if (f.node.role == role && f.node.name == name) return &f;
+  return nullptr;
+}
+
+class AccessibilityTest : public MainWindowTest {
+ protected:
+  platform::AccessibleTree& Tree(const platform::TopWindow& window) {
+    platform::AccessibleTree* tree = hl::AccessibleTreeOf(window);
+    EXPECT_NE(tree, nullptr);
+    return *tree;
+  }
+};
+
+TEST_F(AccessibilityTest, TheMainWindowReadsAsPageTabsAnAddressBoxAndNamedButtons) {
+  Start();
+  platform::AccessibleTree& tree = Tree(*w);
+  const std::vector<Found> nodes = Walk(tree);
+  SCOPED_TRACE(Dump(nodes));
+  ASSERT_FALSE(nodes.empty());
+  EXPECT_EQ(nodes[0].node.name.rfind("Quillmar", 0), 0u) << nodes[0].node.name;
+
+  // The four pages as tabs of one list, the shown one selected.
+  const Found* tabs = nullptr;
+  for (const Found& f : nodes)
+    if (f.node.role == AccRole::PageTabList) tabs = &f;
+  ASSERT_NE(tabs, nullptr);
+  const std::vector<std::int32_t> tabIds = tree.Children(tabs->id);
+  std::vector<std::string> names;
+  int selected = 0;
+  for (const std::int32_t id : tabIds) {
+    AccNode tab;
+    ASSERT_TRUE(tree.Describe(id, tab));
+    EXPECT_EQ(tab.role, AccRole::PageTab);
+    names.push_back(tab.name);
+    if (tab.states & acc::kSelected) ++selected;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Home", "Search", "Downloading", "Downloaded"}));
+  EXPECT_EQ(selected, 1);
+
+  // Pressing the Downloaded tab through the reader shows that page, from the loop.
+  ASSERT_TRUE(tree.DoDefaultAction(tabIds[3]));
+  hl::RunUntilIdle();
+  AccNode tab;
+  ASSERT_TRUE(tree.Describe(tabIds[3], tab));
+  EXPECT_TRUE(tab.states & acc::kSelected);
+  ASSERT_TRUE(tree.DoDefaultAction(tabIds[0]));
+  hl::RunUntilIdle();
+
+  // The home page's address box is editable text named by its label; its value follows
+  // what is typed.
+  const std::vector<Found> home = Walk(tree);
+  const std::int32_t addressId = main->Accessibility()->IdOf(*main->FrmHome->edturl);
+  const Found* address = nullptr;
+  for (const Found& f : home)
+    if (f.id == addressId) address = &f;
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->node.role, AccRole::EditableText);
+  EXPECT_EQ(address->node.name, main->FrmHome->lblurl->Caption());
+  // Every text box has a name.
+  for (const Found& f : home)
+    if (f.node.role == AccRole::EditableText) {
+      EXPECT_FALSE(f.node.name.empty()) << f.id;
+    }
+  main->FrmHome->edturl->SetFocus();
+  for (const char c : std::string("abc")) hl::InjectChar(*w, static_cast<char32_t>(c));
+  hl::RunUntilIdle();
+  AccNode box;
+  ASSERT_TRUE(tree.Describe(addressId, box));
+  EXPECT_EQ(box.value, "abc");
+  EXPECT_TRUE(box.states & acc::kFocused);
+  EXPECT_TRUE(box.states & acc::kFocusable);
+  EXPECT_EQ(tree.Focus(), addressId);
+
+  // Every push button has a name a reader can say, and a place inside the window.
+  for (const Found& f : Walk(tree)) {
+    if (f.node.role != AccRole::PushButton || (f.node.states & acc::kInvisible)) continue;
+    EXPECT_FALSE(f.node.name.empty()) << "button #" << f.id;
+    EXPECT_FALSE(f.node.bounds.Empty()) << f.node.name;
+  }
+}
+
+TEST_F(AccessibilityTest, TheAddUrlButtonOpensTheDialogWhichReadsAsADialogWithItsButtons) {
+  Start();
+  platform::AccessibleTree& tree = Tree(*w);
+  const std::vector<Found> nodes = Walk(tree);
+  SCOPED_TRACE(Dump(nodes));
+  const Found* add = Find(nodes, AccRole::PushButton, "Add URL");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->node.defaultAction, "Press");
+  // A point inside the button hits it.
+  const Rect b = add->node.bounds;
+  EXPECT_EQ(tree.At({(b.left + b.right) / 2, (b.top + b.bottom) / 2}), add->id);
+
+  bool seen = false;
+  ASSERT_TRUE(tree.DoDefaultAction(add->id));
+  EXPECT_EQ(main->FrmAddUrl, nullptr);  // nothing runs inside the reader's call
+  platform::PostTask([&] {
+    // Runs inside the dialog's modal loop, which the default action's task started.
+    if (!main->FrmAddUrl) return;  // not opened: seen stays false
+    struct CloseAfter {
+      fw::Form& dialog;
+      ~CloseAfter() { dialog.Close(); }
+    } closeAfter{*main->FrmAddUrl};
+    platform::TopWindow* dialog = main->FrmAddUrl->Window();
+    ASSERT_NE(dialog, nullptr);
+    platform::AccessibleTree& inner = Tree(*dialog);
+    const std::vector<Found> d = Walk(inner);
+    SCOPED_TRACE(Dump(d));
+    EXPECT_EQ(d[0].node.role, AccRole::Dialog);
+    EXPECT_FALSE(d[0].node.name.empty());
+    EXPECT_NE(Find(d, AccRole::PushButton, "Cancel"), nullptr);
+    bool dialogStart = false;
+    for (const auto& e : hl::AccessibleEventsOf(*dialog))
+      dialogStart = dialogStart || (e.event == AccEvent::DialogStart && e.id == 0);
+    EXPECT_TRUE(dialogStart);
+    seen = true;
+  });
+  hl::RunUntilIdle();
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(AccessibilityTest, TabRaisesFocusEventsForTheControlItReaches) {
+  Start();
+  platform::AccessibleTree& tree = Tree(*w);
+  const std::size_t before = hl::AccessibleEventsOf(*w).size();
+  hl::InjectKeyDown(*w, platform::keys::kTab);
+  hl::RunUntilIdle();
+  const auto& events = hl::AccessibleEventsOf(*w);
+  ASSERT_GT(events.size(), before);
+  const auto& last = events.back();
+  EXPECT_EQ(last.event, AccEvent::Focus);
+  EXPECT_EQ(last.id, tree.Focus());
+  AccNode focused;
+  ASSERT_TRUE(tree.Describe(last.id, focused));
+  EXPECT_TRUE(focused.states & acc::kFocused);
+}
+
+TEST_F(AccessibilityTest, AMessageBoxReadsAsAnAlertWithItsTextAndButtons) {
+  Start();
+  bool read = false;
+  std::function<void(skin::TZelkMessageBox&)> ReadBox;
+  main->msgbx1.OnBoxShown = [&](skin::TZelkMessageBox& box, skin::BoxKind) {
+    platform::PostTask([&] { ReadBox(box); });  // once it is on the screen
+  };
+  ReadBox = [&](skin::TZelkMessageBox& box) {
+    platform::AccessibleTree& tree = Tree(*box.Window()->Window());
+    const std::vector<Found> nodes = Walk(tree);
+    SCOPED_TRACE(Dump(nodes));
+    EXPECT_EQ(nodes[0].node.role, AccRole::Alert);
+    if (nodes.size() != 4u) {  // the box, its text, Yes and No
+      ADD_FAILURE() << "the box's tree";
+      return box.Answer(fw::mrNo);
+    }
+    EXPECT_EQ(nodes[1].node.role, AccRole::StaticText);
+    EXPECT_EQ(nodes[1].node.name, "Remove it?");
+    EXPECT_EQ(nodes[2].node.name, "Yes");
+    EXPECT_EQ(nodes[3].node.name, "No");
+    bool alert = false;
+    for (const auto& e : hl::AccessibleEventsOf(*box.Window()->Window()))
+      alert = alert || e.event == AccEvent::Alert;
+    EXPECT_TRUE(alert);
+    read = true;
+    EXPECT_TRUE(tree.DoDefaultAction(nodes[2].id));  // Yes, through the reader
+  };
+  skin::BoxRequest request;
+  request.caption = "Quillmar";
+  request.text = "Remove it?";
+  request.buttons = skin::BoxButtons::YesNo;
+  request.kind = skin::BoxKind::Question;
+  request.owner = main.get();
+  EXPECT_EQ(main->msgbx1.ShowBox(request), fw::mrYes);
+  EXPECT_TRUE(read);
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
