@@ -50,6 +50,14 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
     PaintRowBackground(c, row.ItemRect, row.Selected(), pictures_);
     resetAlpha = true;
   };
+  list.OnDescribeItem = [this](const skin::TZelkListView&, const skin::TZelkLvItem& row,
+                               fw::AccNode& node) {
+    if (const TDownJob* job = JobOf(row)) {
+      RowReading reading = ReadRow(*job);
+      node.name = std::move(reading.name);
+      node.value = std::move(reading.value);
+    }
+  };
   list.OnItemOwnerDraw = [this](skin::TZelkListView&, Bitmap32& c, int, skin::TZelkLvItem& row,
                                 bool& defaultDraw) {
     defaultDraw = false;

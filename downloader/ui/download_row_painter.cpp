@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -238,6 +239,46 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
     p.actions.Draw(c, face, {at.action.left, at.action.top});
   }
   p.close.Draw(c, look.deletePressed ? 2 : look.deleteHot ? 1 : 0, {at.remove.left, at.remove.top});
+}
+
+RowReading ReadRow(const TDownJob& job) {
+  const TDownloadInfo& info = job.Info();
+  RowReading r;
+  r.name = !info.Title.empty()      ? info.Title
+           : !info.FileName.empty() ? FileNameOf(info.FileName)
+                                    : Header("FileName", "File Name") + ":???";
+  std::vector<std::string> parts;
+  const TJobStatus status = job.Status();
+  const bool keptProgress = status == jsAnalyzing && info.Received > 0;
+  if ((status == jsNew || status == jsAnalyzing) && !keptProgress) {
+    parts.push_back(Download("Loading", "Analyzing..."));
+  } else if (status == jsPaused || status == jsShownAsPaused || status == jsDownloading ||
+             keptProgress) {
+    if (status == jsPaused || status == jsShownAsPaused)
+      parts.push_back(Download("Paused", "Paused"));
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f%%", info.PercentDone);
+    parts.push_back(percent);
+    if (status == jsDownloading) {
+      char speed[64];
+      std::snprintf(speed, sizeof speed, "%.2f KB/s", info.Speed.PerSecond() / 1024);
+      parts.push_back(Header("Speed", "Speed") + ":" + speed);
+      const std::int64_t left = SecondsLeft(info);
+      parts.push_back(Header("LeftTime", "Time Left") +
+                      (left < 0 ? ":??" : ":" + FormatClock(left)));
+    }
+  } else if (status == jsFailed || status == jsShownAsFailed) {
+    parts.push_back(Download("Error", "Get error when downloading"));
+    parts.push_back(!job.ErrorText().empty()
+                        ? ErrorMessageText(job.ErrorText())
+                        : Download("ErrorCode", "Error Code:") + std::to_string(job.ErrorCode()));
+  } else if (status == jsWaiting) {
+    parts.push_back(Download("Wait", "Wait For Download"));
+  } else if (status == jsCompleted) {
+    parts.push_back(Download("Completed", "Completed"));
+  }
+  for (const std::string& part : parts) r.value += (r.value.empty() ? "" : ", ") + part;
+  return r;
 }
 
 }  // namespace qlm::ui

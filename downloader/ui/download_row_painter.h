@@ -63,6 +63,13 @@ struct RowLayout {
   int top_, right_;
 };
 
+// What a screen reader says of a row: the video's title (the file's name before it has
+// one), and the status, percentage, speed and time left in the words the row shows.
+struct RowReading {
+  std::string name, value;
+};
+RowReading ReadRow(const TDownJob& job);
+
 void PaintRowBackground(gfx::Bitmap32& canvas, const Rect& row, bool selected,
                         const DownloadPictures& pictures);
 void PaintRowContent(gfx::Bitmap32& canvas, const Rect& row, const TDownJob& job,

@@ -439,6 +439,14 @@ void TFrmQLMMain::DownloadedFilesChanged() {
                        [this] { SaveDownloadedFiles(Config.FileListFile, DownloadedFiles); });
 }
 
+fw::Form* TFrmQLMMain::BoxOwner() {
+  // The open dialog the box is about gets the keyboard back when the box closes.
+  for (fw::Form* dialog :
+       std::initializer_list<fw::Form*>{FrmChoose.get(), FrmSettings.get(), FrmAddUrl.get()})
+    if (dialog && dialog->IsShowing()) return dialog;
+  return this;
+}
+
 int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& caption,
                                 skin::BoxButtons buttons, skin::BoxKind kind) {
   if (msgbx1.Showing()) {
@@ -446,11 +454,11 @@ int TFrmQLMMain::ShowMessageBox(const std::string& text, const std::string& capt
     // cannot wait (its caller needs the answer now) and counts as No.
     if (buttons == skin::BoxButtons::YesNo) return fw::mrNo;
     pendingMessages_.push_back(
-        {.caption = caption, .text = text, .buttons = buttons, .kind = kind, .owner = this});
+        {.caption = caption, .text = text, .buttons = buttons, .kind = kind, .owner = BoxOwner()});
     return fw::mrOk;
   }
   const int answer = msgbx1.ShowBox(
-      {.caption = caption, .text = text, .buttons = buttons, .kind = kind, .owner = this});
+      {.caption = caption, .text = text, .buttons = buttons, .kind = kind, .owner = BoxOwner()});
   while (!pendingMessages_.empty() && !destroying_) {
     const skin::BoxRequest next = std::move(pendingMessages_.front());
     pendingMessages_.pop_front();

@@ -175,6 +175,8 @@ class TFrmQLMMain : public fw::Form {
   void DownloadedFilesChanged();
   // A badge's text: the count, or "99+" from 100 on.
   static std::string BadgeText(int count);
+  // The window a message box belongs to: the open dialog, else the main window.
+  fw::Form* BoxOwner();
   void ShowBadUrlBox();         // "ErrorUrl": the text is no watch URL
   void ShowAlreadyListedBox();  // the video is in the download list already
   void TranslateAll();          // the translation pass over every form that exists

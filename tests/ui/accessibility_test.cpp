@@ -9,7 +9,9 @@
 #include "platform/keys.h"
 #include "skin/zelk_edit.h"
 #include "ui/add_url_dialog.h"
+#include "ui/download_page.h"
 #include "ui/home_page.h"
+#include "ui/watch_url_request.h"
 
 namespace qlm::ui::test {
 namespace {
@@ -221,6 +223,52 @@ TEST_F(AccessibilityTest, AMessageBoxReadsAsAnAlertWithItsTextAndButtons) {
   request.owner = main.get();
   EXPECT_EQ(main->msgbx1.ShowBox(request), fw::mrYes);
   EXPECT_TRUE(read);
+}
+
+TEST_F(AccessibilityTest, DownloadingRowsSayTheTitleAndWhatTheRowShows) {
+  Start();
+  main->ZelkToolBar1->Select(2);
+  TDownloadManager& m = *main->Manager;
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);    // downloading slowly
+  main->AddDownload(DownloadRequest(Watch("missing1")), true);  // fails
+  ASSERT_TRUE(WaitFor([&] {
+    return m.GetJob(0)->Status() == jsDownloading && m.GetJob(0)->Info().Received > 0 &&
+           m.GetJob(1)->Status() == jsFailed;
+  }));
+  main->AddDownload(DownloadRequest(Watch("plain01")), false);  // waits
+  hl::RunUntilIdle();
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  fw::FormAccessibility& tree = *main->Accessibility();
+  SCOPED_TRACE(Dump(Walk(tree)));
+  AccNode rows[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(tree.Describe(tree.IdOf(list, i), rows[i]));
+  // The list's rows are its children, in order.
+  EXPECT_EQ(
+      tree.Children(tree.IdOf(list)),
+      (std::vector<std::int32_t>{tree.IdOf(list, 0), tree.IdOf(list, 1), tree.IdOf(list, 2)}));
+  EXPECT_EQ(rows[0].role, AccRole::ListItem);
+  EXPECT_EQ(rows[0].name, "Slow");
+  EXPECT_NE(rows[0].value.find('%'), std::string::npos) << rows[0].value;
+  EXPECT_NE(rows[0].value.find("KB/s"), std::string::npos) << rows[0].value;
+  EXPECT_NE(rows[0].value.find("Time Left"), std::string::npos) << rows[0].value;
+  EXPECT_NE(rows[1].value.find("Not found"), std::string::npos) << rows[1].value;
+  EXPECT_FALSE(rows[2].value.empty());
+  EXPECT_EQ(rows[2].value.find('%'), std::string::npos) << rows[2].value;
+  // The value follows the download.
+  const std::string before = rows[0].value;
+  ASSERT_TRUE(WaitFor([&] {
+    AccNode now;
+    return tree.Describe(tree.IdOf(list, 0), now) && now.value != before;
+  }));
+  // Selecting a row through the reader selects it and gives the list the focus.
+  ASSERT_TRUE(tree.Select(tree.IdOf(list, 2)));
+  hl::RunUntilIdle();
+  EXPECT_TRUE(list.ItemAt(2)->Selected());
+  EXPECT_EQ(tree.Focus(), tree.IdOf(list, 2));
+  AccNode third;
+  ASSERT_TRUE(tree.Describe(tree.IdOf(list, 2), third));
+  EXPECT_TRUE(third.states & acc::kSelected);
+  EXPECT_TRUE(third.states & acc::kFocused);
 }
 
 }  // namespace

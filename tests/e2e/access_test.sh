@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real VelmoDownloader.exe as a screen reader reads it: another process (acc_reader.exe)
+# asks each window for its IAccessible, as Narrator or NVDA would. The page tabs by name and
+# role; the address box as editable text whose value follows what is typed; the Add URL button
+# pressed through its default action opens the dialog, read as a dialog with its buttons; a bad
+# address's message box read as an alert with its text and button; a downloading row's name and
+# value while it runs (the value changes); a hit test at the row's point gives the row; the
+# places are the window's pixels at 100 % and 200 %.
+# Prints "access: N passed, N failed".
+export QLM_SCREEN=1920x1200
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+reader="$REPO/build/windows/tests/acc_reader.exe"
+catalogue="$work/catalogue.ini"
+printf '%s\n' "[access01]" "Title=A Voice in the Dark" "Duration=300" "Throttle=60000" \
+  "MaxConnections=1" "Streams=18:video/mp4:2400000" > "$catalogue"
+start_service --catalogue "$catalogue" || { echo "access: 0 passed, 1 failed"; exit 1; }
+
+tree() { wine "$reader" tree "$1" 2> /dev/null | tr -d '\r'; }
+# The default action of window $1's first node of role $2 and name $3, as a reader does it.
+press() { wine "$reader" do "$@" > /dev/null 2>&1; }
+# Fields of the first node of role $2 (and name $3, when given) in window $1's tree.
+node() { tree "$1" | awk -F'|' -v r="$2" -v n="${3-}" '$2 == r && (n == "" || $3 == n) { print; exit }'; }
+has_node() { [[ -n "$(node "$@")" ]]; }
+field() { cut -d'|' -f"$1"; }
+# The middle (x y) of a node's place.
+middle_of() { field 6 | awk -F, '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'; }
+named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+has_named_window() { [[ -n "$(named_window "$1")" ]]; }
+no_named_window() { [[ -z "$(named_window "$1")" ]]; }
+
+run_at() { # $1 dpi
+  dpi="$1"
+  if [[ "$dpi" != 96 ]]; then
+    own_prefix "$work/prefix-$dpi" "$shared_prefix"
+    export WINEPREFIX="$work/prefix-$dpi"
+    at_exit+=("WINEPREFIX='$WINEPREFIX' wineserver -k 2>/dev/null")
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
+    wineserver -w
+  fi
+  make_app "$work/app-$dpi"
+  wine "$app/VelmoDownloader.exe" > "$work/program-$dpi.log" 2>&1 &
+  check "$dpi dpi: the main window opens" wait_for 90 has_window
+  place_window
+  check "$dpi dpi: the window answers a reader" wait_for 30 has_node "Quillmar Beta" pagetablist
+  tree "Quillmar Beta" > "$results/access_${dpi}_main.txt"
+  tabs="$(awk -F'|' '$2 == "pagetab" { print $3 }' "$results/access_${dpi}_main.txt" | paste -sd,)"
+  check "$dpi dpi: four page tabs by name ($tabs)" [ "$tabs" = "Home,Search,Downloading,Downloaded" ]
+  # The reader's place of the window's content is the window's place on the screen.
+  root_place="$(head -n1 "$results/access_${dpi}_main.txt" | field 6)"
+  check "$dpi dpi: the content's place is the window's ($root_place; $X,$Y,$WIDTH,$HEIGHT)" \
+    [ "$root_place" = "$X,$Y,$WIDTH,$HEIGHT" ]
+  # A tab's place at the scale: a hit test at its middle gives the tab.
+  read -r hx hy <<< "$(node "Quillmar Beta" pagetab Downloaded | middle_of)"
+  hit="$(wine "$reader" hit "Quillmar Beta" "$hx" "$hy" 2> /dev/null | tr -d '\r')"
+  check "$dpi dpi: a hit test at the Downloaded tab's middle gives it ($hit)" \
+    [ "$(field 2 <<< "$hit")|$(field 3 <<< "$hit")" = "pagetab|Downloaded" ]
+
+  # The address box: editable text named by its label; its value follows what is typed.
+  address="$(tree "Quillmar Beta" | awk -F'|' '$2 == "editabletext" && $3 ~ /address/ { print; exit }')"
+  check "$dpi dpi: the address box is editable text named by its label" [ -n "$address" ]
+  read -r ax ay <<< "$(middle_of <<< "$address")"
+  xdotool mousemove --sync "$ax" "$ay" click 1
+  xdotool type --delay 20 "abc"
+  typed() { [[ "$(tree "Quillmar Beta" | awk -F'|' '$2 == "editabletext" && $3 ~ /address/ { print $4; exit }')" == abc ]]; }
+  check "$dpi dpi: its value follows what is typed" wait_for 10 typed
+  focused="$(wine "$reader" focus "Quillmar Beta" 2> /dev/null | tr -d '\r')"
+  check "$dpi dpi: it has the focus, and says so ($focused)" \
+    [ "$(field 2 <<< "$focused")" = editabletext ] && (( 0x$(field 5 <<< "$focused") & 0x4 ))
+
+  # Add URL through its default action: the dialog opens and reads as a dialog.
+  check "$dpi dpi: Add URL's default action is done" press "Quillmar Beta" pushbutton "Add URL"
+  check "$dpi dpi: the Add URL dialog opens" wait_for 10 has_named_window "Add URL"
+  check "$dpi dpi: it reads as a dialog" wait_for 10 has_node "Add URL" dialog
+  tree "Add URL" > "$results/access_${dpi}_add_url.txt"
+  check "$dpi dpi: with its Cancel button" grep -q '|pushbutton|Cancel|' "$results/access_${dpi}_add_url.txt"
+  # A bad address: the message box is an alert with its text and its button.
+  xdotool type --delay 20 "not an address"
+  xdotool key Return
+  check "$dpi dpi: the bad address's box reads as an alert" wait_for 10 has_node Error alert
+  tree Error > "$results/access_${dpi}_box.txt"
+  check "$dpi dpi: the alert has its text and an OK button" \
+    bash -c "grep -q '^1|text|.\+' '$results/access_${dpi}_box.txt' && grep -q '|pushbutton|OK|' '$results/access_${dpi}_box.txt'"
+  check "$dpi dpi: OK through the reader closes it" press Error pushbutton OK
+  check "$dpi dpi: the box is gone" wait_for 10 no_named_window Error
+  xdotool key ctrl+a
+  xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=access01"
+  xdotool key Return
+  check "$dpi dpi: the dialog closes with the download" wait_for 10 no_named_window "Add URL"
+
+  # The Downloading page through its tab's default action; the row says what a user sees.
+  press "Quillmar Beta" pagetab Downloading
+  row_value() { node "Quillmar Beta" listitem "A Voice in the Dark" | field 4; }
+  running() { [[ "$(row_value)" == *%* ]]; }
+  check "$dpi dpi: the downloading row is named by its title, its value has the percentage" wait_for 30 running
+  first="$(row_value)"
+  changed() { [[ "$(row_value)" != "$first" ]]; }
+  check "$dpi dpi: the row's value changes while it runs ($first)" wait_for 15 changed
+  read -r rx ry <<< "$(node "Quillmar Beta" listitem "A Voice in the Dark" | middle_of)"
+  hit="$(wine "$reader" hit "Quillmar Beta" "$rx" "$ry" 2> /dev/null | tr -d '\r')"
+  check "$dpi dpi: a hit test at the row's middle gives the row" \
+    [ "$(field 2 <<< "$hit")|$(field 3 <<< "$hit")" = "listitem|A Voice in the Dark" ]
+  shot "access_${dpi}_downloading"
+  wineserver -k 2>/dev/null
+  wait_for 10 bash -c '! xdotool search --name "Quillmar Beta" > /dev/null 2>&1'
+}
+
+run_at 96
+run_at 192
+echo "access: $passed passed, $failed failed"
+[[ "$failed" == 0 ]]
