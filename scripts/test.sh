@@ -121,7 +121,8 @@ report_script() { # $1 title, $2 summary word
 
 step "end-to-end scripts, two lanes side by side"
 if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tools/videoservice/videoservice ]; then
-  run_lane flows_test.sh:flows intake_test.sh:intake program_test.sh:e2e update_test.sh:update &
+  run_lane flows_test.sh:flows intake_test.sh:intake program_test.sh:e2e update_test.sh:update \
+    access_test.sh:access &
   lane1=$!
   display_base=$((display_base + 4))
   run_lane scale_test.sh:scale install_test.sh:install resume_test.sh:resume tray_test.sh:tray &
@@ -135,6 +136,7 @@ if [ -x build/windows/downloader/VelmoDownloader.exe ] && [ -x build/native/tool
   report_script "the program at 125, 150 and 200 %, end to end" scale
   report_script "a signed update from the menu and at start, installed, end to end" update
   report_script "the notification area, close to it, and shut down when done, end to end" tray
+  report_script "what a screen reader reads from the real windows, end to end" access
 else
   failed=$((failed + 1)); problems+=("end-to-end: the program was not built")
   # The installer and the portable zip need no program build of their own.

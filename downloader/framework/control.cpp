@@ -205,6 +205,11 @@ bool Control::CanFocus() const {
   return windowed_ && TabStop && Showing() && EnabledUp() && parent_ != nullptr;
 }
 
+bool Control::FocusMarked() const {
+  const Form* f = const_cast<Control*>(this)->OwnerForm();
+  return f && f->ActiveControl() == this && f->KeyboardCues();
+}
+
 bool Control::Focused() const {
   Form* f = const_cast<Control*>(this)->OwnerForm();
   return f && f->ActiveControl() == this;

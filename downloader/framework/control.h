@@ -121,6 +121,8 @@ class Control {
   bool EnabledUp() const;
   bool CanFocus() const;
   bool Focused() const;
+  // Focused, and the form shows the focus (the keyboard moved it): the focus mark is drawn.
+  bool FocusMarked() const;
   void SetFocus();
   // The pointer is over it; the left button went down on it and is still held.
   bool Hot() const { return press_.Hot(); }
@@ -182,6 +184,8 @@ class Control {
   virtual bool DoDefaultAction();
   // The name readers announce instead of the caption (a picture button's, a translated one).
   std::string AccessibleName;
+  // Tells screen readers that this control (or one of its items) changed.
+  void NotifyReaders(platform::AccEvent event, int item = -1);
 
  protected:
   // The place the control covers changed (moved, resized, shown, hidden, scrolled): marks

@@ -439,6 +439,14 @@ bool Form::SelectNext(bool backwards) {
   return true;
 }
 
+bool Form::FocusFirstIn(Control& container) {
+  std::vector<Control*> list;
+  CollectTabList(container, list);
+  if (list.empty()) return false;
+  FocusControl(list.front());
+  return true;
+}
+
 Control* Form::HitTest(Point surface) {
   if (!surface_.Bounds().Contains(surface) && !Embedded()) return nullptr;
   return ControlAt(surface);
@@ -502,6 +510,7 @@ void Form::HandleMouseDown(MouseButton button, Point p, KeyModifiers mods) {
   HideHint();
   Control* target = HitTest(p);
   if (!target) return;
+  SetKeyboardCues(false);
   SetHot(target);
   hintTimer_.Stop();
   if (target->CanFocus()) FocusControl(target);
@@ -546,9 +555,29 @@ void Form::HandleWheel(int delta, Point p, KeyModifiers mods) {
     if (c->MouseWheel(delta, mods, c->FromSurface(p))) return;
 }
 
+void Control::NotifyReaders(platform::AccEvent event, int item) {
+  if (Form* form = OwnerForm()) form->RaiseAccessibleEvent(event, *this, item);
+}
+
+bool Form::KeyboardCues() const {
+  const Form* top = const_cast<Form*>(this)->OwnerForm();
+  return top && top != this ? top->KeyboardCues() : keyboardCues_;
+}
+
+void Form::SetKeyboardCues(bool shown) {
+  Form* top = OwnerForm();
+  if (top && top != this) return top->SetKeyboardCues(shown);
+  if (keyboardCues_ == shown) return;
+  keyboardCues_ = shown;
+  if (active_) active_->Repaint();
+}
+
 void Form::HandleKeyDown(int key, KeyModifiers mods) {
   if (!EnabledUp()) return;
   HideHint();
+  namespace k = platform::keys;
+  if (key == k::kTab || key == k::kMenu || (key >= k::kPrior && key <= k::kDown))
+    SetKeyboardCues(true);
   Control* target = active_ ? active_ : this;
   if (key == platform::keys::kTab && !mods.ctrl && !mods.alt && !target->WantsTab()) {
     SelectNext(mods.shift);

@@ -123,8 +123,14 @@ class Form : public Control {
 
   // ---- focus, hover, capture
   Control* ActiveControl() const { return active_; }
+  // The focus is shown (the skin's focus mark) once the keyboard moves it, and hidden again
+  // by a mouse press, as on Windows. An embedded form answers for its host.
+  bool KeyboardCues() const;
+  void SetKeyboardCues(bool shown);
   void FocusControl(Control* control);
   bool SelectNext(bool backwards);
+  // Focuses the first control of `container` in the Tab order; false when it has none.
+  bool FocusFirstIn(Control& container);
   Control* HotControl() const { return hotControl_; }
   Control* CaptureControl() const { return capture_; }
   // Forgets the control holding the mouse (after the system took over, as in a window drag).
@@ -182,6 +188,7 @@ class Form : public Control {
   bool modal_ = false;
   int modalResult_ = mrNone;
   Control* active_ = nullptr;
+  bool keyboardCues_ = false;
   Control* hotControl_ = nullptr;
   Control* capture_ = nullptr;
   unsigned leaves_ = 0;  // mouse-leave reports so far (a click may run a loop meanwhile)

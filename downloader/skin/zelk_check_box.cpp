@@ -72,6 +72,7 @@ void TZelkCheckBox::Click() {
   Toggle();
   FaceChanged();
   TZelkButtonBase::Click();
+  if (checked_ != was) NotifyReaders(platform::AccEvent::StateChange);
   if (checked_ != was && OnChange) OnChange(*this);
 }
 

@@ -41,6 +41,7 @@ class TZelkComboBox : public TZelkButtonBase {
   int ListTop() const;
   int ListHot() const;
 
+  bool MarksFocus() const override { return false; }  // shows the focus itself
   fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
   void Click() override;

@@ -93,7 +93,15 @@ void TZelkControl::ComposeWindowed(TZelkRoot& root, bool flush) {
     gfx::RestoreBackground(s, backBuffer_, area);
   PaintTo(s);
   root.ComposeChildren(*this, ComposePlace::Child);
+  if (MarksFocus() && FocusMarked()) DrawFocusMark(s, area);
   if (flush) root.FlushRect(*this, area);
+}
+
+void DrawFocusMark(Bitmap32& surface, const Rect& area) {
+  if (area.Width() < 6 || area.Height() < 6) return;
+  surface.FrameRect(area, gfx::Opaque(0x0078D7), gfx::CombineMode::Copy);
+  surface.FrameRect({area.left + 1, area.top + 1, area.right - 1, area.bottom - 1},
+                    gfx::Opaque(0xFFFFFF), gfx::CombineMode::Copy);
 }
 
 void TZelkControl::ComposeWindowless(TZelkRoot& root, bool flush) {

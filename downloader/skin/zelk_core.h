@@ -110,6 +110,9 @@ class TZelkControl : public Control, public TZelkPaintable {
   bool RepaintOnHover = true;  // windowed: a hover or press change repaints the control
   bool HoverPainting = false;  // windowless: paints a hover state (PaintHover)
   bool WasVisible = false;     // windowless: shown at the last composition
+  // Draws the skin's focus mark over it while the keyboard has it (FocusMarked); false for
+  // controls that show the focus themselves (text boxes, lists).
+  virtual bool MarksFocus() const { return true; }
 
   Control& Self() override { return *this; }
   // Composed by its root (from its back buffer up) in the next frame.
@@ -168,6 +171,10 @@ class TZelkFrameControl : public fw::Form, public TZelkPaintable {
   void ComposeIn(TZelkRoot& root, ComposePlace place) override;
   void StateChanged(TZelkRoot&) override {}
 };
+
+// The skin's focus mark along the inside of `area`: a blue line with a white one inside it,
+// seen on light faces and on dark ones alike.
+void DrawFocusMark(Bitmap32& surface, const Rect& area);
 
 // The part of the surface where `control` may paint: its rectangle within every ancestor's
 // (children are clipped to their parents).

@@ -47,6 +47,7 @@ TZelkEdit::TZelkEdit() {
 }
 
 void TZelkEdit::Changed() {
+  NotifyReaders(platform::AccEvent::ValueChange);
   if (OnChange) OnChange(*this);
 }
 

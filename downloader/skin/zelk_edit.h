@@ -43,6 +43,7 @@ class TZelkEdit : public TZelkParentControl {
   void DeleteSelection();
   bool CaretVisible() const { return caretOn_; }
 
+  bool MarksFocus() const override { return false; }  // shows the focus itself
   fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;

@@ -535,6 +535,10 @@ void TZelkListView::MoveFocus(int index, fw::KeyModifiers mods) {
     rangeLast_ = nullptr;
   }
   if (Contains(item)) ScrollIntoView(*item);
+  if (Contains(item) && Focused()) {
+    NotifyReaders(platform::AccEvent::Selection, IndexOf(item));
+    NotifyReaders(platform::AccEvent::Focus, IndexOf(item));
+  }
   RefreshView();
 }
 

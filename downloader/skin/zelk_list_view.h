@@ -147,6 +147,7 @@ class TZelkListView : public TZelkParentControl {
   void HideTextHint();
   void FocusScrollBar();
 
+  bool MarksFocus() const override { return false; }  // shows the focus itself
   // A list whose rows (or tiles) are its items; rows out of view are off screen.
   fw::AccNode Describe() const override;
   int AccessibleItemCount() const override { return ItemCount(); }

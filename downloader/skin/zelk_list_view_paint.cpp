@@ -317,6 +317,7 @@ void TZelkListView::DrawItem(int index, TZelkLvItem& item) {
     else
       DrawRowLook(item);
   }
+  if (&item == focused_ && FocusMarked()) DrawFocusMark(work_, item.ItemRect);
 }
 
 void TZelkListView::DrawRowLook(TZelkLvItem& item) {

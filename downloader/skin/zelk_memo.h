@@ -37,6 +37,7 @@ class TZelkMemo : public TZelkParentControl {
   int VisibleLines() const;
   TZelkScrollBar& ScrollBar() { return *bar_; }
 
+  bool MarksFocus() const override { return false; }  // shows the focus itself
   fw::AccNode Describe() const override;
   void PaintTo(Bitmap32& surface) override;
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;

@@ -12,7 +12,10 @@ namespace qlm::skin {
 
 class TZelkPanel : public TZelkParentControl {
  public:
-  TZelkPanel() { RepaintOnHover = false; }
+  TZelkPanel() {
+    RepaintOnHover = false;
+    TabStop = false;  // a group: the keyboard goes to what it holds
+  }
   std::optional<std::uint32_t> Color() const { return color_; }
   void SetColor(std::optional<std::uint32_t> color);  // nullopt: transparent; repaints
   std::optional<std::uint32_t> BorderColor() const { return borderColor_; }

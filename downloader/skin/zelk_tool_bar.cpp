@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/hint_window.h"
+#include "platform/keys.h"
 
 namespace qlm::skin {
 namespace {
@@ -28,6 +29,7 @@ const fw::HintLook& TabHintLook() {
 
 TZelkToolBar::TZelkToolBar() {
   RepaintOnHover = false;
+  TabStop = true;
   HintStyle = &TabHintLook();
   SetBounds({0, 0, 400, 80});
 }
@@ -74,6 +76,7 @@ void TZelkToolBar::Select(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size()) || index == selected_) return;
   selected_ = index;
   Repaint();
+  NotifyReaders(platform::AccEvent::Selection, index);
   if (OnSelect) OnSelect(*this, index);
 }
 
@@ -207,7 +210,25 @@ void TZelkToolBar::PaintTo(Bitmap32& s) {
         s.Draw(ReflectionOf(image, *icon, s.Scale()), {x, box.bottom}, gfx::CombineMode::Merge);
     }
     if (OnAfterDrawItem) OnAfterDrawItem(*this, static_cast<int>(i), s, box);
+    if (selected && FocusMarked()) DrawFocusMark(s, box);
   }
+}
+
+void TZelkToolBar::KeyDown(int& key, fw::KeyModifiers mods) {
+  TZelkParentControl::KeyDown(key, mods);
+  namespace k = platform::keys;
+  const int n = static_cast<int>(items_.size());
+  if (!TabMode || n == 0 || mods.ctrl || mods.alt) return;
+  int to = -1;
+  if (key == k::kLeft || key == k::kUp) to = selected_ > 0 ? selected_ - 1 : n - 1;
+  if (key == k::kRight || key == k::kDown)
+    to = selected_ >= 0 && selected_ < n - 1 ? selected_ + 1 : 0;
+  if (key == k::kHome) to = 0;
+  if (key == k::kEnd) to = n - 1;
+  if (to < 0) return;
+  key = 0;
+  Select(to);
+  if (Focused()) NotifyReaders(platform::AccEvent::Focus, to);
 }
 
 fw::AccNode TZelkToolBar::Describe() const {

@@ -68,6 +68,10 @@ class TZelkToolBar : public TZelkParentControl {
   bool DoItemDefaultAction(int index) override;
   bool SelectItem(int index) override;
 
+  // In tab mode a Tab stop: the arrows, Home and End choose the tab; the mark is on it.
+  bool MarksFocus() const override { return false; }
+  void KeyDown(int& key, fw::KeyModifiers mods) override;
+
   void PaintTo(Bitmap32& surface) override;
   void MouseMove(fw::KeyModifiers mods, Point local) override;
   void MouseLeave() override;

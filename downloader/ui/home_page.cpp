@@ -62,9 +62,10 @@ TFrmHome::TFrmHome(TFrmQLMMain& main) : main_(main) {
     DownloadClick();
   };
   btndownload = &AddButton(*pnlcenter, "btndownload", "Download", At(224, 198, 81, 31));
+  btndownload->TabOrder = 1;  // reading order: each box, then its button
   btndownload->OnClick = [this](fw::Control&) { DownloadClick(); };
   edtkey = &AddEdit(*pnlcenter, "edtkey", At(384, 198, 200, 31), icons.Get(1));
-  edtkey->TabOrder = 1;
+  edtkey->TabOrder = 2;
   edtkey->PopupMenu = &pmedit1;
   edtkey->OnKeyPress = [this](fw::Control&, char32_t& ch) {
     if (ch != 13) return;
@@ -72,6 +73,7 @@ TFrmHome::TFrmHome(TFrmQLMMain& main) : main_(main) {
     SearchClick();
   };
   btnSearch = &AddButton(*pnlcenter, "btnSearch", "Search", At(584, 198, 81, 31));
+  btnSearch->TabOrder = 3;
   btnSearch->OnClick = [this](fw::Control&) { SearchClick(); };
 
   FillEditMenu(pmedit, *edturl);

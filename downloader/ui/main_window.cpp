@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/files.h"
+#include "platform/keys.h"
 #include "engine/text_helpers.h"
 #include "engine/thumbnail_cache.h"
 #include "platform/clipboard.h"
@@ -208,6 +209,7 @@ void TFrmQLMMain::CreateControls() {
 
   // The tab band lies below the pages, across the frame's bottom.
   PnlTabs = &ZelkForm1->Add<skin::TZelkPanel>();
+  PnlTabs->TabOrder = 1;  // the tabs after the page, in reading order
   PnlTabs->SetColor(0x0A6FC2);
   // Inside the frame's border (its shadow margin is 10, its line 1).
   PnlTabs->SetBounds({11, 456, kDesignFormWidth - 11, kDesignFormHeight - 11});
@@ -358,6 +360,24 @@ void TFrmQLMMain::ShowPage(Page page) {
     FrmFile->listfile->RefreshView();
   }
   Pnlwork->Repaint();
+  // The keyboard goes with the page when it was on the one that went.
+  if (IsShowing() && (!ActiveControl() || !ActiveControl()->Showing()) && !FocusFirstIn(*Pnlwork))
+    ZelkToolBar1->SetFocus();
+}
+
+void TFrmQLMMain::KeyDown(int& key, fw::KeyModifiers mods) {
+  fw::Form::KeyDown(key, mods);
+  namespace k = platform::keys;
+  const int tabs = static_cast<int>(ZelkToolBar1->Items().size());
+  if (!mods.ctrl || mods.alt || tabs == 0) return;
+  int to = -1;
+  // Ctrl+Tab and Ctrl+Shift+Tab go round the pages; Ctrl+1 to Ctrl+4 pick one.
+  if (key == k::kTab)
+    to = ((ZelkToolBar1->Selected() + (mods.shift ? -1 : 1)) % tabs + tabs) % tabs;
+  if (key >= '1' && key < '1' + tabs) to = key - '1';
+  if (to < 0) return;
+  key = 0;
+  ZelkToolBar1->Select(to);
 }
 
 skin::TZelkListView* TFrmQLMMain::VisibleList() const {

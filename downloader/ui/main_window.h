@@ -167,6 +167,7 @@ class TFrmQLMMain : public fw::Form {
   int ShowMessageBox(const std::string& text, const std::string& caption, skin::BoxButtons buttons,
                      skin::BoxKind kind);
   void ShowPage(Page page);
+  void KeyDown(int& key, fw::KeyModifiers mods) override;  // the pages by Ctrl+Tab, Ctrl+1..4
   void UpdateSearchButtons();
   // Every change of a page's count repaints the tab badges.
   void RepaintBadges();

@@ -271,5 +271,76 @@ TEST_F(AccessibilityTest, DownloadingRowsSayTheTitleAndWhatTheRowShows) {
   EXPECT_TRUE(third.states & acc::kFocused);
 }
 
+// Role and name of the node with the focus, as "role:name".
+std::string FocusText(platform::AccessibleTree& tree) {
+  AccNode n;
+  if (!tree.Describe(tree.Focus(), n)) return "none";
+  return std::to_string(static_cast<int>(n.role)) + ":" + n.name;
+}
+
+// Tab from the focus until it comes round again: what each stop is.
+std::vector<std::string> TabRound(platform::TopWindow& window, platform::AccessibleTree& tree,
+                                  bool backwards = false) {
+  std::vector<std::string> stops;
+  const std::string first = FocusText(tree);
+  for (int i = 0; i < 40; ++i) {
+    hl::InjectKeyDown(window, platform::keys::kTab, {.shift = backwards});
+    hl::RunUntilIdle();
+    stops.push_back(FocusText(tree));
+    if (stops.back() == first) break;
+  }
+  return stops;
+}
+
+TEST_F(AccessibilityTest, TabGoesRoundEveryControlOfTheHomePageInReadingOrder) {
+  Start();
+  platform::AccessibleTree& tree = Tree(*w);
+  const std::string button = std::to_string(static_cast<int>(AccRole::PushButton)) + ":";
+  const std::string text = std::to_string(static_cast<int>(AccRole::EditableText)) + ":";
+  const std::string tabs = std::to_string(static_cast<int>(AccRole::PageTab)) + ":";
+  const std::vector<std::string> round = TabRound(*w, tree);
+  const std::vector<std::string> expected = {
+      button + "Download Folder", text + "Search",
+      button + "Search",          text + main->FrmHome->lblurl->Caption(),
+      button + "Download",        text + main->FrmHome->lblsearch->Caption(),
+      button + "Search",          tabs + "Home",
+      button + "Add URL"};
+  EXPECT_EQ(round, expected);
+  // Shift+Tab goes the same way back.
+  std::vector<std::string> back = TabRound(*w, tree, true);
+  std::vector<std::string> reversed(expected.rbegin() + 1, expected.rend());
+  reversed.push_back(expected.back());
+  EXPECT_EQ(back, reversed);
+}
+
+TEST_F(AccessibilityTest, CtrlTabAndCtrlDigitsGoThroughThePagesAndTheArrowsOnTheTabs) {
+  Start();
+  platform::AccessibleTree& tree = Tree(*w);
+  namespace k = platform::keys;
+  const auto page = [&] { return main->ZelkToolBar1->Selected(); };
+  hl::InjectKeyDown(*w, k::kTab, {.ctrl = true});
+  hl::RunUntilIdle();
+  EXPECT_EQ(page(), 1);
+  hl::InjectKeyDown(*w, k::kTab, {.shift = true, .ctrl = true});
+  hl::InjectKeyDown(*w, k::kTab, {.shift = true, .ctrl = true});
+  hl::RunUntilIdle();
+  EXPECT_EQ(page(), 3);  // round from the first to the last
+  hl::InjectKeyDown(*w, '3', {.ctrl = true});
+  hl::RunUntilIdle();
+  EXPECT_EQ(page(), 2);
+  // The keyboard is never left on a page that went.
+  ASSERT_NE(main->ActiveControl(), nullptr);
+  EXPECT_TRUE(main->ActiveControl()->Showing());
+  // On the tab list the arrows choose the page, and the reader hears the tab.
+  main->ZelkToolBar1->SetFocus();
+  hl::InjectKeyDown(*w, k::kRight);
+  hl::RunUntilIdle();
+  EXPECT_EQ(page(), 3);
+  hl::InjectKeyDown(*w, k::kHome);
+  hl::RunUntilIdle();
+  EXPECT_EQ(page(), 0);
+  EXPECT_EQ(FocusText(tree), std::to_string(static_cast<int>(AccRole::PageTab)) + ":Home");
+}
+
 }  // namespace
 }  // namespace qlm::ui::test
