@@ -163,6 +163,8 @@ class Control {
   virtual void KeyPress(char32_t& ch);
   virtual void Enter();
   virtual void Exit();
+  // Where the context-menu key (and Shift+F10) opens the control's PopupMenu.
+  virtual Point ContextMenuPoint() const { return {8, Height() / 2}; }
   // True when Tab should reach this control as a key instead of moving the focus.
   virtual bool WantsTab() const { return false; }
 

@@ -579,6 +579,11 @@ void Form::HandleKeyDown(int key, KeyModifiers mods) {
   if (key == k::kTab || key == k::kMenu || (key >= k::kPrior && key <= k::kDown))
     SetKeyboardCues(true);
   Control* target = active_ ? active_ : this;
+  if ((key == k::kApps || (key == k::kF10 && mods.shift)) && target->PopupMenu &&
+      target->EnabledUp()) {
+    target->PopupMenu->Popup(*target, target->ToScreen(target->ContextMenuPoint()));
+    return;
+  }
   if (key == platform::keys::kTab && !mods.ctrl && !mods.alt && !target->WantsTab()) {
     SelectNext(mods.shift);
     return;

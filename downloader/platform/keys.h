@@ -24,6 +24,8 @@ inline constexpr int kA = 0x41;
 inline constexpr int kC = 0x43;
 inline constexpr int kV = 0x56;
 inline constexpr int kX = 0x58;
+inline constexpr int kApps = 0x5D;  // the context-menu key
 inline constexpr int kF4 = 0x73;
+inline constexpr int kF10 = 0x79;
 
 }  // namespace qlm::platform::keys

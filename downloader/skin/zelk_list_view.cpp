@@ -546,6 +546,12 @@ void TZelkListView::KeyDown(int& key, fw::KeyModifiers mods) {
   namespace k = platform::keys;
   TZelkParentControl::KeyDown(key, mods);
   if (key == 0 || items_.empty()) return;
+  if ((key == k::kReturn || (key == k::kSpace && !mods.ctrl) || key == k::kDelete) && OnItemKey &&
+      focused_ && Contains(focused_)) {
+    const EventScope scope(*this);
+    OnItemKey(*this, *focused_, key);
+    if (key == 0) return;
+  }
   const int at = std::max(0, IndexOf(SelectedItem()));
   const bool icon = ViewStyle == TZelkListViewStyle::WvsIcon;
   const int across = icon ? IconColumns() : 1;
@@ -613,10 +619,16 @@ fw::AccNode TZelkListView::DescribeItem(int index) const {
   const TZelkLvItem* item = ItemAt(index);
   if (!item) return node;
   node.role = platform::AccRole::ListItem;
+  // The caption, or else the first cell, names the row; the other cells are its value.
   node.name = item->Caption();
-  for (int i = 0; i < item->SubItemCount(); ++i)
-    if (const std::string& cell = item->SubItemAt(i)->Text(); !cell.empty())
+  for (int i = 0; i < item->SubItemCount(); ++i) {
+    const std::string& cell = item->SubItemAt(i)->Text();
+    if (cell.empty()) continue;
+    if (node.name.empty())
+      node.name = cell;
+    else
       node.value += (node.value.empty() ? "" : ", ") + cell;
+  }
   node.defaultAction = "Open";
   node.states = platform::acc::kSelectable | platform::acc::kFocusable;
   if (item->Selected()) node.states |= platform::acc::kSelected;
@@ -646,6 +658,13 @@ bool TZelkListView::SelectItem(int index) {
   if (CanFocus() && !Focused()) SetFocus();
   MoveFocus(index, {});
   return true;
+}
+
+Point TZelkListView::ContextMenuPoint() const {
+  if (focused_ && Contains(focused_) && focused_->ItemRect != kNoRect &&
+      !focused_->ItemRect.Empty())
+    return {focused_->ItemRect.left + 16, std::min(focused_->ItemRect.bottom, Height()) - 4};
+  return TZelkParentControl::ContextMenuPoint();
 }
 
 }  // namespace qlm::skin

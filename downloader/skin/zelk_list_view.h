@@ -85,6 +85,8 @@ class TZelkListView : public TZelkParentControl {
       OnHeadItemAfterDraw;
   ItemMouseEvent OnItemMouseMove, OnItemMouseDown, OnItemMouseUP;
   ItemEvent OnItemClick, OnItemDbClick, OnItemSelectChange, OnItemDataDelete;
+  // Enter, Space and Delete on the focused row; the handler clears `key` when it acted.
+  std::function<void(TZelkListView&, TZelkLvItem&, int& key)> OnItemKey;
   HeadEvent OnHeadClickEvent;
   // What readers are told of a row: its caption and cells unless the page says better.
   std::function<void(const TZelkListView&, const TZelkLvItem&, fw::AccNode& node)> OnDescribeItem;
@@ -156,6 +158,7 @@ class TZelkListView : public TZelkParentControl {
   int AccessibleFocusItem() const override { return IndexOf(focused_); }
   bool DoItemDefaultAction(int index) override;  // as a double click on it
   bool SelectItem(int index) override;
+  Point ContextMenuPoint() const override;  // at the focused row
 
   void PaintTo(Bitmap32& surface) override;
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "base/files.h"
 #include "gfx/picture.h"
 #include "platform/ui_loop.h"
@@ -40,6 +41,17 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
   list.HeaderHeight = 19;
   list.Font = FormFont();
   list.PopupMenu = &pmdownload;
+  // Enter and Space do what the row's button does; Delete asks, as the row's cross does.
+  list.OnItemKey = [this](skin::TZelkListView&, skin::TZelkLvItem& row, int& key) {
+    namespace k = platform::keys;
+    if (key == k::kReturn || key == k::kSpace)
+      RunAction(row);
+    else if (key == k::kDelete)
+      RemoveJobRow(row);
+    else
+      return;
+    key = 0;
+  };
 
   list.OnItemsDrawOffSet = [](skin::TZelkListView&, int& left, int& top) {
     left = 4;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "engine/file_naming.h"
@@ -50,6 +51,16 @@ TFrmFile::TFrmFile(TFrmQLMMain& main)
   list.HeaderFont = FormFont();
   list.ImageList = &formats_;
   list.PopupMenu = &pmlist;
+  list.OnItemKey = [this](skin::TZelkListView&, skin::TZelkLvItem&, int& key) {
+    namespace k = platform::keys;
+    if (key == k::kReturn)
+      OpenFile();
+    else if (key == k::kDelete)
+      DeleteSelectedFiles();
+    else
+      return;
+    key = 0;
+  };
   list.BeginUpdate();
   for (const Column& c : kColumns) {
     auto column = std::make_unique<skin::TZelkLvHeadItem>(c.caption, c.width);

@@ -378,6 +378,8 @@ void TFrmQLMMain::KeyDown(int& key, fw::KeyModifiers mods) {
   if (to < 0) return;
   key = 0;
   ZelkToolBar1->Select(to);
+  // The keyboard goes into the page (to its tabs when it has nothing to focus).
+  if (!FocusFirstIn(*Pnlwork)) ZelkToolBar1->SetFocus();
 }
 
 skin::TZelkListView* TFrmQLMMain::VisibleList() const {

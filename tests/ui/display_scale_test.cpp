@@ -334,6 +334,42 @@ TEST_P(DisplayScaleTest, TheSavedPlaceIsInUnitsAtEveryScale) {
     EXPECT_NE(saved->find(line), std::string::npos) << line;
 }
 
+TEST_P(DisplayScaleTest, TheFocusMarkFollowsTheKeyboardAndGoesWithAMousePress) {
+  Start();
+  const hl::PresentedPicture& picture = hl::Picture(*w);
+  // Blue pixels along the left edge of `control`'s place.
+  const auto marked = [&](const fw::Control& control) {
+    const Rect r = control.SurfaceRect();
+    const int x = platform::ScaledLength(r.left, Scale());
+    int blue = 0;
+    for (int y = platform::ScaledLength(r.top + 4, Scale());
+         y < platform::ScaledLength(r.bottom - 4, Scale()); ++y)
+      for (int dx = 0; dx < 2; ++dx)
+        if ((picture.At(x + dx, y) & 0xFFFFFF) == 0x0078D7) {
+          ++blue;
+          break;
+        }
+    return blue;
+  };
+  const int height = platform::ScaledLength(main->BtnFolder->Height() - 8, Scale());
+  EXPECT_EQ(marked(*main->btnaddrul), 0);  // focused at start, but no key was used yet
+  hl::InjectKeyDown(*w, platform::keys::kTab);
+  hl::RunUntilIdle();
+  ASSERT_TRUE(main->BtnFolder->Focused());
+  EXPECT_EQ(marked(*main->BtnFolder), height);  // the whole edge, at every scale
+  EXPECT_EQ(marked(*main->btnaddrul), 0);       // the mark went with the focus
+  const Rect r = main->BtnFolder->SurfaceRect();
+  gfx::Bitmap32 shot;
+  shot.SetScaledSize(r.Width() + 16, r.Height() + 16, Scale());
+  shot.Draw(main->Surface(), {r.left - 8, r.top - 8, r.right + 8, r.bottom + 8}, {0, 0},
+            gfx::CombineMode::Copy);
+  EXPECT_TRUE(gfx::SavePng(shot, qlm::test::BuildPath("test-results/" + Name("focus_mark"))));
+  // A press of the mouse hides it (the focus stays where the press put it).
+  ClickAt({main->ZelkForm1->Width() / 2, 300});
+  hl::RunUntilIdle();
+  EXPECT_EQ(marked(*main->BtnFolder), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, DisplayScaleTest, ::testing::Values(96, 120, 144, 192),
                          [](const auto& param) { return std::to_string(param.param) + "dpi"; });
 

@@ -1,0 +1,97 @@
+// The real main window driven by the keyboard alone: rows stopped, continued and removed
+// with Enter, Space and Delete, a row's menu at the row from the context-menu key and
+// Shift+F10, and the Downloaded page's rows opened with Enter.
+#include <string>
+
+#include "framework/form_accessibility.h"
+#include "main_window_fixture.h"
+#include "platform/keys.h"
+#include "ui/download_page.h"
+#include "ui/file_page.h"
+#include "ui/watch_url_request.h"
+
+namespace qlm::ui::test {
+namespace {
+
+namespace k = platform::keys;
+
+class KeyboardTest : public MainWindowTest {
+ protected:
+  void Key(int key, platform::KeyModifiers mods = {}) {
+    hl::InjectKeyDown(*w, key, mods);
+    hl::InjectKeyUp(*w, key, mods);
+    hl::RunUntilIdle();
+  }
+};
+
+TEST_F(KeyboardTest, RowsAreStoppedContinuedAndRemovedWithKeysAndTheirMenuOpensAtTheRow) {
+  Start();
+  TDownloadManager& m = *main->Manager;
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 1 && m.GetJob(0)->Status() == jsDownloading; }));
+  Key('3', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  ASSERT_EQ(main->ZelkToolBar1->Selected(), 2);
+  ASSERT_EQ(main->ActiveControl(), &list);  // the page's list has the keyboard
+  Key(k::kHome);
+  ASSERT_EQ(list.FocusedItem(), list.ItemAt(0));
+
+  // Enter stops the row, Space continues it: what its button does.
+  Key(k::kReturn);
+  ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsPaused; }));
+  Key(k::kSpace);
+  ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsDownloading; }));
+
+  // The context-menu key and Shift+F10 open the row's menu at the row; Esc closes it.
+  for (const auto& [key, mods] :
+       {std::pair<int, platform::KeyModifiers>{k::kApps, {}},
+        std::pair<int, platform::KeyModifiers>{k::kF10, {.shift = true}}}) {
+    Key(key, mods);
+    skin::TZelkPopupMenu& menu = main->FrmDownload->pmdownload;
+    ASSERT_TRUE(menu.Showing()) << key;
+    const Rect row = list.ItemAt(0)->ItemRect;
+    const Point rowOnScreen = list.ToScreen({row.left, row.top});
+    const Rect at = main->ScreenUnits(hl::Windows().back()->Bounds());  // the menu's level
+    EXPECT_GE(at.top, rowOnScreen.y) << "the menu opens on the row, not at the pointer";
+    EXPECT_LE(at.top, rowOnScreen.y + row.Height());
+    platform::TopWindow* focused = hl::FocusedWindow();
+    ASSERT_NE(focused, w);  // the menu has the keyboard
+    hl::InjectKeyDown(*focused, k::kEscape);
+    hl::RunUntilIdle();
+    EXPECT_FALSE(menu.Showing());
+  }
+
+  // Delete asks first (the row's cross does the same); Yes removes the row.
+  answers = {fw::mrYes};
+  const std::size_t asked = boxes.size();
+  Key(k::kDelete);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 0; }));
+  EXPECT_EQ(list.ItemCount(), 0);
+  ASSERT_EQ(boxes.size(), asked + 1);
+  EXPECT_EQ(boxes.back(), skin::BoxKind::Question);
+}
+
+TEST_F(KeyboardTest, DownloadedRowsReadAsTheirFileAndOpenWithEnter) {
+  Start();
+  const std::string file = dir.File("videos") + PathSeparator() + "A Finished One.mp4";
+  ASSERT_TRUE(CreateFolders(dir.File("videos")));
+  ASSERT_TRUE(WriteFileAtomic(file, std::string(1000, 'x')));
+  main->RecordDownloadedFile(file);
+  Key('4', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmFile->listfile;
+  ASSERT_EQ(list.ItemCount(), 1);
+  ASSERT_EQ(main->ActiveControl(), &list);
+  Key(k::kDown);
+  fw::FormAccessibility& tree = *main->Accessibility();
+  platform::AccNode row;
+  ASSERT_TRUE(tree.Describe(tree.IdOf(list, 0), row));
+  EXPECT_EQ(row.name, "A Finished One.mp4");
+  EXPECT_NE(row.value.find(dir.File("videos")), std::string::npos) << row.value;  // the folder
+  const std::size_t opened = hl::ShellOpened().size();
+  Key(k::kReturn);
+  ASSERT_EQ(hl::ShellOpened().size(), opened + 1);
+  EXPECT_EQ(hl::ShellOpened().back().first, file);
+}
+
+}  // namespace
+}  // namespace qlm::ui::test
