@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/form_accessibility.h"
 #include "framework/hint_window.h"
@@ -221,10 +222,18 @@ int Form::ShowModal() {
   modalResult_ = mrNone;
   const bool ownerEnabled = Owner && Owner->Enabled();
   if (ownerEnabled) Owner->SetEnabled(false);
+  Form* const owner = Owner;
+  Form* const outerModal = owner ? std::exchange(owner->modalChild_, this) : nullptr;
   Show();
+  // Activated again once the loop runs: a menu that closed just before may have handed the
+  // activation elsewhere meanwhile.
+  platform::PostTask([watch = Watched(), this] {
+    if (watch.Alive() && showing_ && modal_ && window_) window_->Activate();
+  });
   const bool finished =
       platform::RunModalLoop([this] { return modalResult_ != mrNone || !showing_; });
   if (!finished || modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (owner && owner->modalChild_ == this) owner->modalChild_ = outerModal;
   Hide();
   if (ownerEnabled) {
     Owner->SetEnabled(true);
@@ -611,6 +620,12 @@ void Form::HandleFocus(bool gained) {
   }
   if (gained && OnActivate) OnActivate(*this);
   if (!gained && OnDeactivate) OnDeactivate(*this);
+  // A window that waits for its modal dialog hands the keyboard on to it, as Windows does
+  // for a disabled owner (a menu closing under the dialog gives the activation back here).
+  if (gained && modalChild_)
+    platform::PostTask([watch = Watched(), this] {
+      if (watch.Alive() && modalChild_ && modalChild_->Window()) modalChild_->Window()->Activate();
+    });
 }
 
 void Form::HandleSystemCommand(bool maximize) {

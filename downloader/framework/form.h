@@ -189,6 +189,7 @@ class Form : public Control {
   int modalResult_ = mrNone;
   Control* active_ = nullptr;
   bool keyboardCues_ = false;
+  Form* modalChild_ = nullptr;  // the modal dialog this window waits for
   Control* hotControl_ = nullptr;
   Control* capture_ = nullptr;
   unsigned leaves_ = 0;  // mouse-leave reports so far (a click may run a loop meanwhile)

@@ -90,9 +90,10 @@ TZelkButton* RoleButton(Control& parent, int key) {
 
 fw::AccNode TZelkButton::Describe() const {
   fw::AccNode node;
-  node.role = platform::AccRole::PushButton;
+  // A button of a group is one tab of a strip (the settings' pages).
+  node.role = GroupIndex != 0 ? platform::AccRole::PageTab : platform::AccRole::PushButton;
   node.name = Caption();
-  node.defaultAction = "Press";
+  node.defaultAction = GroupIndex != 0 ? "Switch" : "Press";
   if (Pressed()) node.states |= platform::acc::kPressed;
   if (Selected()) node.states |= platform::acc::kSelected;
   node.bounds = ClientRect();

@@ -4,6 +4,7 @@
 #include "skin/skin_pictures.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gfx/bitmap32.h"
 #include "platform/keys.h"
@@ -273,7 +274,7 @@ class TZelkPopupMenu::Level : public fw::Form {
       owner_.Choose(item);
   }
   void Back() {
-    if (depth_ == 0) return owner_.Close();
+    if (depth_ == 0) return owner_.CloseBack();
     owner_.CloseAbove(depth_ - 1);
   }
   void OpenSubmenu(int i, bool withKeyboard = false) {
@@ -343,6 +344,11 @@ Rect TZelkPopupMenu::EntryRect(int level, int index) const {
 
 void TZelkPopupMenu::Popup(fw::Control& sender, Point screen) {
   Close();
+  giveBack_ = nullptr;
+  if (fw::Form* form = sender.OwnerForm())
+    giveBack_ = [form, watch = form->Watched()] {
+      if (watch.Alive() && form->Window()) form->Window()->Activate();
+    };
   if (OnPopup) OnPopup(*this, sender);
   if (Items.Items().empty()) return;
   OpenLevel(Items, screen, {screen.x, screen.y, screen.x, screen.y});
@@ -398,8 +404,13 @@ void TZelkPopupMenu::Deactivated() {
   });
 }
 
-void TZelkPopupMenu::Choose(TZelkMenuItem& item) {
+void TZelkPopupMenu::CloseBack() {
   Close();
+  if (const auto back = std::exchange(giveBack_, nullptr)) back();
+}
+
+void TZelkPopupMenu::Choose(TZelkMenuItem& item) {
+  CloseBack();
   if (item.AutoCheck) item.Checked = !item.Checked;
   if (item.RadioItem && item.Parent()) {
     for (const auto& other : item.Parent()->Items())

@@ -78,13 +78,17 @@ class TZelkPopupMenu : public fw::PopupMenuBase {
   void OpenLevel(TZelkMenuItem& menu, Point at, const Rect& parentEntry);
   void CloseAbove(int level);  // closes the levels after `level`
   void Choose(TZelkMenuItem& item);
+  // Closes the menu from the keyboard or by a choice: the window it was opened from gets the
+  // keyboard back (a click elsewhere leaves the activation where it went).
+  void CloseBack();
   void Deactivated();
   // A level is closed from inside its own input handlers: it is hidden at once and freed
   // from the loop afterwards.
   void Retire(std::unique_ptr<Level> level);
   void FreeRetiredLater();
   std::vector<std::unique_ptr<Level>> levels_, retired_;
-  int choosing_ = 0;  // entry actions running
+  int choosing_ = 0;                // entry actions running
+  std::function<void()> giveBack_;  // activates the window the menu was opened from
   bool closing_ = false;
   platform::AliveToken alive_;  // for posted checks
 };

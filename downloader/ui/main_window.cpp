@@ -368,6 +368,12 @@ void TFrmQLMMain::ShowPage(Page page) {
 void TFrmQLMMain::KeyDown(int& key, fw::KeyModifiers mods) {
   fw::Form::KeyDown(key, mods);
   namespace k = platform::keys;
+  // F10 opens the window's menu, as the menu button does.
+  if (key == k::kF10 && !mods.shift && !mods.ctrl) {
+    key = 0;
+    if (skin::TDFButton* menu = ZelkForm1->BtnMenu(); menu && menu->Showing()) menu->Click();
+    return;
+  }
   const int tabs = static_cast<int>(ZelkToolBar1->Items().size());
   if (!mods.ctrl || mods.alt || tabs == 0) return;
   int to = -1;

@@ -167,7 +167,8 @@ class TFrmQLMMain : public fw::Form {
   int ShowMessageBox(const std::string& text, const std::string& caption, skin::BoxButtons buttons,
                      skin::BoxKind kind);
   void ShowPage(Page page);
-  void KeyDown(int& key, fw::KeyModifiers mods) override;  // the pages by Ctrl+Tab, Ctrl+1..4
+  // The pages by Ctrl+Tab and Ctrl+1..4, the menu by F10.
+  void KeyDown(int& key, fw::KeyModifiers mods) override;
   void UpdateSearchButtons();
   // Every change of a page's count repaints the tab badges.
   void RepaintBadges();

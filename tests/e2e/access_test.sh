@@ -6,6 +6,9 @@
 # address's message box read as an alert with its text and button; a downloading row's name and
 # value while it runs (the value changes); a hit test at the row's point gives the row; the
 # places are the window's pixels at 100 % and 200 %.
+# Then the program with keys only (xdotool key, no pointer): an address pasted and downloaded,
+# stopped and continued on its row, the finished file opened from the Downloaded page, a
+# setting changed and saved, and the exit question answered No, then Yes; the file byte-exact.
 # Prints "access: N passed, N failed".
 export QLM_SCREEN=1920x1200
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -13,7 +16,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 reader="$REPO/build/windows/tests/acc_reader.exe"
 catalogue="$work/catalogue.ini"
 printf '%s\n' "[access01]" "Title=A Voice in the Dark" "Duration=300" "Throttle=60000" \
-  "MaxConnections=1" "Streams=18:video/mp4:2400000" > "$catalogue"
+  "MaxConnections=1" "Streams=18:video/mp4:2400000" \
+  "[keys01]" "Title=Keys Only" "Duration=60" "Throttle=150000" "MaxConnections=1" \
+  "Streams=18:video/mp4:1500000" \
+  "[keys02]" "Title=Still Running" "Duration=60" "Throttle=20000" "MaxConnections=1" \
+  "Streams=18:video/mp4:4000000" > "$catalogue"
 start_service --catalogue "$catalogue" || { echo "access: 0 passed, 1 failed"; exit 1; }
 
 tree() { wine "$reader" tree "$1" 2> /dev/null | tr -d '\r'; }
@@ -105,7 +112,96 @@ run_at() { # $1 dpi
   wait_for 10 bash -c '! xdotool search --name "Quillmar Beta" > /dev/null 2>&1'
 }
 
-run_at 96
-run_at 192
+if [[ -z "${QLM_ACCESS_KEYS_ONLY:-}" ]]; then  # (set while working on the part below)
+  run_at 96
+  run_at 192
+fi
+
+# ---- keys only
+export WINEPREFIX="$work/prefix"
+# The "video player": a recorder registered for .mp4 (as in the flows script).
+cp build/windows/tests/opened_recorder.exe "$work/"
+opened="$work/opened.log"
+export QLM_OPENED_LOG="Z:${opened//\//\\}"
+wine reg add 'HKCR\.mp4' /ve /d QlmTest.Video /f > /dev/null 2>&1
+wine reg add 'HKCR\QlmTest.Video\shell\open\command' /ve \
+  /d "\"Z:${work//\//\\}\\opened_recorder.exe\" \"%1\"" /f > /dev/null 2>&1
+service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
+finished() { ls "$app/videos" 2>/dev/null | grep -E "^$1\.[A-Za-z0-9]+\$" | head -n1; }
+has_finished() { [[ -n "$(finished "$1")" ]]; }
+data_of() { ls "$app/videos" 2>/dev/null | grep -E "^$1\..*\.bkd$" | head -n1; }
+size_of() { stat -c %s "$app/videos/$(data_of "$1")" 2>/dev/null || echo 0; }
+still() { local a b; a="$(size_of "$1")"; sleep 1.5; b="$(size_of "$1")"; [[ "$a" -gt 0 && "$a" == "$b" ]]; }
+growing() { local a b; a="$(size_of "$1")"; sleep 1; b="$(size_of "$1")"; [[ "$b" -gt "$a" ]]; }
+focus_text() { wine "$reader" focus "$1" 2> /dev/null | tr -d '\r'; }
+# Tab in window $1 until the focus is the node named $2 (at most 30 times).
+tab_to() {
+  local i
+  local now
+  for i in $(seq 30); do
+    now="$(focus_text "$1")"
+    [[ "$(field 3 <<< "$now")" == "$2" ]] && return 0
+    xdotool key Tab
+    sleep 0.2
+  done
+  return 1
+}
+make_app "$work/app-keys"
+wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
+program=$!
+check "keys: the main window opens" wait_for 90 has_node "Quillmar Beta" pagetablist
+xdotool key ctrl+1
+check "keys: Ctrl+1 puts the keyboard in the address box" \
+  wait_for 5 bash -c "[[ \"\$(wine '$reader' focus 'Quillmar Beta' 2>/dev/null | cut -d'|' -f2)\" == editabletext ]]"
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys01"
+xdotool key Return
+check "keys: Enter in the address box downloads it" wait_for 30 growing keys01
+xdotool key ctrl+3 Home Return
+check "keys: Enter on its row stops it" wait_for 10 still keys01
+xdotool key space
+check "keys: Space continues it" wait_for 10 growing keys01
+check "keys: it finishes" wait_for 60 has_finished keys01
+service_stream keys01 18 > "$work/keys01.expected"
+check "keys: the file is the service's stream, byte for byte" \
+  cmp -s "$work/keys01.expected" "$app/videos/$(finished keys01)"
+xdotool key ctrl+4 Down Return
+was_opened() { grep -qF "$(finished keys01)" "$opened" 2>/dev/null; }
+check "keys: Enter on the Downloaded row opens the file" wait_for 20 was_opened
+shot access_keys_downloaded
+# The settings from the menu (F10, its last entry: About), their General tab, the speed
+# limit's box ticked, saved with Enter.
+check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Download Folder"
+shot access_keys_focus
+xdotool key F10
+sleep 1  # the menu's window comes up with the keyboard on it
+xdotool key Up Return
+check "keys: the settings open" wait_for 10 has_named_window Settings
+# Xvfb runs no window manager: when the menu's window goes, the X focus falls to Wine's
+# system tray window (another process) instead of the new dialog, as no Windows desktop
+# would do. The focus is handed to the dialog as a window manager would.
+sleep 1
+xdotool windowfocus --sync "$(named_window Settings)" 2> /dev/null
+check "keys: Tab reaches the General tab" tab_to Settings General
+xdotool key Return
+check "keys: Tab reaches the speed limit's box" tab_to Settings "Limit downloads to"
+shot access_keys_settings
+xdotool key space Return
+check "keys: Enter saves and closes the settings" wait_for 10 no_named_window Settings
+# A download that runs, so closing asks; No keeps the program, Yes ends it.
+xdotool key ctrl+1
+xdotool key ctrl+a
+xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys02"
+xdotool key Return
+check "keys: the second download runs" wait_for 30 growing keys02
+xdotool key alt+F4
+check "keys: closing asks first" wait_for 10 has_node Confirmation alert
+xdotool key Right Return
+check "keys: No keeps the program" wait_for 10 no_named_window Confirmation
+check "keys: the program runs on" kill -0 "$program"
+xdotool key alt+F4
+check "keys: closing asks again" wait_for 10 has_node Confirmation alert
+xdotool key Return
+check "keys: Yes ends it" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+check "keys: the setting changed from the keyboard is stored" grep -q "SpeedLimit=1" "$app/config.ini"
 echo "access: $passed passed, $failed failed"
 [[ "$failed" == 0 ]]

@@ -1,19 +1,23 @@
 // The real main window driven by the keyboard alone: rows stopped, continued and removed
 // with Enter, Space and Delete, a row's menu at the row from the context-menu key and
-// Shift+F10, and the Downloaded page's rows opened with Enter.
+// Shift+F10, the window's menu from F10, and the Downloaded page's rows opened with Enter.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "framework/form_accessibility.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"
 #include "ui/download_page.h"
 #include "ui/file_page.h"
+#include "ui/settings_dialog.h"
 #include "ui/watch_url_request.h"
 
 namespace qlm::ui::test {
 namespace {
 
 namespace k = platform::keys;
+using platform::AccRole;
 
 class KeyboardTest : public MainWindowTest {
  protected:
@@ -91,6 +95,72 @@ TEST_F(KeyboardTest, DownloadedRowsReadAsTheirFileAndOpenWithEnter) {
   Key(k::kReturn);
   ASSERT_EQ(hl::ShellOpened().size(), opened + 1);
   EXPECT_EQ(hl::ShellOpened().back().first, file);
+}
+
+TEST_F(KeyboardTest, F10OpensTheWindowsMenuWithTheKeyboardOnIt) {
+  Start();
+  Key(k::kF10);
+  ASSERT_TRUE(main->pmsys.Showing());
+  platform::TopWindow* menu = hl::FocusedWindow();
+  ASSERT_NE(menu, w);
+  hl::InjectKeyDown(*menu, k::kEscape);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(main->pmsys.Showing());
+}
+
+// Role and name of each stop Tab makes in `form`, round once from where the focus is.
+std::vector<std::string> TabStops(fw::Form& form) {
+  fw::FormAccessibility& tree = *form.Accessibility();
+  std::vector<std::string> stops;
+  const auto now = [&] {
+    platform::AccNode n;
+    return tree.Describe(tree.Focus(), n) ? std::to_string(static_cast<int>(n.role)) + ":" + n.name
+                                          : std::string("none");
+  };
+  const std::string first = now();
+  for (int i = 0; i < 40; ++i) {
+    hl::InjectKeyDown(*form.Window(), k::kTab);
+    hl::RunUntilIdle();
+    stops.push_back(now());
+    if (stops.back() == first) break;
+  }
+  return stops;
+}
+
+TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
+  Start();
+  std::vector<std::vector<std::string>> rounds;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         TFrmSettings& d = *main->FrmSettings;
+         for (skin::TZelkButton* page : {d.BtnGeneral, d.btnProxy, d.btnabout}) {
+           page->SetFocus();
+           hl::InjectKeyDown(*d.Window(), k::kReturn);  // the tab pressed from the keyboard
+           hl::InjectKeyUp(*d.Window(), k::kReturn);
+           hl::RunUntilIdle();
+           rounds.push_back(TabStops(d));
+         }
+         d.Close();
+       });
+  main->OpenSettings(false);
+  ASSERT_EQ(rounds.size(), 3u);
+  const std::string tab = std::to_string(static_cast<int>(AccRole::PageTab)) + ":";
+  const std::string button = std::to_string(static_cast<int>(AccRole::PushButton)) + ":";
+  for (const auto& round : rounds) {
+    // Every round passes the three tabs, OK and Cancel, and comes back where it began.
+    for (const std::string& stop :
+         {tab + "General", tab + "Proxy", tab + "About", button + "OK", button + "Cancel"})
+      EXPECT_NE(std::find(round.begin(), round.end(), stop), round.end()) << stop;
+    EXPECT_EQ(std::count(round.begin(), round.end(), std::string("none")), 0);
+  }
+  // The General page's own controls come between the tabs and OK, the speed limit among them.
+  const std::string check = std::to_string(static_cast<int>(AccRole::CheckButton)) + ":";
+  EXPECT_NE(std::find(rounds[0].begin(), rounds[0].end(), check + "Limit downloads to"),
+            rounds[0].end());
+  std::string all;
+  for (const std::string& stop : rounds[0]) all += stop + " | ";
+  SCOPED_TRACE(all);
+  EXPECT_GE(rounds[0].size(), 12u);
 }
 
 }  // namespace

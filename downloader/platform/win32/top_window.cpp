@@ -125,7 +125,9 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       ev->OnKeyDown(static_cast<int>(wParam), Modifiers());
-      if (msg == WM_SYSKEYDOWN) break;  // Alt+F4 and the like stay with the system
+      // Alt+F4 and the like stay with the system; F10 is the window's (its menu), not the
+      // system's menu mode.
+      if (msg == WM_SYSKEYDOWN && wParam != VK_F10) break;
       return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
