@@ -119,13 +119,7 @@ fi
 
 # ---- keys only
 export WINEPREFIX="$work/prefix"
-# The "video player": a recorder registered for .mp4 (as in the flows script).
-cp build/windows/tests/opened_recorder.exe "$work/"
-opened="$work/opened.log"
-export QLM_OPENED_LOG="Z:${opened//\//\\}"
-wine reg add 'HKCR\.mp4' /ve /d QlmTest.Video /f > /dev/null 2>&1
-wine reg add 'HKCR\QlmTest.Video\shell\open\command' /ve \
-  /d "\"Z:${work//\//\\}\\opened_recorder.exe\" \"%1\"" /f > /dev/null 2>&1
+register_video_player
 service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
 finished() { ls "$app/videos" 2>/dev/null | grep -E "^$1\.[A-Za-z0-9]+\$" | head -n1; }
 has_finished() { [[ -n "$(finished "$1")" ]]; }

@@ -27,15 +27,7 @@ printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "Streams=22:video/mp4:900000, 18:video/mp4:600000, 43:video/webm:300000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
-# The "video player": a recorder registered for .mp4 in the prefix (the shell reads the
-# classes of the machine), writing what it is given to $opened.
-cp build/windows/tests/opened_recorder.exe "$work/"
-opened="$work/opened.log"
-export QLM_OPENED_LOG="Z:${opened//\//\\}"
-wine reg add 'HKCR\.mp4' /ve /d QlmTest.Video /f > /dev/null 2>&1
-wine reg add 'HKCR\QlmTest.Video\shell\open\command' /ve \
-  /d "\"Z:${work//\//\\}\\opened_recorder.exe\" \"%1\"" /f > /dev/null 2>&1
-at_exit+=('wine reg delete "HKCR\QlmTest.Video" /f > /dev/null 2>&1; wine reg delete "HKCR\.mp4" /f > /dev/null 2>&1')
+register_video_player
 service_stream() { build/native/tools/videoservice/videoservice --catalogue "$catalogue" --stream "$1" "$2"; }
 # Files are named for the video's identifier. The finished file whose name holds $1 (no data
 # file), or nothing.

@@ -130,6 +130,17 @@ make_app() {
   printf '[Service]\r\nWebHost=127.0.0.1:%s\r\nDataHost=127.0.0.1:%s\r\n[Update]\r\nFeedURL=http://127.0.0.1:%s/files/feed.txt\r\n[Settings]\r\nSavePath=%s\r\n' \
     "$port" "$port" "$port" "$videos" > "$app/config.ini"
 }
+# The "video player": a recorder registered for .mp4 in the prefix (the shell reads the
+# classes of the machine), writing what it is given to $opened.
+register_video_player() {
+  cp build/windows/tests/opened_recorder.exe "$work/"
+  opened="$work/opened.log"
+  export QLM_OPENED_LOG="Z:${opened//\//\\}"
+  wine reg add 'HKCR\.mp4' /ve /d QlmTest.Video /f > /dev/null 2>&1
+  wine reg add 'HKCR\QlmTest.Video\shell\open\command' /ve \
+    /d "\"Z:${work//\//\\}\\opened_recorder.exe\" \"%1\"" /f > /dev/null 2>&1
+  at_exit+=('wine reg delete "HKCR\QlmTest.Video" /f > /dev/null 2>&1; wine reg delete "HKCR\.mp4" /f > /dev/null 2>&1')
+}
 window() { xdotool search --name "Quillmar Beta" 2>/dev/null | head -n1; }
 has_window() { [[ -n "$(window)" ]]; }
 # The main window's place (X Y WIDTH HEIGHT) and id ($win), asked again while a window of that

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/com_object.h"
 #include "platform/win32/wide.h"
 
 namespace qlm::platform::win32 {
@@ -15,8 +16,6 @@ constexpr IID kIidAccessible = {
     0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 constexpr IID kIidDispatch = {
     0x00020400, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr IID kIidUnknown = {
-    0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 long RoleOf(AccRole role) {
   switch (role) {
@@ -119,31 +118,10 @@ HRESULT Text(const std::string& text, BSTR* out) {
 
 // One node of a window's tree, as the system's interface. It holds the node's id only and
 // asks the tree on every call.
-class NodeObject final : public IAccessible {
+class NodeObject final : public ComObject<IAccessible, kIidAccessible, kIidDispatch> {
  public:
   NodeObject(std::shared_ptr<AccessibleServer::Link> link, std::int32_t id)
       : link_(std::move(link)), id_(id) {}
-
-  // ---- IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, kIidUnknown) || IsEqualIID(iid, kIidDispatch) ||
-        IsEqualIID(iid, kIidAccessible)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
 
   // ---- IDispatch: readers use the interface's methods directly
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -323,7 +301,7 @@ class NodeObject final : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~NodeObject() = default;
+  ~NodeObject() override = default;
 
   AccessibleTree* Tree() const { return link_->tree; }
   IDispatch* Object(std::int32_t id) const { return new NodeObject(link_, id); }
@@ -376,7 +354,6 @@ class NodeObject final : public IAccessible {
 
   std::shared_ptr<AccessibleServer::Link> link_;
   std::int32_t id_;
-  LONG refs_ = 1;
 };
 
 }  // namespace

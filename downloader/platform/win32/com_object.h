@@ -1,5 +1,6 @@
-// The IUnknown part of a COM object that offers one interface, reference counted: it deletes
-// itself when the last reference goes (so it is made with new and handed out, never owned).
+// The IUnknown part of a COM object that offers one interface (and the interfaces it derives
+// from, named in kAlso), reference counted: it deletes itself when the last reference goes
+// (so it is made with new and handed out, never owned).
 #pragma once
 
 #include <windows.h>
@@ -7,12 +8,12 @@
 
 namespace qlm::platform::win32 {
 
-template <typename Interface, const IID& kIid>
+template <typename Interface, const IID& kIid, const IID&... kAlso>
 class ComObject : public Interface {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid) || (IsEqualIID(iid, kAlso) || ...)) {
       *out = static_cast<Interface*>(this);
       this->AddRef();
       return S_OK;
