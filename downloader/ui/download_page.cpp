@@ -225,6 +225,11 @@ void TFrmDownload::JobProgress(TDownJob&) {
   if (now - lastRefreshTick_ <= 1000) return;
   lastRefreshTick_ = now;
   RefreshList();
+  // Readers hear a running row's new figures at most once a second, with the picture.
+  for (int i = 0; i < listdownload->ItemCount(); ++i)
+    if (const TDownJob* job = JobOf(*listdownload->ItemAt(i));
+        job && job->Status() == jsDownloading)
+      listdownload->NotifyReaders(platform::AccEvent::ValueChange, i);
 }
 
 void TFrmDownload::JobStatus(TDownJob& job) {

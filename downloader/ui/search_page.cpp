@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/picture.h"
+#include "platform/keys.h"
 #include "shell/language.h"
 #include "shell/public_funs.h"
 #include "ui/form_controls.h"
@@ -76,6 +77,36 @@ TFrmSearch::TFrmSearch(TFrmQLMMain& main)
   };
   list.OnDrawBackGround = [this](skin::TZelkListView& l, Bitmap32& c, const Rect&) {
     if (l.ItemCount() == 0) DrawEmptyView(c);
+  };
+  // A result card reads as its title, then its length and views; the more card as its text.
+  list.OnDescribeItem = [](const skin::TZelkListView&, const skin::TZelkLvItem& card,
+                           fw::AccNode& node) {
+    const TCoreItem* item = ItemOf(card);
+    if (!item) return;
+    if (item->Kind == TCoreItem::CardKind::More) {
+      node.name = card.Enabled ? Message("SearchMore", "Search More Video")
+                               : Message("NoMoreResult", "No More Result");
+      node.value.clear();
+      return;
+    }
+    node.name = item->Result.Title;
+    node.value = FormatClock(item->Result.Duration) + ", " + Message("ViewTimes", "ViewTimes:") +
+                 " " + item->Result.ViewCount;
+    node.defaultAction = Message("Download", "DownloadVideo");
+  };
+  // Enter and Space download a result (the more card searches on); the action may clear the
+  // list, so it works on a copy.
+  list.OnItemKey = [this](skin::TZelkListView&, skin::TZelkLvItem& card, int& key) {
+    namespace k = platform::keys;
+    const TCoreItem* item = ItemOf(card);
+    if (!item || (key != k::kReturn && key != k::kSpace)) return;
+    key = 0;
+    const TCoreItem what = *item;
+    if (what.Kind == TCoreItem::CardKind::More) {
+      if (card.Enabled) OpenLink(what);
+    } else {
+      Download(what);
+    }
   };
   list.OnItemMouseMove = [this](skin::TZelkListView&, Bitmap32&, skin::TZelkLvItem& card,
                                 const skin::TZelkLvMouse& m) { MouseMoveOnCard(card, m.at); };

@@ -254,12 +254,25 @@ TEST_F(AccessibilityTest, DownloadingRowsSayTheTitleAndWhatTheRowShows) {
   EXPECT_NE(rows[1].value.find("Not found"), std::string::npos) << rows[1].value;
   EXPECT_FALSE(rows[2].value.empty());
   EXPECT_EQ(rows[2].value.find('%'), std::string::npos) << rows[2].value;
-  // The value follows the download.
+  // The value follows the download, and readers are told so, at most once a second a row.
   const std::string before = rows[0].value;
+  const std::size_t eventsBefore = hl::AccessibleEventsOf(*w).size();
+  const std::uint64_t start = platform::TickCountMs();
   ASSERT_TRUE(WaitFor([&] {
     AccNode now;
-    return tree.Describe(tree.IdOf(list, 0), now) && now.value != before;
+    return tree.Describe(tree.IdOf(list, 0), now) && now.value != before &&
+           platform::TickCountMs() - start > 3000;
   }));
+  const double seconds = static_cast<double>(platform::TickCountMs() - start) / 1000.0;
+  int told = 0;
+  const auto& events = hl::AccessibleEventsOf(*w);
+  for (std::size_t i = eventsBefore; i < events.size(); ++i) {
+    if (events[i].event != AccEvent::ValueChange) continue;
+    EXPECT_EQ(events[i].id, tree.IdOf(list, 0));  // only the running row
+    ++told;
+  }
+  EXPECT_GE(told, 1);
+  EXPECT_LE(told, static_cast<int>(seconds) + 1);
   // Selecting a row through the reader selects it and gives the list the focus.
   ASSERT_TRUE(tree.Select(tree.IdOf(list, 2)));
   hl::RunUntilIdle();

@@ -1,6 +1,7 @@
 // The real main window driven by the keyboard alone: rows stopped, continued and removed
 // with Enter, Space and Delete, a row's menu at the row from the context-menu key and
-// Shift+F10, the window's menu from F10, and the Downloaded page's rows opened with Enter.
+// Shift+F10, the window's menu from F10, search cards downloaded with Enter, and the
+// Downloaded page's rows opened with Enter.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/keys.h"
 #include "ui/download_page.h"
 #include "ui/file_page.h"
+#include "ui/search_page.h"
 #include "ui/settings_dialog.h"
 #include "ui/watch_url_request.h"
 
@@ -161,6 +163,41 @@ TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
   for (const std::string& stop : rounds[0]) all += stop + " | ";
   SCOPED_TRACE(all);
   EXPECT_GE(rounds[0].size(), 12u);
+}
+
+TEST_F(KeyboardTest, SearchCardsReadAsTheirVideoAndDownloadWithEnter) {
+  for (int i = 1; i <= 3; ++i) {
+    videoservice::Video v;
+    v.id = "keyclip" + std::to_string(i);
+    v.title = "Keyboard Clip " + std::to_string(i);
+    v.duration = 61 + i;
+    v.views = 4000 + i;
+    v.seed = static_cast<std::uint32_t>(i * 131);
+    service->Videos().Add(v);
+  }
+  Start();
+  // The search box, the word, Enter: the search runs; Ctrl+2 then puts the keyboard on the cards.
+  main->EdtSearch->SetFocus();
+  for (const char c : std::string("keyboard clip")) hl::InjectChar(*w, static_cast<char32_t>(c));
+  hl::InjectChar(*w, U'\r');
+  hl::RunUntilIdle();
+  ASSERT_TRUE(WaitFor([&] {
+    return main->FrmSearch && !main->Searching && main->FrmSearch->listserach->ItemCount() >= 3;
+  }));
+  Key('2', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmSearch->listserach;
+  ASSERT_EQ(main->ActiveControl(), &list);
+  Key(k::kHome);
+  fw::FormAccessibility& tree = *main->Accessibility();
+  platform::AccNode card;
+  ASSERT_TRUE(tree.Describe(tree.IdOf(list, 0), card));
+  EXPECT_EQ(card.name.rfind("Keyboard Clip", 0), 0u) << card.name;
+  EXPECT_NE(card.value.find("00:01:0"), std::string::npos) << card.value;  // its length
+  EXPECT_NE(card.value.find("400"), std::string::npos) << card.value;      // its views
+  EXPECT_TRUE(card.states & platform::acc::kFocused);
+  const int before = main->Manager->JobCount();
+  Key(k::kReturn);
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == before + 1; }));
 }
 
 }  // namespace

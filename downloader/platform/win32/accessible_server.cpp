@@ -178,22 +178,10 @@ class NodeObject final : public ComObject<IAccessible, kIidAccessible, kIidDispa
     return Field(child, out, [](const AccNode& n) { return n.description; });
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
-    if (!out) return E_POINTER;
-    VariantInit(out);
-    AccNode node;
-    if (const HRESULT hr = Node(child, node); hr != S_OK) return hr;
-    out->vt = VT_I4;
-    out->lVal = RoleOf(node.role);
-    return S_OK;
+    return NumberField(child, out, [](const AccNode& n) { return RoleOf(n.role); });
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
-    if (!out) return E_POINTER;
-    VariantInit(out);
-    AccNode node;
-    if (const HRESULT hr = Node(child, node); hr != S_OK) return hr;
-    out->vt = VT_I4;
-    out->lVal = StatesOf(node.states);
-    return S_OK;
+    return NumberField(child, out, [](const AccNode& n) { return StatesOf(n.states); });
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override {
     if (out) *out = nullptr;
@@ -350,6 +338,17 @@ class NodeObject final : public ComObject<IAccessible, kIidAccessible, kIidDispa
     AccNode node;
     if (const HRESULT hr = Node(child, node); hr != S_OK) return hr;
     return Text(get(node), out);
+  }
+
+  template <typename Get>
+  HRESULT NumberField(const VARIANT& child, VARIANT* out, Get get) const {
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    AccNode node;
+    if (const HRESULT hr = Node(child, node); hr != S_OK) return hr;
+    out->vt = VT_I4;
+    out->lVal = get(node);
+    return S_OK;
   }
 
   std::shared_ptr<AccessibleServer::Link> link_;
