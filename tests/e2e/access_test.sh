@@ -8,7 +8,8 @@
 # places are the window's pixels at 100 % and 200 %.
 # Then the program with keys only (xdotool key, no pointer): an address pasted and downloaded,
 # stopped and continued on its row, the finished file opened from the Downloaded page, a
-# setting changed and saved, and the exit question answered No, then Yes; the file byte-exact.
+# setting changed and saved, a search and a card's download, and the exit question answered
+# No, then Yes; the files byte-exact.
 # Prints "access: N passed, N failed".
 export QLM_SCREEN=1920x1200
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -19,6 +20,8 @@ printf '%s\n' "[access01]" "Title=A Voice in the Dark" "Duration=300" "Throttle=
   "MaxConnections=1" "Streams=18:video/mp4:2400000" \
   "[keys01]" "Title=Keys Only" "Duration=60" "Throttle=150000" "MaxConnections=1" \
   "Streams=18:video/mp4:1500000" \
+  "[keys03]" "Title=Keyboard Card Found" "Duration=75" "Views=4321" "Throttle=300000" \
+  "MaxConnections=1" "Streams=18:video/mp4:900000" \
   "[keys02]" "Title=Still Running" "Duration=60" "Throttle=20000" "MaxConnections=1" \
   "Streams=18:video/mp4:4000000" > "$catalogue"
 start_service --catalogue "$catalogue" || { echo "access: 0 passed, 1 failed"; exit 1; }
@@ -181,6 +184,16 @@ check "keys: Tab reaches the speed limit's box" tab_to Settings "Limit downloads
 shot access_keys_settings
 xdotool key space Return
 check "keys: Enter saves and closes the settings" wait_for 10 no_named_window Settings
+# A search from the home page's search box, and a card downloaded with Enter.
+xdotool key ctrl+1 Tab Tab
+xdotool type --delay 15 "Keyboard Card"
+xdotool key Return
+check "keys: the search finds the card" wait_for 30 has_node "Quillmar Beta" listitem "Keyboard Card Found"
+xdotool key ctrl+2 Home Return
+check "keys: Enter on the card downloads it" wait_for 60 has_finished keys03
+service_stream keys03 18 > "$work/keys03.expected"
+check "keys: the card's file is the service's stream, byte for byte" \
+  cmp -s "$work/keys03.expected" "$app/videos/$(finished keys03)"
 # A download that runs, so closing asks; No keeps the program, Yes ends it.
 xdotool key ctrl+1
 xdotool key ctrl+a
