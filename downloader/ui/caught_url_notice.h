@@ -22,7 +22,7 @@ class TCaughtUrlNotice : public TNoticeCard {
   // The title of an offered address, once known, replaces the address in the text.
   void SetTitle(const std::string& url, const std::string& title);
   // Forgets the offer and hides.
-  void Dismiss();
+  void Dismiss() override;
   const std::vector<std::string>& Offered() const { return urls_; }
   void TranslateTexts();
 

@@ -18,6 +18,7 @@
 #include "shell/service_hosts.h"
 #include "skin/skin_pictures.h"
 #include "ui/add_url_dialog.h"
+#include "ui/caught_url_notice.h"
 #include "ui/choose_quality_dialog.h"
 #include "ui/address_intake.h"
 #include "ui/download_page.h"
@@ -368,6 +369,15 @@ void TFrmQLMMain::ShowPage(Page page) {
 void TFrmQLMMain::KeyDown(int& key, fw::KeyModifiers mods) {
   fw::Form::KeyDown(key, mods);
   namespace k = platform::keys;
+  // Esc closes a notice over the pages.
+  if (key == k::kEscape && !mods.ctrl && !mods.alt) {
+    for (TNoticeCard* notice : std::initializer_list<TNoticeCard*>{CaughtNotice, UpdateNotice})
+      if (notice && notice->Visible()) {
+        key = 0;
+        notice->Dismiss();
+        return;
+      }
+  }
   // F10 opens the window's menu, as the menu button does.
   if (key == k::kF10 && !mods.shift && !mods.ctrl) {
     key = 0;

@@ -1,6 +1,7 @@
 #include "ui/notice_card.h"
 
 #include "skin/skin_pictures.h"
+#include "skin/zelk_label.h"
 #include "ui/form_controls.h"
 
 namespace qlm::ui {
@@ -14,8 +15,22 @@ TNoticeCard::TNoticeCard(std::uint32_t edgeColor) : edge_(edgeColor) {
   SetVisible(false);
 }
 
+fw::AccNode TNoticeCard::Describe() const {
+  fw::AccNode node;
+  node.role = platform::AccRole::Alert;
+  node.bounds = ClientRect();
+  for (const fw::Control* c : Children())
+    if (const auto* label = dynamic_cast<const skin::TZelkLabel*>(c); label && label->Visible()) {
+      (node.name.empty() ? node.name : node.description) = label->Caption();
+      if (!node.description.empty()) break;
+    }
+  return node;
+}
+
 void TNoticeCard::ShowCard() {
+  const bool was = Visible();
   SetVisible(true);
+  if (!was) NotifyReaders(platform::AccEvent::Alert);
   if (skin::TZelkRoot* root = skin::FindRoot(*this)) {
     CaptureBackground(true);
     Compose(*root, true);

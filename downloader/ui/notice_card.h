@@ -18,6 +18,10 @@ class TNoticeCard : public skin::TZelkPanel {
 
   // The card hid: what lay beneath must be painted again.
   std::function<void()> OnHidden;
+  // Its "Dismiss" (also Esc in the main window while it shows).
+  virtual void Dismiss() = 0;
+  // An alert to readers: its heading names it, the line under it describes it.
+  fw::AccNode Describe() const override;
 
   void RepaintTopLayer(fw::Control* asking, const platform::Rect& rect) override;
   void PaintTo(gfx::Bitmap32& surface) override;

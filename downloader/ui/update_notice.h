@@ -19,7 +19,7 @@ class TUpdateNotice : public TNoticeCard {
  public:
   TUpdateNotice();
   void Offer(const update::UpdateFeed& feed);
-  void Dismiss();
+  void Dismiss() override;
   const std::optional<update::UpdateFeed>& Offered() const { return feed_; }
   void TranslateTexts();
 

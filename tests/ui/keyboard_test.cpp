@@ -10,6 +10,7 @@
 #include "main_window_fixture.h"
 #include "platform/keys.h"
 #include "ui/download_page.h"
+#include "ui/caught_url_notice.h"
 #include "ui/file_page.h"
 #include "ui/search_page.h"
 #include "ui/settings_dialog.h"
@@ -198,6 +199,29 @@ TEST_F(KeyboardTest, SearchCardsReadAsTheirVideoAndDownloadWithEnter) {
   const int before = main->Manager->JobCount();
   Key(k::kReturn);
   ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == before + 1; }));
+}
+
+TEST_F(KeyboardTest, TheCaughtAddressNoticeIsAnAlertAndEscClosesIt) {
+  Start();
+  hl::AdvanceClock(1100);  // the saved list is back: addresses are caught from now on
+  TCaughtUrlNotice& notice = *main->CaughtNotice;
+  const std::size_t before = hl::AccessibleEventsOf(*w).size();
+  hl::SetForeignClipboardText(Watch("steady01"));
+  ASSERT_TRUE(notice.Showing());
+  fw::FormAccessibility& tree = *main->Accessibility();
+  const std::int32_t id = tree.IdOf(notice);
+  platform::AccNode alert;
+  ASSERT_TRUE(tree.Describe(id, alert));
+  EXPECT_EQ(alert.role, AccRole::Alert);
+  EXPECT_EQ(alert.name, notice.lblHead->Caption());
+  bool told = false;
+  const auto& events = hl::AccessibleEventsOf(*w);
+  for (std::size_t i = before; i < events.size(); ++i)
+    told = told || (events[i].event == platform::AccEvent::Alert && events[i].id == id);
+  EXPECT_TRUE(told);
+  Key(k::kEscape);
+  EXPECT_FALSE(notice.Showing());
+  EXPECT_EQ(main->Manager->JobCount(), 0);  // dismissed, not downloaded
 }
 
 }  // namespace
