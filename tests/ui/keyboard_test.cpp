@@ -10,6 +10,7 @@
 #include "main_window_fixture.h"
 #include "platform/keys.h"
 #include "ui/download_page.h"
+#include "ui/add_url_dialog.h"
 #include "ui/caught_url_notice.h"
 #include "ui/file_page.h"
 #include "ui/search_page.h"
@@ -222,6 +223,24 @@ TEST_F(KeyboardTest, TheCaughtAddressNoticeIsAnAlertAndEscClosesIt) {
   Key(k::kEscape);
   EXPECT_FALSE(notice.Showing());
   EXPECT_EQ(main->Manager->JobCount(), 0);  // dismissed, not downloaded
+}
+
+TEST_F(KeyboardTest, TheAddUrlDialogGoesRoundItsBoxAndButtonsInReadingOrder) {
+  Start();
+  std::vector<std::string> round;
+  When([this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); },
+       [&] {
+         round = TabStops(*main->FrmAddUrl);
+         main->FrmAddUrl->Close();
+       });
+  main->AddUrlAction();
+  const std::string text = std::to_string(static_cast<int>(AccRole::EditableText)) + ":";
+  const std::string button = std::to_string(static_cast<int>(AccRole::PushButton)) + ":";
+  ASSERT_EQ(round.size(), 4u);
+  EXPECT_EQ(round[0], button + main->FrmAddUrl->BtnDownload->Caption());
+  EXPECT_EQ(round[1], button + main->FrmAddUrl->BtnChoose->Caption());
+  EXPECT_EQ(round[2], button + main->FrmAddUrl->btnCancel->Caption());
+  EXPECT_EQ(round[3], text + main->FrmAddUrl->lblUrl->Caption());  // back at the address
 }
 
 }  // namespace
