@@ -18,8 +18,8 @@ bool InTree(const Control& root, const Control* wanted) {
   return false;
 }
 
-// Text boxes, lists and combo boxes are named by the label in front of them (to the left on
-// their line, or just above) when they have no name of their own.
+// Text boxes, lists and combo boxes are named by the label (or check box) in front of them
+// (to the left on their line, or just above) when they have no name of their own.
 std::string NameFromLabel(const Control& control) {
   const Control* parent = control.Parent();
   if (!parent) return {};
@@ -29,7 +29,9 @@ std::string NameFromLabel(const Control& control) {
   for (const Control* c : parent->Children()) {
     if (c == &control || !c->Visible()) continue;
     const AccNode n = c->Describe();
-    if (n.role != AccRole::StaticText || n.name.empty()) continue;
+    // A label, or a check box that reads as the start of the sentence ("Limit downloads to").
+    if ((n.role != AccRole::StaticText && n.role != AccRole::CheckButton) || n.name.empty())
+      continue;
     const Rect l = c->Bounds();
     const int middle = (l.top + l.bottom) / 2;
     int distance = -1;

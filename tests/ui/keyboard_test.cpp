@@ -15,6 +15,7 @@
 #include "ui/file_page.h"
 #include "ui/search_page.h"
 #include "ui/settings_dialog.h"
+#include "ui/settings_pages.h"
 #include "ui/watch_url_request.h"
 
 namespace qlm::ui::test {
@@ -241,6 +242,42 @@ TEST_F(KeyboardTest, TheAddUrlDialogGoesRoundItsBoxAndButtonsInReadingOrder) {
   EXPECT_EQ(round[1], button + main->FrmAddUrl->BtnChoose->Caption());
   EXPECT_EQ(round[2], button + main->FrmAddUrl->btnCancel->Caption());
   EXPECT_EQ(round[3], text + main->FrmAddUrl->lblUrl->Caption());  // back at the address
+}
+
+TEST_F(KeyboardTest, ReadersHearCheckedAndUnavailableChangeWithSpace) {
+  Start();
+  platform::AccNode boxBefore, editBefore, boxAfter, editAfter;
+  bool checkedEvent = false;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         TFrmSettings& d = *main->FrmSettings;
+         TFrmGeneral& general = *d.FrmGeneral;
+         fw::FormAccessibility& tree = *d.Accessibility();
+         const std::int32_t box = tree.IdOf(*general.chklimit);
+         const std::int32_t edit = tree.IdOf(*general.edtlimit);
+         tree.Describe(box, boxBefore);
+         tree.Describe(edit, editBefore);
+         const std::size_t before = hl::AccessibleEventsOf(*d.Window()).size();
+         general.chklimit->SetFocus();
+         hl::InjectKeyDown(*d.Window(), k::kSpace);
+         hl::InjectKeyUp(*d.Window(), k::kSpace);
+         hl::RunUntilIdle();
+         tree.Describe(box, boxAfter);
+         tree.Describe(edit, editAfter);
+         const auto& events = hl::AccessibleEventsOf(*d.Window());
+         for (std::size_t i = before; i < events.size(); ++i)
+           checkedEvent = checkedEvent || (events[i].event == platform::AccEvent::StateChange &&
+                                           events[i].id == box);
+         d.Close();
+       });
+  main->OpenSettings(false);
+  EXPECT_EQ(boxBefore.role, AccRole::CheckButton);
+  EXPECT_FALSE(boxBefore.states & platform::acc::kChecked);
+  EXPECT_TRUE(editBefore.states & platform::acc::kUnavailable);  // the limit's box is off
+  EXPECT_TRUE(boxAfter.states & platform::acc::kChecked);
+  EXPECT_FALSE(editAfter.states & platform::acc::kUnavailable);
+  EXPECT_TRUE(checkedEvent);
+  EXPECT_EQ(editAfter.name, boxAfter.name);  // the box in front of it names the number's box
 }
 
 }  // namespace
