@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/ascii.h"
 #include "platform/keys.h"
+#include "platform/ui_loop.h"
 
 namespace qlm::skin {
 
@@ -665,6 +667,29 @@ Point TZelkListView::ContextMenuPoint() const {
       !focused_->ItemRect.Empty())
     return {focused_->ItemRect.left + 16, std::min(focused_->ItemRect.bottom, Height()) - 4};
   return TZelkParentControl::ContextMenuPoint();
+}
+
+void TZelkListView::KeyPress(char32_t& ch) {
+  TZelkParentControl::KeyPress(ch);
+  if (ch < 0x20 || ch == 0x7F || ch > 0x7E || items_.empty()) return;  // letters, digits, marks
+  const unsigned long long now = platform::TickCountMs();
+  if (now - typedAtMs_ > 1000) typed_.clear();
+  typedAtMs_ = now;
+  const char letter = AsciiLower(static_cast<char>(ch));
+  // The same letter again moves on among the rows it starts; more letters narrow the name.
+  const bool again = typed_.size() == 1 && typed_[0] == letter;
+  if (!again) typed_ += letter;
+  const int n = ItemCount();
+  const int from = std::max(0, IndexOf(focused_));
+  for (int step = (again || typed_.size() == 1) ? 1 : 0; step <= n; ++step) {
+    const int i = (from + step) % n;
+    const std::string name = AsciiLowered(DescribeItem(i).name);
+    if (name.compare(0, typed_.size(), typed_) == 0) {
+      ch = 0;
+      MoveFocus(i, {});
+      return;
+    }
+  }
 }
 
 }  // namespace qlm::skin

@@ -168,6 +168,9 @@ class TZelkListView : public TZelkParentControl {
   void DblClick() override;
   bool MouseWheel(int delta, fw::KeyModifiers mods, Point local) override;
   void KeyDown(int& key, fw::KeyModifiers mods) override;
+  // Type-ahead: letters typed within a second go to the next row whose name (as readers
+  // hear it) starts with them; the same letter again goes on to the next such row.
+  void KeyPress(char32_t& ch) override;
   void Exit() override;
 
  protected:
@@ -243,6 +246,8 @@ class TZelkListView : public TZelkParentControl {
   TZelkLvItem* rangeLast_ = nullptr;
   fw::PartTracker columnPress_;  // the header's columns hot and pressed
   int hotSplit_ = -1, resizing_ = -1;
+  std::string typed_;                 // type-ahead so far
+  unsigned long long typedAtMs_ = 0;  // when its last letter came
   int resizeStartX_ = 0, resizeStartWidth_ = 0;
 
   int vOffset_ = 0;

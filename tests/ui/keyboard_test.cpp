@@ -280,5 +280,37 @@ TEST_F(KeyboardTest, ReadersHearCheckedAndUnavailableChangeWithSpace) {
   EXPECT_EQ(editAfter.name, boxAfter.name);  // the box in front of it names the number's box
 }
 
+TEST_F(KeyboardTest, TypingGoesToTheRowWhoseNameStartsWithIt) {
+  Start();
+  ASSERT_TRUE(CreateFolders(dir.File("videos")));
+  for (const char* name : {"Alpha.mp4", "Beta.mp4", "Bravo.mp4", "Charlie.mp4"}) {
+    const std::string file = dir.File("videos") + PathSeparator() + name;
+    ASSERT_TRUE(WriteFileAtomic(file, "x"));
+    main->RecordDownloadedFile(file);
+  }
+  Key('4', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmFile->listfile;
+  ASSERT_EQ(list.ItemCount(), 4);
+  const auto focused = [&] { return list.IndexOf(list.FocusedItem()); };
+  const auto type = [&](const std::string& text) {
+    for (const char c : text) hl::InjectChar(*w, static_cast<char32_t>(c));
+    hl::RunUntilIdle();
+  };
+  type("b");
+  EXPECT_EQ(focused(), 1);  // Beta
+  type("b");
+  EXPECT_EQ(focused(), 2);  // the same letter again: Bravo
+  hl::AdvanceClock(1500);   // a pause starts a new word
+  type("CH");
+  EXPECT_EQ(focused(), 3);  // Charlie, whatever the case
+  hl::AdvanceClock(1500);
+  type("br");
+  EXPECT_EQ(focused(), 2);  // "br": Bravo, not Beta
+  EXPECT_TRUE(list.ItemAt(2)->Selected());
+  hl::AdvanceClock(1500);
+  type("z");
+  EXPECT_EQ(focused(), 2);  // nothing starts so: the row stays
+}
+
 }  // namespace
 }  // namespace qlm::ui::test
