@@ -225,11 +225,6 @@ int Form::ShowModal() {
   Form* const owner = Owner;
   Form* const outerModal = owner ? std::exchange(owner->modalChild_, this) : nullptr;
   Show();
-  // Activated again once the loop runs: a menu that closed just before may have handed the
-  // activation elsewhere meanwhile.
-  platform::PostTask([watch = Watched(), this] {
-    if (watch.Alive() && showing_ && modal_ && window_) window_->Activate();
-  });
   const bool finished =
       platform::RunModalLoop([this] { return modalResult_ != mrNone || !showing_; });
   if (!finished || modalResult_ == mrNone) modalResult_ = mrCancel;
@@ -398,25 +393,13 @@ AccNode Form::Describe() const {
 }
 
 FormAccessibility* Form::Accessibility() const {
-  if (Embedded()) {
-    const Control* root = this;
-    while (root->Parent()) root = root->Parent();
-    const auto* host = dynamic_cast<const Form*>(root);
-    return host && host != this ? host->Accessibility() : nullptr;
-  }
-  return accessibility_.get();
+  const Form* top = const_cast<Form*>(this)->OwnerForm();  // an embedded form's host
+  return top ? top->accessibility_.get() : nullptr;
 }
 
 void Form::RaiseAccessibleEvent(platform::AccEvent event, const Control& control, int item) {
-  Form* top = this;
-  while (top->Embedded()) {
-    Control* root = top;
-    while (root->Parent()) root = root->Parent();
-    auto* host = dynamic_cast<Form*>(root);
-    if (!host || host == top) return;
-    top = host;
-  }
-  if (top->window_ && top->accessibility_)
+  Form* top = OwnerForm();
+  if (top && top->window_ && top->accessibility_)
     top->window_->RaiseAccessibleEvent(event, top->accessibility_->IdOf(control, item));
 }
 
@@ -593,7 +576,7 @@ void Form::HandleKeyDown(int key, KeyModifiers mods) {
     target->PopupMenu->Popup(*target, target->ToScreen(target->ContextMenuPoint()));
     return;
   }
-  if (key == platform::keys::kTab && !mods.ctrl && !mods.alt && !target->WantsTab()) {
+  if (key == k::kTab && !mods.ctrl && !mods.alt && !target->WantsTab()) {
     SelectNext(mods.shift);
     return;
   }

@@ -651,6 +651,13 @@ int TZelkListView::AccessibleItemAt(Point local) const {
 bool TZelkListView::DoItemDefaultAction(int index) {
   TZelkLvItem* item = ItemAt(index);
   if (!item || !EnabledUp()) return false;
+  // What Enter does on the row when the page says (its button's action), else a double click.
+  if (OnItemKey) {
+    const EventScope scope(*this);
+    int key = platform::keys::kReturn;
+    OnItemKey(*this, *item, key);
+    if (key == 0) return true;
+  }
   RaiseItem(OnItemDbClick, item);
   return true;
 }

@@ -156,7 +156,7 @@ class TZelkListView : public TZelkParentControl {
   fw::AccNode DescribeItem(int index) const override;
   int AccessibleItemAt(Point local) const override;
   int AccessibleFocusItem() const override { return IndexOf(focused_); }
-  bool DoItemDefaultAction(int index) override;  // as a double click on it
+  bool DoItemDefaultAction(int index) override;  // as Enter on it (OnItemKey), else a double click
   bool SelectItem(int index) override;
   Point ContextMenuPoint() const override;  // at the focused row
 

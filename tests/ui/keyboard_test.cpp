@@ -50,6 +50,13 @@ TEST_F(KeyboardTest, RowsAreStoppedContinuedAndRemovedWithKeysAndTheirMenuOpensA
   ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsPaused; }));
   Key(k::kSpace);
   ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsDownloading; }));
+  // A reader's default action on the row is the same as Enter: it stops it.
+  fw::FormAccessibility& tree = *main->Accessibility();
+  ASSERT_TRUE(tree.DoDefaultAction(tree.IdOf(list, 0)));
+  hl::RunUntilIdle();
+  ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsPaused; }));
+  Key(k::kSpace);
+  ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsDownloading; }));
 
   // The context-menu key and Shift+F10 open the row's menu at the row; Esc closes it.
   for (const auto& [key, mods] :
@@ -111,6 +118,24 @@ TEST_F(KeyboardTest, F10OpensTheWindowsMenuWithTheKeyboardOnIt) {
   hl::InjectKeyDown(*menu, k::kEscape);
   hl::RunUntilIdle();
   EXPECT_FALSE(main->pmsys.Showing());
+  EXPECT_EQ(hl::FocusedWindow(), w);  // the keyboard is back where the menu came from
+}
+
+TEST_F(KeyboardTest, AWindowWaitingForItsDialogHandsTheKeyboardToIt) {
+  Start();
+  platform::TopWindow* dialog = nullptr;
+  platform::TopWindow* after = nullptr;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         dialog = main->FrmSettings->Window();
+         w->Activate();  // as a click on the main window's task-bar button would
+         hl::RunUntilIdle();
+         after = hl::FocusedWindow();
+         main->FrmSettings->Close();
+       });
+  main->OpenSettings(false);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(after, dialog);
 }
 
 // Role and name of each stop Tab makes in `form`, round once from where the focus is.
