@@ -296,6 +296,15 @@ AccNode Control::DescribeItem(int /*index*/) const {
   return {};
 }
 
+void Control::PressAccessKey() {
+  if (Control* c = AccessKeyFocus(); c && c->CanFocus()) c->SetFocus();
+}
+
+bool Control::AccessKeysShown() const {
+  const Form* f = const_cast<Control*>(this)->OwnerForm();
+  return f && f->AccessKeysShown();
+}
+
 bool Control::DoDefaultAction() {
   if (!EnabledUp()) return false;
   Click();

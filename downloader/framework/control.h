@@ -168,6 +168,15 @@ class Control {
   // True when Tab should reach this control as a key instead of moving the focus.
   virtual bool WantsTab() const { return false; }
 
+  // ---- access keys (framework/access_key.h): Alt and the letter marked in the caption.
+  virtual char AccessKey() const { return 0; }  // the lower-case letter, 0: none
+  // The control the letter focuses: itself, or the one a label names.
+  virtual Control* AccessKeyFocus() { return this; }
+  // What Alt and the letter do: the base focuses AccessKeyFocus(); a button also presses.
+  virtual void PressAccessKey();
+  // Alt is held in this control's window: captions underline their access key.
+  bool AccessKeysShown() const;
+
   // ---- what screen readers are told (platform/accessibility.h). Bounds are in the
   // control's own coordinates; focus, availability and visibility are added by the form.
   // A control described as Client without a name is only a group: its children stand in

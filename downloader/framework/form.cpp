@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ascii.h"
 #include "framework/form_accessibility.h"
 #include "framework/hint_window.h"
 #include "platform/keys.h"
@@ -417,7 +418,43 @@ void CollectTabList(Control& parent, std::vector<Control*>& out) {
   }
 }
 
+// Every showing, usable control with the access key, in Tab order.
+void CollectAccessKeys(Control& parent, char key, std::vector<Control*>& out) {
+  std::vector<Control*> kids;
+  for (Control* c : parent.Children())
+    if (c->Visible() && c->Enabled()) kids.push_back(c);
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder < b->TabOrder; });
+  for (Control* c : kids) {
+    if (key == 0 ? c->AccessKey() != 0 : c->AccessKey() == key) out.push_back(c);
+    CollectAccessKeys(*c, key, out);
+  }
+}
+
 }  // namespace
+
+void Form::SetAccessKeysShown(bool shown) {
+  if (accessKeysShown_ == shown) return;
+  accessKeysShown_ = shown;
+  std::vector<Control*> marked;
+  CollectAccessKeys(*this, 0, marked);
+  for (Control* c : marked) c->Repaint();
+}
+
+bool Form::PressAccessKey(char key) {
+  std::vector<Control*> hits;
+  CollectAccessKeys(*this, key, hits);
+  if (hits.empty()) return false;
+  if (hits.size() == 1) {
+    hits.front()->PressAccessKey();
+    return true;
+  }
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    if (active_ && hits[i]->AccessKeyFocus() == active_) next = (i + 1) % hits.size();
+  if (Control* c = hits[next]->AccessKeyFocus(); c && c->CanFocus()) FocusControl(c);
+  return true;
+}
 
 bool Form::SelectNext(bool backwards) {
   std::vector<Control*> list;
@@ -570,6 +607,10 @@ void Form::HandleKeyDown(int key, KeyModifiers mods) {
   namespace k = platform::keys;
   if (key == k::kTab || key == k::kMenu || (key >= k::kPrior && key <= k::kDown))
     SetKeyboardCues(true);
+  if (key == k::kMenu) SetAccessKeysShown(true);
+  const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (letter && mods.alt && !mods.ctrl && PressAccessKey(AsciiLower(static_cast<char>(key))))
+    return;
   Control* target = active_ ? active_ : this;
   if ((key == k::kApps || (key == k::kF10 && mods.shift)) && target->PopupMenu &&
       target->EnabledUp()) {
@@ -585,6 +626,7 @@ void Form::HandleKeyDown(int key, KeyModifiers mods) {
 }
 
 void Form::HandleKeyUp(int key, KeyModifiers mods) {
+  if (key == platform::keys::kMenu) SetAccessKeysShown(false);
   if (!EnabledUp()) return;
   Control* target = active_ ? active_ : this;
   target->KeyUp(key, mods);
@@ -600,6 +642,7 @@ void Form::HandleFocus(bool gained) {
   if (!gained) {
     hintTimer_.Stop();
     HideHint();
+    SetAccessKeysShown(false);  // Alt's release goes to the window that has the keyboard
   }
   if (gained && OnActivate) OnActivate(*this);
   if (!gained && OnDeactivate) OnDeactivate(*this);

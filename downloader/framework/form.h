@@ -127,6 +127,12 @@ class Form : public Control {
   // by a mouse press, as on Windows. An embedded form answers for its host.
   bool KeyboardCues() const;
   void SetKeyboardCues(bool shown);
+  // Underlines under the captions' access keys, shown while Alt is held.
+  bool AccessKeysShown() const { return accessKeysShown_; }
+  void SetAccessKeysShown(bool shown);
+  // Alt and `key` (lower case): the one showing control with that access key acts; when
+  // several share it, each press focuses the next of them. False when none has it.
+  bool PressAccessKey(char key);
   void FocusControl(Control* control);
   bool SelectNext(bool backwards);
   // Focuses the first control of `container` in the Tab order; false when it has none.
@@ -189,6 +195,7 @@ class Form : public Control {
   int modalResult_ = mrNone;
   Control* active_ = nullptr;
   bool keyboardCues_ = false;
+  bool accessKeysShown_ = false;
   Form* modalChild_ = nullptr;  // the modal dialog this window waits for
   Control* hotControl_ = nullptr;
   Control* capture_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/access_key.h"
 #include "framework/form.h"
 #include "platform/ui_loop.h"
 
@@ -45,6 +46,15 @@ std::string NameFromLabel(const Control& control) {
     }
   }
   return best;
+}
+
+// The access key of the label that names `control`, as readers announce it.
+std::string ShortcutFromLabel(Control& control) {
+  if (const Control* parent = control.Parent())
+    for (Control* c : parent->Children())
+      if (c != &control && c->AccessKey() != 0 && c->AccessKeyFocus() == &control)
+        return AccessKeyShortcut(c->AccessKey());
+  return {};
 }
 
 // The deepest visible control under `local` (in `c`'s coordinates), disabled ones included.
@@ -112,6 +122,7 @@ AccNode FormAccessibility::Complete(Control& control, AccNode node, bool item) {
       node.name = NameFromLabel(control);
     if (!control.AccessibleName.empty()) node.name = control.AccessibleName;
     if (node.name.empty() && node.role != AccRole::Client) node.name = control.Hint;
+    if (node.keyboardShortcut.empty()) node.keyboardShortcut = ShortcutFromLabel(control);
     if (control.CanFocus()) node.states |= acc::kFocusable;
     if (control.Focused() && control.AccessibleFocusItem() < 0) node.states |= acc::kFocused;
   }

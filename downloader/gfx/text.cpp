@@ -138,6 +138,24 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   if (format.valign == VAlign::Center) top = (boxH - blockHeight) / 2;
   if (format.valign == VAlign::Bottom) top = boxH - blockHeight;
   const platform::PixelTarget target{work.Pixels().data(), boxW, boxH};
+  const int thickness = std::max(1, scaled.sizePt * scaled.dpi / 960);
+  const auto underline = [&](int from, int to, int baseline) {
+    const Rect bar = Intersect({from, baseline + 1, to, baseline + 1 + thickness},
+                               work.PixelBounds());
+    for (int y = bar.top; y < bar.bottom; ++y)
+      std::fill(work.Row(y) + bar.left, work.Row(y) + bar.right, Opaque(font.color));
+  };
+  // The access key's character, when the first line still holds it as it stands.
+  std::size_t keyAt = std::u16string::npos;
+  if (format.underlineAt >= 0 && !lines.empty()) {
+    const auto at = static_cast<std::size_t>(format.underlineAt);
+    // Access keys are ASCII: one byte, one unit.
+    const std::u16string upTo = Utf8ToUtf16(text.substr(0, std::min(at + 1, text.size())));
+    const std::size_t k = Utf8ToUtf16(text.substr(0, std::min(at, text.size()))).size();
+    if (k < upTo.size() && k < lines.front().size() &&
+        lines.front().compare(0, k + 1, upTo, 0, k + 1) == 0)
+      keyAt = k;
+  }
   for (const std::u16string& line : lines) {
     const int width = Width(scaled, line);
     int left = 0;
@@ -145,13 +163,10 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
     if (format.align == HAlign::Right) left = boxW - width;
     const int baseline = top + metrics.ascent;
     platform::DrawRun(target, work.PixelBounds(), scaled, left, baseline, line, font.color);
-    if (font.underline) {
-      const int thickness = std::max(1, scaled.sizePt * scaled.dpi / 960);
-      const Rect bar = Intersect({left, baseline + 1, left + width, baseline + 1 + thickness},
-                                 work.PixelBounds());
-      for (int y = bar.top; y < bar.bottom; ++y)
-        std::fill(work.Row(y) + bar.left, work.Row(y) + bar.right, Opaque(font.color));
-    }
+    if (font.underline) underline(left, left + width, baseline);
+    if (keyAt != std::u16string::npos && &line == &lines.front())
+      underline(left + Width(scaled, line.substr(0, keyAt)),
+                left + Width(scaled, line.substr(0, keyAt + 1)), baseline);
     top += lineHeight;
   }
   // Changed pixels: the new colour, the old alpha.

@@ -35,6 +35,7 @@ struct TextFormat {
   bool singleLine = false;   // line breaks do not break
   bool wordWrap = false;     // break lines at blanks to fit the width
   bool endEllipsis = false;  // a line that does not fit ends in "..."
+  int underlineAt = -1;      // byte offset of one character to underline (an access key)
 };
 
 struct TextSize {

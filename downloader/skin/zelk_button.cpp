@@ -69,14 +69,15 @@ void TZelkButton::PaintTo(Bitmap32& s) {
     s.Draw(*icon_, {r.left + 6, top}, gfx::CombineMode::Merge);
     textLeft = r.left + 6 + icon_->Width() + 4;
   }
-  if (Caption().empty()) return;
+  if (ShownCaption().empty()) return;
   const Rect text{icon_ ? textLeft : r.left + 4, r.top, r.right - 4, r.bottom};
   gfx::DrawAlphaText(s, Fonts[static_cast<std::size_t>(state)], text,
                      {.align = icon_ ? gfx::HAlign::Left : gfx::HAlign::Center,
                       .valign = gfx::VAlign::Center,
                       .singleLine = true,
-                      .endEllipsis = true},
-                     Caption());
+                      .endEllipsis = true,
+                      .underlineAt = AccessKeyUnderline()},
+                     ShownCaption());
 }
 
 TZelkButton* RoleButton(Control& parent, int key) {
@@ -92,7 +93,8 @@ fw::AccNode TZelkButton::Describe() const {
   fw::AccNode node;
   // A button of a group is one tab of a strip (the settings' pages).
   node.role = GroupIndex != 0 ? platform::AccRole::PageTab : platform::AccRole::PushButton;
-  node.name = Caption();
+  node.name = ShownCaption();
+  node.keyboardShortcut = fw::AccessKeyShortcut(AccessKey());
   node.defaultAction = GroupIndex != 0 ? "Switch" : "Press";
   if (Pressed()) node.states |= platform::acc::kPressed;
   if (Selected()) node.states |= platform::acc::kSelected;

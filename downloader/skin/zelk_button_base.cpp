@@ -53,7 +53,13 @@ void TZelkButtonBase::KeyUp(int& key, fw::KeyModifiers mods) {
 }
 
 void TZelkButtonBase::SetCaption(std::string caption) {
-  ChangeLook(caption_, std::move(caption));
+  if (ChangeLook(caption_, std::move(caption))) shown_ = fw::ParseAccessKey(caption_);
+}
+
+void TZelkButtonBase::PressAccessKey() {
+  if (!EnabledUp()) return;
+  if (CanFocus()) SetFocus();
+  Click();
 }
 
 void TZelkButtonBase::Exit() {

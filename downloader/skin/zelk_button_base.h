@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/access_key.h"
 #include "skin/state_pictures.h"
 #include "skin/zelk_core.h"
 
@@ -21,6 +22,12 @@ class TZelkButtonBase : public TZelkParentControl {
   // The text on it (a caption button has none).
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);  // repaints
+  // The caption as drawn: without its access key's "&" (framework/access_key.h).
+  const std::string& ShownCaption() const { return shown_.shown; }
+  // The format's underline under the access key while Alt is held.
+  int AccessKeyUnderline() const { return AccessKeysShown() ? shown_.keyAt : -1; }
+  char AccessKey() const override { return shown_.key; }
+  void PressAccessKey() override;  // focuses it (when it takes the focus) and clicks it
 
   void MouseDown(fw::MouseButton button, fw::KeyModifiers mods, Point local) override;
   void MouseMove(fw::KeyModifiers mods, Point local) override;
@@ -34,6 +41,7 @@ class TZelkButtonBase : public TZelkParentControl {
  private:
   bool spaceHeld_ = false;
   std::string caption_;
+  fw::AccessKeyCaption shown_;
 };
 
 }  // namespace qlm::skin

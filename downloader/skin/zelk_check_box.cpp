@@ -91,18 +91,20 @@ void TZelkCheckBox::PaintTo(Bitmap32& s) {
     const int top = r.top + (r.Height() - kMark) / 2;
     DrawMark(s, {r.left, top, r.left + kMark, top + kMark}, Round(), checked_, state);
   }
-  if (Caption().empty()) return;
+  if (ShownCaption().empty()) return;
   gfx::Font font = Font;
   if (!EnabledUp()) font.color = 0xA0A6AC;
   gfx::DrawAlphaText(s, font, {r.left + markW + 6, r.top, r.right, r.bottom},
-                     {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true},
-                     Caption());
+                     {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true,
+                      .underlineAt = AccessKeyUnderline()},
+                     ShownCaption());
 }
 
 fw::AccNode TZelkCheckBox::Describe() const {
   fw::AccNode node;
   node.role = Round() ? platform::AccRole::RadioButton : platform::AccRole::CheckButton;
-  node.name = Caption();
+  node.name = ShownCaption();
+  node.keyboardShortcut = fw::AccessKeyShortcut(AccessKey());
   node.defaultAction = Round() ? "Select" : (checked_ ? "Uncheck" : "Check");
   if (checked_) node.states |= platform::acc::kChecked;
   node.bounds = ClientRect();

@@ -20,6 +20,14 @@ void TZelkLabel::SetLinkMode(bool link) {
   Cursor = link ? platform::CursorShape::Hand : platform::CursorShape::Arrow;
 }
 
+std::string TZelkLabel::ShownCaption() const {
+  return FocusControl ? fw::ParseAccessKey(caption_).shown : caption_;
+}
+
+char TZelkLabel::AccessKey() const {
+  return FocusControl ? fw::ParseAccessKey(caption_).key : 0;
+}
+
 TZelkLabel::FontState TZelkLabel::State() const {
   if (!EnabledUp()) return kDisabled;
   if (link_ && Pressed()) return kPressed;
@@ -32,19 +40,22 @@ void TZelkLabel::PaintTo(Bitmap32& s) {
   const gfx::ScopedClip clip(s, r);
   if (clip.Empty()) return;
   if (color_) s.FillRect(r, gfx::Opaque(*color_));
+  const fw::AccessKeyCaption shown =
+      FocusControl ? fw::ParseAccessKey(caption_) : fw::AccessKeyCaption{caption_};
   gfx::DrawAlphaText(s, Fonts[State()], r,
                      {.align = Alignment,
                       .valign = Layout,
                       .singleLine = !WordWrap,
                       .wordWrap = WordWrap,
-                      .endEllipsis = EndEllipsis},
-                     caption_);
+                      .endEllipsis = EndEllipsis,
+                      .underlineAt = AccessKeysShown() ? shown.keyAt : -1},
+                     shown.shown);
 }
 
 fw::AccNode TZelkLabel::Describe() const {
   fw::AccNode node;
   node.role = platform::AccRole::StaticText;
-  node.name = caption_;
+  node.name = ShownCaption();
   node.states |= platform::acc::kReadOnly;
   node.bounds = ClientRect();
   return node;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/access_key.h"
 #include "gfx/text.h"
 #include "skin/zelk_core.h"
 
@@ -19,6 +20,13 @@ class TZelkLabel : public TZelkGraphicControl {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);  // repaints
+  // The control this label names. With one, an "&" in the caption marks the access key
+  // that focuses it (framework/access_key.h); without, the caption shows as it stands
+  // (titles from the service keep their "&").
+  fw::Control* FocusControl = nullptr;
+  std::string ShownCaption() const;
+  char AccessKey() const override;
+  fw::Control* AccessKeyFocus() override { return FocusControl; }
   std::array<gfx::Font, 4> Fonts;
   gfx::HAlign Alignment = gfx::HAlign::Left;
   gfx::VAlign Layout = gfx::VAlign::Top;

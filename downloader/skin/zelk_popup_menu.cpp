@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/access_key.h"
 #include "gfx/bitmap32.h"
 #include "platform/keys.h"
 #include "platform/ui_loop.h"
@@ -46,15 +47,11 @@ TZelkMenuItem* TZelkMenuItem::Find(std::string_view name) {
 }
 
 char TZelkMenuItem::AccessKey() const {
-  const auto amp = Caption.find('&');
-  if (amp == std::string::npos || amp + 1 >= Caption.size()) return 0;
-  return AsciiLower(Caption[amp + 1]);
+  return fw::ParseAccessKey(Caption).key;
 }
 
 std::string TZelkMenuItem::ShownCaption() const {
-  std::string out = Caption;
-  if (const auto amp = out.find('&'); amp != std::string::npos) out.erase(amp, 1);
-  return out;
+  return fw::ParseAccessKey(Caption).shown;
 }
 
 // ------------------------------------------------------------------ one level's window

@@ -21,6 +21,7 @@ TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
   lblUrl = &AddLabel(*ZelkForm1, "lblUrl", "URL:", At(32, 56, 100, 20));
   const gfx::ImageList icons = Strip("EDIT_ICONS", 16, 16);
   edtUrl = &AddEdit(*ZelkForm1, "edtUrl", At(32, 77, 409, 26), icons.Get(0));
+  lblUrl->FocusControl = edtUrl;
   edtUrl->TabOrder = 0;
   edtUrl->PopupMenu = &pmedit;
   BtnDownload = &AddButton(*ZelkForm1, "BtnDownload", "Download", At(224, 120, 100, 28));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/file_naming.h"
+#include "framework/access_key.h"
 #include "shell/language.h"
 #include "shell/message_template.h"
 #include "base/files.h"
@@ -39,7 +40,7 @@ TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest req
   AddLabel(*ZelkForm1, "lblquality", "Quality:", At(32, 78, 200, 20));
   for (int i = 0; i < rows; ++i) {
     const TDownloadURLInfo& s = request_.streams[static_cast<std::size_t>(i)];
-    auto& radio = AddRadio(*ZelkForm1, "rbstream" + std::to_string(i), StreamLabel(s),
+    auto& radio = AddRadio(*ZelkForm1, "rbstream" + std::to_string(i), fw::LiteralCaption(StreamLabel(s)),
                            At(48, kRowsTop + i * kRowPitch, 300, 20));
     radio.TabOrder = i;
     radio.OnChange = [this](fw::Control&) { StreamSelected(); };
@@ -54,6 +55,7 @@ TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest req
 
   lblname = &AddLabel(*ZelkForm1, "lblname", "File name:", At(32, y0, 200, 20));
   edtname = &AddEdit(*ZelkForm1, "edtname", At(32, y0 + 22, 456, 26));
+  lblname->FocusControl = edtname;
   edtname->MaxLength = 200;
   edtname->TabOrder = rows;
   edtname->OnChange = [this](fw::Control&) { NameChanged(); };
@@ -63,6 +65,7 @@ TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest req
   lblfolder = &AddLabel(*ZelkForm1, "lblfolder", "Folder:", At(32, y0 + 76, 200, 20));
   const gfx::ImageList icons = Strip("EDIT_ICONS", 16, 16);
   edtfolder = &AddEdit(*ZelkForm1, "edtfolder", At(32, y0 + 98, 400, 26), icons.Get(2));
+  lblfolder->FocusControl = edtfolder;
   edtfolder->ReadOnly = true;
   edtfolder->SetText(request_.folder);
   edtfolder->TabOrder = rows + 1;

@@ -54,6 +54,7 @@ TFrmHome::TFrmHome(TFrmQLMMain& main) : main_(main) {
     l->Alignment = gfx::HAlign::Center;
   }
   edturl = &AddEdit(*pnlcenter, "edturl", At(24, 198, 200, 31), icons.Get(0));
+  lblurl->FocusControl = edturl;
   edturl->TabOrder = 0;
   edturl->PopupMenu = &pmedit;
   edturl->OnKeyPress = [this](fw::Control&, char32_t& ch) {
@@ -65,6 +66,7 @@ TFrmHome::TFrmHome(TFrmQLMMain& main) : main_(main) {
   btndownload->TabOrder = 1;  // reading order: each box, then its button
   btndownload->OnClick = [this](fw::Control&) { DownloadClick(); };
   edtkey = &AddEdit(*pnlcenter, "edtkey", At(384, 198, 200, 31), icons.Get(1));
+  lblsearch->FocusControl = edtkey;
   edtkey->TabOrder = 2;
   edtkey->PopupMenu = &pmedit1;
   edtkey->OnKeyPress = [this](fw::Control&, char32_t& ch) {

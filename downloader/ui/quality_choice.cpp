@@ -16,8 +16,7 @@ std::string StreamLabel(const TDownloadURLInfo& stream) {
                                                               : std::string();
   if (kind.empty()) {
     kind = stream.Extension.size() > 1 ? stream.Extension.substr(1) : "video";
-    for (char& c : kind)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : kind) c = AsciiUpper(c);
   }
   std::string label = kind;
   if (!stream.Resolution.empty()) label += " " + stream.Resolution;

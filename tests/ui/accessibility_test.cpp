@@ -108,7 +108,7 @@ TEST_F(AccessibilityTest, TheMainWindowReadsAsPageTabsAnAddressBoxAndNamedButton
     if (f.id == addressId) address = &f;
   ASSERT_NE(address, nullptr);
   EXPECT_EQ(address->node.role, AccRole::EditableText);
-  EXPECT_EQ(address->node.name, main->FrmHome->lblurl->Caption());
+  EXPECT_EQ(address->node.name, main->FrmHome->lblurl->ShownCaption());
   // Every text box has a name.
   for (const Found& f : home)
     if (f.node.role == AccRole::EditableText) {
@@ -314,8 +314,8 @@ TEST_F(AccessibilityTest, TabGoesRoundEveryControlOfTheHomePageInReadingOrder) {
   const std::vector<std::string> round = TabRound(*w, tree);
   const std::vector<std::string> expected = {
       button + "Download Folder", text + "Search",
-      button + "Search",          text + main->FrmHome->lblurl->Caption(),
-      button + "Download",        text + main->FrmHome->lblsearch->Caption(),
+      button + "Search",          text + main->FrmHome->lblurl->ShownCaption(),
+      button + "Download",        text + main->FrmHome->lblsearch->ShownCaption(),
       button + "Search",          tabs + "Home",
       button + "Add URL"};
   EXPECT_EQ(round, expected);

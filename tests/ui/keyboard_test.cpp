@@ -263,10 +263,10 @@ TEST_F(KeyboardTest, TheAddUrlDialogGoesRoundItsBoxAndButtonsInReadingOrder) {
   const std::string text = std::to_string(static_cast<int>(AccRole::EditableText)) + ":";
   const std::string button = std::to_string(static_cast<int>(AccRole::PushButton)) + ":";
   ASSERT_EQ(round.size(), 4u);
-  EXPECT_EQ(round[0], button + main->FrmAddUrl->BtnDownload->Caption());
-  EXPECT_EQ(round[1], button + main->FrmAddUrl->BtnChoose->Caption());
-  EXPECT_EQ(round[2], button + main->FrmAddUrl->btnCancel->Caption());
-  EXPECT_EQ(round[3], text + main->FrmAddUrl->lblUrl->Caption());  // back at the address
+  EXPECT_EQ(round[0], button + main->FrmAddUrl->BtnDownload->ShownCaption());
+  EXPECT_EQ(round[1], button + main->FrmAddUrl->BtnChoose->ShownCaption());
+  EXPECT_EQ(round[2], button + main->FrmAddUrl->btnCancel->ShownCaption());
+  EXPECT_EQ(round[3], text + main->FrmAddUrl->lblUrl->ShownCaption());  // back at the address
 }
 
 TEST_F(KeyboardTest, ReadersHearCheckedAndUnavailableChangeWithSpace) {

@@ -158,14 +158,14 @@ class MainWindowTest : public qlm::test::ServiceTest {
     const std::function<void(fw::Control&)> walk = [&](fw::Control& c) {
       if (!c.Visible()) return;
       if (const auto* b = dynamic_cast<const skin::TZelkButton*>(&c))
-        test(c, b->Fonts[0], b->Caption(),
+        test(c, b->Fonts[0], b->ShownCaption(),
              b->Icon() && !b->Icon()->Empty() ? c.Width() - 10 - b->Icon()->Width() - 4
                                               : c.Width() - 8);
       else if (const auto* k = dynamic_cast<const skin::TZelkCheckBox*>(&c))
-        test(c, k->Font, k->Caption(), c.Width() - 13 - 6);
+        test(c, k->Font, k->ShownCaption(), c.Width() - 13 - 6);
       else if (const auto* l = dynamic_cast<const skin::TZelkLabel*>(&c);
                l && !l->WordWrap && !l->EndEllipsis)
-        test(c, l->Fonts[0], l->Caption(), c.Width());
+        test(c, l->Fonts[0], l->ShownCaption(), c.Width());
       for (fw::Control* child : c.Children()) walk(*child);
     };
     walk(root);

@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, StartsOnTheHomePageWithFourTabs) {
   ASSERT_EQ(main->ZelkToolBar1->Items().size(), 4u);
   EXPECT_EQ(main->ZelkToolBar1->Selected(), 0);
   EXPECT_EQ(main->ZelkToolBar1->Items()[2].Text, "Downloading");
-  EXPECT_EQ(main->btnaddrul->Caption(), "Add URL");
+  EXPECT_EQ(main->btnaddrul->ShownCaption(), "Add URL");
   Save("main_window_home.png");
   // The Downloading tab shows its (empty) page.
   Click(*main->ZelkToolBar1);  // over no item: nothing changes
@@ -240,8 +240,8 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
   german->OnClick(*german);
   hl::RunUntilIdle();
   EXPECT_EQ(main->Config.Language, "German");
-  EXPECT_EQ(main->btnaddrul->Caption(), "URL einfügen");
-  EXPECT_EQ(main->FrmHome->btndownload->Caption(), "Download");
+  EXPECT_EQ(main->btnaddrul->ShownCaption(), "URL einfügen");
+  EXPECT_EQ(main->FrmHome->btndownload->ShownCaption(), "Download");
   EXPECT_EQ(main->FrmHome->btnSearch->Caption(), "Suchen");
   EXPECT_EQ(main->ZelkToolBar1->Items()[3].Text, "Heruntergeladen");
   EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->Caption, "Über..");

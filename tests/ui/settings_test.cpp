@@ -68,7 +68,7 @@ TEST_F(SettingsTest, OkSavesTheEditsAndCancelDropsThem) {
   EXPECT_EQ(main->Config.SavePath, dir.File("new") + PathSeparator() + "deeper" + PathSeparator());
   EXPECT_TRUE(DirectoryExists(dir.File("new") + PathSeparator() + "deeper"));
   EXPECT_EQ(main->Config.Language, "German");
-  EXPECT_EQ(main->btnaddrul->Caption(), "URL einfügen");  // the window switched at once
+  EXPECT_EQ(main->btnaddrul->ShownCaption(), "URL einfügen");  // the window switched at once
 }
 
 // Every caption of the dialog fits its control, on each page, in English and in German.

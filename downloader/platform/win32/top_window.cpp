@@ -132,7 +132,14 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
     case WM_KEYUP:
     case WM_SYSKEYUP:
       ev->OnKeyUp(static_cast<int>(wParam), Modifiers());
-      if (msg == WM_SYSKEYUP) break;
+      // Alt let go alone would put the window into the system's menu mode, where the next
+      // key goes to an invisible menu: Alt is ours (the access keys' underlines).
+      if (msg == WM_SYSKEYUP && wParam != VK_MENU && wParam != VK_F10) break;
+      return 0;
+    case WM_SYSCHAR:
+      // Alt+Space opens the system menu; Alt+letter is an access key (the form's), not a
+      // menu bar's, which would only beep.
+      if (wParam == L' ') break;
       return 0;
     case WM_CHAR: {
       const auto unit = static_cast<char16_t>(wParam);
