@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "demo_form.h"
+#include "framework/access_key.h"
 #include "framework/picture_store.h"
 #include "framework/timer_component.h"
 #include "platform/keys.h"
@@ -225,6 +226,93 @@ TEST_F(FrameworkTest, FocusFollowsTabOrderAndClicks) {
   hl::RunUntilIdle();
   const Rect r = form->fields[2]->SurfaceRect();
   EXPECT_EQ(hl::Picture(w).At(r.left, r.top + 5), gfx::Opaque(demo::kBlue));
+}
+
+TEST(AccessKeys, TheMarkBeforeALetterIsTheKeyAndTwoMarksAreOne) {
+  struct Case {
+    const char* caption;
+    const char* shown;
+    int keyAt;
+    char key;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"&Download", "Download", 0, 'd'},
+           {"Add &URL", "Add URL", 4, 'u'},
+           {"Tom && Jerry", "Tom & Jerry", -1, 0},
+           {"R&&&D", "R&D", 2, 'd'},
+           {"A&b&c", "Abc", 1, 'b'},  // only the first marks the key
+           {"&1 more", "1 more", 0, '1'},
+           {"Ends in &", "Ends in &", -1, 0},
+           {"\xC3\x9C&ber", "\xC3\x9C" "ber", 2, 'b'},
+           {"&\xC3\x9C" "ber", "\xC3\x9C" "ber", -1, 0},  // not an ASCII letter: no key
+           {"& then", " then", -1, 0},
+       }) {
+    const AccessKeyCaption parsed = ParseAccessKey(c.caption);
+    EXPECT_EQ(parsed.shown, c.shown) << c.caption;
+    EXPECT_EQ(parsed.keyAt, c.keyAt) << c.caption;
+    EXPECT_EQ(parsed.key, c.key) << c.caption;
+  }
+  // Text from outside shows as it stands.
+  const AccessKeyCaption title = ParseAccessKey(LiteralCaption("Tom & Jerry && &Co"));
+  EXPECT_EQ(title.shown, "Tom & Jerry && &Co");
+  EXPECT_EQ(title.key, 0);
+  EXPECT_EQ(AccessKeyShortcut('u'), "Alt+U");
+}
+
+TEST_F(FrameworkTest, AltAndALetterActsOnItsControlOrGoesRoundThoseThatShareIt) {
+  class KeyedField : public demo::Field {
+   public:
+    KeyedField(std::string caption, char key) : Field(std::move(caption)), key_(key) {}
+    char AccessKey() const override { return key_; }
+    void PressAccessKey() override {
+      ++presses;
+      Field::PressAccessKey();
+    }
+    int presses = 0;
+
+   private:
+    char key_;
+  };
+  auto& only = form->body->Add<KeyedField>("Only", 'o');
+  auto& first = form->body->Add<KeyedField>("First", 's');
+  auto& second = form->body->Add<KeyedField>("Second", 's');
+  auto& hidden = form->body->Add<KeyedField>("Hidden", 'h');
+  for (KeyedField* f : {&only, &first, &second, &hidden}) f->SetBounds({300, 10, 400, 30});
+  hidden.SetVisible(false);
+  form->Show();
+  platform::TopWindow& w = *form->Window();
+  const auto altKey = [&](int key) { hl::InjectKeyDown(w, key, {.alt = true}); };
+  altKey('O');
+  EXPECT_EQ(only.presses, 1);
+  EXPECT_EQ(form->ActiveControl(), &only);
+  // Two share "s": each press focuses the next of them and acts on neither.
+  altKey('S');
+  EXPECT_EQ(form->ActiveControl(), &first);
+  altKey('S');
+  EXPECT_EQ(form->ActiveControl(), &second);
+  altKey('S');
+  EXPECT_EQ(form->ActiveControl(), &first);
+  EXPECT_EQ(first.presses + second.presses, 0);
+  // A hidden control's key, a key nobody has and the letter without Alt reach no one.
+  int typed = 0;
+  first.OnKeyDown = [&](Control&, int& key, KeyModifiers) { typed += key == 'H' || key == 'Q'; };
+  altKey('H');
+  altKey('Q');
+  hl::InjectKeyDown(w, 'O');
+  EXPECT_EQ(hidden.presses, 0);
+  EXPECT_EQ(only.presses, 1);
+  EXPECT_EQ(form->ActiveControl(), &first);
+  EXPECT_EQ(typed, 2);  // what no access key took goes on to the focused control
+  // The underlines show while Alt is held, and go with it or with the window's focus.
+  EXPECT_FALSE(form->AccessKeysShown());
+  hl::InjectKeyDown(w, platform::keys::kMenu, {.alt = true});
+  EXPECT_TRUE(form->AccessKeysShown());
+  hl::InjectKeyUp(w, platform::keys::kMenu);
+  EXPECT_FALSE(form->AccessKeysShown());
+  hl::InjectKeyDown(w, platform::keys::kMenu, {.alt = true});
+  demo::Dialog other;  // Alt+Tab: the release goes to another window
+  other.Show();
+  EXPECT_FALSE(form->AccessKeysShown());
 }
 
 TEST_F(FrameworkTest, TheOwnerTakesNoInputWhileADialogIsModal) {

@@ -13,6 +13,7 @@
 #include "ui/add_url_dialog.h"
 #include "ui/caught_url_notice.h"
 #include "ui/file_page.h"
+#include "ui/home_page.h"
 #include "ui/search_page.h"
 #include "ui/settings_dialog.h"
 #include "ui/settings_pages.h"
@@ -335,6 +336,114 @@ TEST_F(KeyboardTest, TypingGoesToTheRowWhoseNameStartsWithIt) {
   hl::AdvanceClock(1500);
   type("z");
   EXPECT_EQ(focused(), 2);  // nothing starts so: the row stays
+}
+
+TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsControls) {
+  Start();
+  // Held Alt underlines one letter of "Add URL"; letting go takes the line away.
+  const Rect add = main->btnaddrul->SurfaceRect();
+  const auto pixels = [&] {
+    hl::RunUntilIdle();
+    std::vector<std::uint32_t> out;
+    const hl::PresentedPicture& pic = hl::Picture(*w);
+    for (int y = add.top; y < add.bottom; ++y)
+      for (int x = add.left; x < add.right; ++x) out.push_back(pic.At(x, y));
+    return out;
+  };
+  // (Alt also shows the focus mark, as any key does: it is shown beforehand, elsewhere.)
+  main->FrmHome->edturl->SetFocus();
+  main->SetKeyboardCues(true);
+  const std::vector<std::uint32_t> plain = pixels();
+  hl::InjectKeyDown(*w, k::kMenu, {.alt = true});
+  const std::vector<std::uint32_t> held = pixels();
+  Save("access_keys_main.png");
+  int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    if (plain[i] != held[i]) {
+      const int x = static_cast<int>(i) % add.Width(), y = static_cast<int>(i) / add.Width();
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      left = std::min(left, x), right = std::max(right, x);
+    }
+  ASSERT_GE(bottom, 0) << "nothing is underlined while Alt is held";
+  EXPECT_LE(bottom - top, 1);  // a line, not a redrawn caption
+  EXPECT_GE(right - left, 4);  // as wide as one letter
+  EXPECT_LE(right - left, 12);
+  EXPECT_GT(top, add.Height() / 2);  // under the text
+  hl::InjectKeyUp(*w, k::kMenu);
+  EXPECT_EQ(pixels(), plain);
+
+  // Readers hear the keys: the button's own, and a box's from the label that names it.
+  fw::FormAccessibility& tree = *main->Accessibility();
+  platform::AccNode node;
+  ASSERT_TRUE(tree.Describe(tree.IdOf(*main->btnaddrul), node));
+  EXPECT_EQ(node.name, "Add URL");
+  EXPECT_EQ(node.keyboardShortcut, "Alt+U");
+  ASSERT_TRUE(tree.Describe(tree.IdOf(*main->FrmHome->edturl), node));
+  EXPECT_EQ(node.name, "Enter a YouTube video address");
+  EXPECT_EQ(node.keyboardShortcut, "Alt+A");
+
+  // A label's letter focuses its box.
+  Key('V', {.alt = true});
+  EXPECT_EQ(main->ActiveControl(), main->FrmHome->edtkey);
+  Key('A', {.alt = true});
+  EXPECT_EQ(main->ActiveControl(), main->FrmHome->edturl);
+
+  // A button's letter presses it: Add URL opens, and in it the keys reach its controls.
+  std::vector<const fw::Control*> reached;
+  When([this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); },
+       [&] {
+         TFrmAddUrl& d = *main->FrmAddUrl;
+         d.btnCancel->SetFocus();
+         hl::InjectKeyDown(*d.Window(), 'U', {.alt = true});
+         reached.push_back(d.ActiveControl());
+         d.Close();
+       });
+  Key('U', {.alt = true});
+  ASSERT_EQ(reached.size(), 1u);
+  EXPECT_EQ(reached[0], main->FrmAddUrl->edtUrl);
+
+  // The settings: a page by its letter, a check box toggled, a radio button chosen, the box
+  // a label names focused once its check box made it usable.
+  bool proxyShown = false, proxyOn = false, generalShown = false, askChosen = false;
+  bool newVersionToggled = false, serverFocused = false, languageFocused = false;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         TFrmSettings& d = *main->FrmSettings;
+         platform::TopWindow& dw = *d.Window();
+         const auto alt = [&](char letter) {
+           hl::InjectKeyDown(dw, letter, {.alt = true});
+           hl::RunUntilIdle();
+         };
+         alt('P');
+         proxyShown = d.Frmproxy->Showing();
+         alt('U');
+         proxyOn = d.Frmproxy->chkproxy->Checked();
+         alt('S');
+         serverFocused = d.ActiveControl() == d.Frmproxy->edtserver;
+         alt('G');
+         generalShown = d.FrmGeneral->Showing();
+         const bool before = d.FrmGeneral->chknewver->Checked();
+         alt('N');
+         newVersionToggled = d.FrmGeneral->chknewver->Checked() != before;
+         alt('A');
+         askChosen = d.FrmGeneral->cbask->Checked();
+         alt('L');
+         languageFocused = d.ActiveControl() == d.FrmGeneral->cbblang;
+         hl::InjectKeyDown(dw, k::kMenu, {.alt = true});
+         hl::RunUntilIdle();
+         d.ZelkForm1->FlushFrame();
+         EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/access_keys_settings.png")));
+         hl::InjectKeyUp(dw, k::kMenu);
+         d.Close();
+       });
+  main->OpenSettings(false);
+  EXPECT_TRUE(proxyShown);
+  EXPECT_TRUE(proxyOn);
+  EXPECT_TRUE(serverFocused);
+  EXPECT_TRUE(generalShown);
+  EXPECT_TRUE(newVersionToggled);
+  EXPECT_TRUE(askChosen);
+  EXPECT_TRUE(languageFocused);
 }
 
 }  // namespace
