@@ -1,5 +1,8 @@
 #include "skin/zelk_button.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/keys.h"
 
 namespace qlm::skin {
@@ -94,6 +97,10 @@ fw::AccNode TZelkButton::Describe() const {
   // A button of a group is one tab of a strip (the settings' pages).
   node.role = GroupIndex != 0 ? platform::AccRole::PageTab : platform::AccRole::PushButton;
   node.name = ShownCaption();
+  // A caption of signs only ("...") says nothing read aloud: its hint names it.
+  if (std::none_of(node.name.begin(), node.name.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c < 0; }))
+    node.name = Hint;
   node.keyboardShortcut = fw::AccessKeyShortcut(AccessKey());
   node.defaultAction = GroupIndex != 0 ? "Switch" : "Press";
   if (Pressed()) node.states |= platform::acc::kPressed;

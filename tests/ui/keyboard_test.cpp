@@ -11,6 +11,10 @@
 #include "platform/keys.h"
 #include "ui/download_page.h"
 #include "ui/add_url_dialog.h"
+#include "ui/ask_dialog.h"
+#include "ui/choose_quality_dialog.h"
+#include "ui/update_dialog.h"
+#include "update/update_feed.h"
 #include "ui/caught_url_notice.h"
 #include "ui/file_page.h"
 #include "ui/home_page.h"
@@ -444,6 +448,51 @@ TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsCo
   EXPECT_TRUE(newVersionToggled);
   EXPECT_TRUE(askChosen);
   EXPECT_TRUE(languageFocused);
+}
+
+TEST_F(KeyboardTest, TheSmallDialogsGoRoundInReadingOrder) {
+  Start();
+  const std::string button = std::to_string(static_cast<int>(AccRole::PushButton)) + ":";
+  const std::string check = std::to_string(static_cast<int>(AccRole::CheckButton)) + ":";
+  const std::string radio = std::to_string(static_cast<int>(AccRole::RadioButton)) + ":";
+  const std::string text = std::to_string(static_cast<int>(AccRole::EditableText)) + ":";
+  {
+    bool confirmed = false, deleteFiles = false;
+    TFrmAsk ask(main.get(), confirmed, deleteFiles);
+    ask.Show();
+    hl::RunUntilIdle();
+    // From the check box (the first focus) on to OK and Cancel, and back.
+    EXPECT_EQ(TabStops(ask), (std::vector<std::string>{button + "Ok", button + "Cancel",
+                                                       check + "Delete Video File"}));
+  }
+  {
+    update::UpdateFeed feed;
+    feed.note = "Faster.";
+    TFrmUpdate update(main.get(), feed);
+    update.Show();
+    hl::RunUntilIdle();
+    // Install, Later, Skip: left to right.
+    EXPECT_EQ(TabStops(update),
+              (std::vector<std::string>{button + "Later", button + "Skip this version",
+                                        button + "Install"}));
+  }
+  std::vector<std::string> choose;
+  When([this] { return main->FrmChoose && main->FrmChoose->IsShowing(); },
+       [&] {
+         choose = TabStops(*main->FrmChoose);
+         main->FrmChoose->Close();
+       });
+  TJobInfo info = DownloadRequest(Watch("plain01"));
+  info.AskQuality = true;
+  main->AddDownload(info, true);
+  ASSERT_TRUE(WaitFor([&] { return !choose.empty(); }));
+  // The streams top to bottom, the name, the folder and its button, the check box, then the
+  // dialog's buttons; back to the chosen stream.
+  EXPECT_EQ(choose, (std::vector<std::string>{
+                        radio + "MP4 640\xC3\x97" "360p", radio + "WebM 640\xC3\x97" "360p",
+                        text + "File name:", text + "Folder:", button + "Choose the folder",
+                        check + "Use this quality from now on", button + "Download",
+                        button + "Cancel", radio + "MP4 1280\xC3\x97" "720p HD"}));
 }
 
 }  // namespace
