@@ -605,7 +605,8 @@ void Form::HandleKeyDown(int key, KeyModifiers mods) {
   if (!EnabledUp()) return;
   HideHint();
   namespace k = platform::keys;
-  if (key == k::kTab || key == k::kMenu || (key >= k::kPrior && key <= k::kDown))
+  if (key == k::kTab || key == k::kMenu || key == k::kApps || key == k::kF10 ||
+      (key >= k::kPrior && key <= k::kDown))
     SetKeyboardCues(true);
   if (key == k::kMenu) SetAccessKeysShown(true);
   const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');

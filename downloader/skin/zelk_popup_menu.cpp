@@ -238,8 +238,12 @@ class TZelkPopupMenu::Level : public fw::Form {
                 {r.left + kMarkWidth / 2, (r.top + r.bottom) / 2}, item.Enabled);
     }
     const Rect text{r.left + kMarkWidth, r.top, r.right - kArrowWidth, r.bottom};
-    gfx::DrawAlphaText(s, font, text, {.valign = gfx::VAlign::Center, .singleLine = true},
-                       item.ShownCaption());
+    const fw::AccessKeyCaption caption = fw::ParseAccessKey(item.Caption);
+    gfx::DrawAlphaText(s, font, text,
+                       {.valign = gfx::VAlign::Center,
+                        .singleLine = true,
+                        .underlineAt = owner_.fromKeyboard_ ? caption.keyAt : -1},
+                       caption.shown);
     const std::string right = !item.Value.empty() ? item.Value : item.ShortCut;
     if (!right.empty()) {
       gfx::Font grey = font;
@@ -342,10 +346,13 @@ Rect TZelkPopupMenu::EntryRect(int level, int index) const {
 void TZelkPopupMenu::Popup(fw::Control& sender, Point screen) {
   Close();
   giveBack_ = nullptr;
-  if (fw::Form* form = sender.OwnerForm())
+  fromKeyboard_ = false;
+  if (fw::Form* form = sender.OwnerForm()) {
+    fromKeyboard_ = form->KeyboardCues();
     giveBack_ = [form, watch = form->Watched()] {
       if (watch.Alive() && form->Window()) form->Window()->Activate();
     };
+  }
   if (OnPopup) OnPopup(*this, sender);
   if (Items.Items().empty()) return;
   OpenLevel(Items, screen, {screen.x, screen.y, screen.x, screen.y});

@@ -448,6 +448,21 @@ TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsCo
   EXPECT_TRUE(newVersionToggled);
   EXPECT_TRUE(askChosen);
   EXPECT_TRUE(languageFocused);
+
+  // In a menu the marked letter chooses its entry: F10, then "a" for About.
+  bool aboutShown = false;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         aboutShown = main->FrmSettings->FrmAbout && main->FrmSettings->FrmAbout->Showing();
+         main->FrmSettings->Close();
+       });
+  Key(k::kF10);
+  ASSERT_TRUE(main->pmsys.Showing());
+  platform::TopWindow* menu = hl::FocusedWindow();
+  ASSERT_NE(menu, w);
+  hl::InjectChar(*menu, U'a');
+  hl::RunUntilIdle();
+  EXPECT_TRUE(aboutShown);
 }
 
 TEST_F(KeyboardTest, TheSmallDialogsGoRoundInReadingOrder) {

@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryText) {
   EXPECT_EQ(main->FrmHome->btndownload->ShownCaption(), "Download");
   EXPECT_EQ(main->FrmHome->btnSearch->Caption(), "Suchen");
   EXPECT_EQ(main->ZelkToolBar1->Items()[3].Text, "Heruntergeladen");
-  EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->Caption, "Über..");
+  EXPECT_EQ(main->pmsys.Items.Find("pmAbout")->ShownCaption(), "Über..");
   Save("main_window_german.png");
   // The German captions fit their controls on every page.
   for (const int tab : {0, 1, 2, 3}) {

@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "ui/settings_dialog.h"
 #include "ui/watch_url_request.h"
+#include "framework/access_key.h"
 #include "main_window_fixture.h"
 
 namespace qlm::ui::test {
@@ -149,7 +150,7 @@ TEST_F(SettingsTest, TheSpeedLimitIsCheckedSavedAppliedAtOnceAndSwitchedFromTheM
   limit->OnClick(*limit);
   EXPECT_FALSE(main->Config.SpeedLimitOn);
   EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 0);
-  EXPECT_EQ(main->SpeedLimitCaption(), "Limit downloads to 64 KB/s");
+  EXPECT_EQ(fw::ParseAccessKey(main->SpeedLimitCaption()).shown, "Limit downloads to 64 KB/s");
   limit->OnClick(*limit);
   EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 64 * 1024);
   // Off in the dialog keeps the number for the next time.
