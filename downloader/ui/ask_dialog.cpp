@@ -1,5 +1,6 @@
 #include "ui/ask_dialog.h"
 
+#include "shell/language.h"
 #include "skin/skin_pictures.h"
 #include "ui/form_controls.h"
 #include "ui/ui_pictures.h"
@@ -11,6 +12,8 @@ TFrmAsk::TFrmAsk(fw::Form* owner, bool& confirmed, bool& deleteFiles)
   AccessibleRole = platform::AccRole::Dialog;
   Name = "FrmAsk";
   ZelkForm1 = &MakeDialogFrame(*this, owner, 485, 176, "", false);  // dragged by its caption
+  // The frame shows no title; its window has one, for readers and the task list to name it.
+  Caption = ReadLanguageText("Translation", "Confirm", "Confirmation");
 
   ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, skin::BoxKind::Question);
   lblhint = &AddLabel(*ZelkForm1, "lblhint", "", At(88, 50, 370, 44));

@@ -7,9 +7,10 @@
 # value while it runs (the value changes); a hit test at the row's point gives the row; the
 # places are the window's pixels at 100 % and 200 %.
 # Then the program with keys only (xdotool key, no pointer): an address pasted and downloaded,
-# stopped and continued on its row, the finished file opened from the Downloaded page, a
-# setting changed and saved, a search and a card's download, and the exit question answered
-# No, then Yes; the files byte-exact.
+# stopped and continued on its row, the finished file opened from the Downloaded page and its
+# folder shown from the row's menu, the system menu (Alt+Space), a setting changed and saved, a
+# search and a card's download, a Downloaded row removed with Delete, Add URL by its access
+# key, and the exit question answered No, then Yes; the files byte-exact.
 # Prints "access: N passed, N failed".
 export QLM_SCREEN=1920x1200
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -143,6 +144,27 @@ tab_to() {
   done
   return 1
 }
+# Windows another program opened: the shell's folder window, the system menu.
+visible_windows() { xdotool search --onlyvisible --class '.' 2>/dev/null | sort; }
+new_windows() { comm -13 <(echo "$windows_before") <(visible_windows); }
+some_new_window() { [[ -n "$(new_windows)" ]]; }
+no_new_window() { [[ -z "$(new_windows)" ]]; }
+folder_shown() {
+  local id
+  for id in $(new_windows); do
+    xdotool getwindowname "$id" 2>/dev/null | grep -qi videos && return 0
+  done
+  return 1
+}
+# They are closed, and the user comes back to the program (Alt+Tab on a desktop; Xvfb runs
+# no window manager, so the X focus is handed back as one would).
+close_new_windows() {
+  local id
+  for id in $(new_windows); do xdotool windowclose "$id" 2>/dev/null || true; done
+  sleep 1
+  xdotool windowfocus --sync "$(named_window "Quillmar Beta")" 2> /dev/null
+  sleep 0.5
+}
 make_app "$work/app-keys"
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
 program=$!
@@ -155,6 +177,7 @@ xdotool key Return
 check "keys: Enter in the address box downloads it" wait_for 30 growing keys01
 xdotool key ctrl+3 Home Return
 check "keys: Enter on its row stops it" wait_for 10 still keys01
+shot access_keys_downloading
 xdotool key space
 check "keys: Space continues it" wait_for 10 growing keys01
 check "keys: it finishes" wait_for 60 has_finished keys01
@@ -165,6 +188,22 @@ xdotool key ctrl+4 Down Return
 was_opened() { grep -qF "$(finished keys01)" "$opened" 2>/dev/null; }
 check "keys: Enter on the Downloaded row opens the file" wait_for 20 was_opened
 shot access_keys_downloaded
+# The row's menu at the row (Shift+F10), its "Show in Folder" chosen by its letter.
+windows_before="$(visible_windows)"
+xdotool key shift+F10
+sleep 1
+shot access_keys_row_menu
+xdotool key s
+check "keys: the row's menu shows the file in its folder" wait_for 20 folder_shown
+shot access_keys_folder
+close_new_windows
+# Alt+Space: the window's system menu (the system's own); Esc closes it.
+windows_before="$(visible_windows)"
+xdotool key alt+space
+check "keys: Alt+Space opens the window's system menu" wait_for 5 some_new_window
+shot access_keys_system_menu
+xdotool key Escape
+check "keys: Esc closes it" wait_for 5 no_new_window
 # The settings from the menu (F10, its last entry: About), their General tab, the speed
 # limit's box ticked, saved with Enter.
 check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Download Folder"
@@ -189,13 +228,28 @@ xdotool key ctrl+1 Tab Tab
 xdotool type --delay 15 "Keyboard Card"
 xdotool key Return
 check "keys: the search finds the card" wait_for 30 has_node "Quillmar Beta" listitem "Keyboard Card Found"
-xdotool key ctrl+2 Home Return
+xdotool key ctrl+2 Home
+shot access_keys_search
+xdotool key Return
 check "keys: Enter on the card downloads it" wait_for 60 has_finished keys03
 service_stream keys03 18 > "$work/keys03.expected"
 check "keys: the card's file is the service's stream, byte for byte" \
   cmp -s "$work/keys03.expected" "$app/videos/$(finished keys03)"
-# A download that runs, so closing asks; No keeps the program, Yes ends it.
-xdotool key ctrl+1
+# Delete on a Downloaded row asks; Enter is its OK (the box "Delete Video File" left alone):
+# the row goes from the list, its file stays.
+listed_files() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | grep -cE '\\[^\\]+\.[A-Za-z0-9]+$'; }
+check "keys: both finished files are listed" wait_for 10 test "$(listed_files)" -eq 2
+xdotool key ctrl+4 Home Delete
+check "keys: Delete on a Downloaded row asks first" wait_for 10 has_node Confirmation dialog
+shot access_keys_delete_question
+xdotool key Return
+check "keys: Enter (OK) takes the row from the list" wait_for 10 test "$(listed_files)" -eq 1
+check "keys: ... and keeps both files" \
+  bash -c "[[ -f '$app/videos/$(finished keys01)' && -f '$app/videos/$(finished keys03)' ]]"
+# A download that runs (added through Add URL's access key), so closing asks; No keeps the
+# program, Yes ends it.
+xdotool key alt+u
+check "keys: Alt+U presses Add URL" wait_for 10 has_named_window "Add URL"
 xdotool key ctrl+a
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys02"
 xdotool key Return

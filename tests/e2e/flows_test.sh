@@ -166,8 +166,9 @@ shot proxied
 
 windows_shown() { xdotool search --onlyvisible --class 'velmodownloader' 2>/dev/null | wc -l; }
 more_windows_than() { [[ "$(windows_shown)" -gt "$1" ]]; }
-# ---- the speed limit set in the real settings dialog holds on a running download (its data
-# file grows no faster), and the menu's switch lifts it on the same download
+# ---- the speed limit set in the real settings dialog holds on a running download (the
+# service's log: the bytes it sent, on its own clock), and the menu's switch lifts it on the
+# same download
 set_limit() {  # $1 KB/s
   click $((WIDTH - 22 - 4 * 28)) 20
   wait_for 10 settings_place || return 1
@@ -184,17 +185,29 @@ check "the settings dialog takes a speed limit" set_limit 64
 add_url meadow01
 limited_started() { (( $(on_disk meadow01) > 100000 )); }
 check "the limited download runs" wait_for 30 limited_started
-first=$(on_disk meadow01); sleep 4; second=$(on_disk meadow01)
-# 64 KB/s for 4 s is 256 KiB; each of its connections may be one 64 KiB write ahead.
-check "it keeps to 64 KB/s ($(( (second - first) / 4096 )) KiB/s measured)" \
-  test $((second - first)) -le $((4 * 65536 + 4 * 65536 + 65536))
-check "it still runs under the limit" test $((second - first)) -gt 0
+# The last "sent ID bytes=N ms=T" line of the service's log: N T.
+sent_at() { grep "^sent $1 " "$work/service.log" | tail -n1 | sed -E 's/.* bytes=([0-9]+) ms=([0-9]+)$/\1 \2/'; }
+sleep 2  # the sockets' buffers are full by now: the service sends what the program reads
+read -r sent1 ms1 <<< "$(sent_at meadow01)"
+sleep 5
+read -r sent2 ms2 <<< "$(sent_at meadow01)"
+limited_rate=$(( (sent2 - sent1) * 1000 / (ms2 - ms1 > 0 ? ms2 - ms1 : 1) ))
+# 64 KB/s, and a quarter second of it held over; each of 4 connections a 64 KiB write ahead.
+check "it keeps to 64 KB/s ($((limited_rate / 1024)) KiB/s sent, by the service's log)" \
+  test $((sent2 - sent1)) -le $(( (ms2 - ms1) * 65536 / 1000 * 5 / 4 + 4 * 65536 ))
+check "it still runs under the limit" test "$limited_rate" -gt 16384
 before="$(windows_shown)"
 click $((WIDTH - 22 - 3 * 28)) 20  # the menu button
 wait_for 5 more_windows_than "$before"
 # Help Online, Home Page, Check for new version, When downloads finish, the speed limit
 xdotool key Down Down Down Down Down Return
+lifted_ms="$(sent_at meadow01 | cut -d' ' -f2)"
 check "lifted from the menu, the rest arrives at once" wait_for 30 has_finished meadow01
+sleep 1.2  # the service's last line for it
+read -r sent3 ms3 <<< "$(sent_at meadow01)"
+lifted_rate=$(( (sent3 - sent2) * 1000 / (ms3 - lifted_ms > 0 ? ms3 - lifted_ms : 1) ))
+check "lifted, it runs faster ($((lifted_rate / 1024)) KiB/s sent)" \
+  test "$lifted_rate" -gt $((4 * limited_rate))
 service_stream meadow01 18 > "$work/meadow01.expected"
 check "the limited file is the service's stream, byte for byte" \
   cmp -s "$work/meadow01.expected" "$app/videos/$(finished meadow01)"
@@ -249,18 +262,28 @@ check "Delete with the box ticked takes the row" wait_for 10 unlisted "$second"
 check "... and the file" bash -c "! test -e '$app/videos/$second'"
 shot downloaded_deleted
 
-# ---- the quality, the name and the folder chosen in the real dialog: Add URL's "Choose
-# quality...", the third stream (WebM), another name; that stream's bytes under that name
+# ---- the quality, the name and the folder chosen in the real dialog: "Ask every time" set on
+# the settings' General page, an address pasted into Add URL and downloaded, the dialog's
+# third stream (WebM), another name; that stream's bytes under that name
 dialog_place() {  # $1 the window's title: DX DY
   local id g
   id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)"
   [[ -n "$id" ]] && g="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || return 1
   eval "$(printf '%s\n' "$g" | sed -nE 's/^X=/DX=/p; s/^Y=/DY=/p')"
 }
+set_ask_every_time() {
+  click $((WIDTH - 22 - 4 * 28)) 20
+  wait_for 10 settings_place || return 1
+  at_dialog 398 207  # "Ask every time"
+  at_dialog 371 449  # OK
+  wait_for 10 bash -c "! xdotool search --name '^Settings\$' > /dev/null"
+}
+check "the settings dialog takes \"Ask every time\"" set_ask_every_time
+check "... and stores it" wait_for 10 grep -q "AskQuality=1" "$app/config.ini"
 click 69 53
 check "the Add URL dialog opens" wait_for 10 dialog_place "Add URL"
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=delta01"
-at_dialog 107 134  # "Choose quality..."
+xdotool key Return  # Download: the setting asks
 check "the choose-quality dialog opens" wait_for 30 dialog_place "Choose quality"
 sleep 1  # the sizes arrive
 shot choose_quality

@@ -1,6 +1,8 @@
 // videoservice [--port N] [--catalogue FILE] [--files DIR] [--log]: the local video service for
 // the demo and tests (--files serves DIR's files at /files/<name>; --log prints every request:
-// method, path, Range, status, and whether it came through the HTTP or the SOCKS 5 proxy role).
+// method, path, Range, status, and whether it came through the HTTP or the SOCKS 5 proxy role;
+// and, each second a video's stream is sent, "sent ID bytes=N ms=T": its bytes so far and the
+// service's clock).
 // videoservice [--catalogue FILE] --stream ID ITAG: writes that stream's bytes to stdout, to
 // compare a download with.
 #include <algorithm>
@@ -8,8 +10,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "base/files.h"
 #include "base/ini_file.h"
@@ -74,8 +78,21 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on 127.0.0.1:%u\n", service.Port());
   std::fflush(stdout);
+  const auto began = std::chrono::steady_clock::now();
+  auto lastSent = began;
+  std::map<std::string, std::int64_t> sentPrinted;
   for (std::size_t printed = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
     if (!log) continue;
+    if (const auto now = std::chrono::steady_clock::now();
+        now - lastSent >= std::chrono::seconds(1)) {
+      lastSent = now;
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - began).count();
+      for (const auto& [video, bytes] : service.StreamBytesSent())
+        if (std::exchange(sentPrinted[video], bytes) != bytes)
+          std::printf("sent %s bytes=%lld ms=%lld\n", video.c_str(),
+                      static_cast<long long>(bytes), static_cast<long long>(ms));
+    }
     const auto requests = service.Log();
     for (; printed < requests.size(); ++printed) {
       const auto& r = requests[printed];

@@ -81,6 +81,7 @@ struct Answer {
   std::string body;
   // For streams: the body is generated, not stored.
   bool stream = false;
+  std::string video;  // whose stream, for the sent-bytes count
   std::uint32_t seed = 0;
   std::int64_t first = 0, count = 0;
   std::int64_t throttle = 0, dropAfter = -1;
@@ -151,6 +152,16 @@ void VideoService::SetFixedAnswer(std::string path, std::string contentType, std
 std::vector<LoggedRequest> VideoService::Log() const {
   std::lock_guard lock(mutex_);
   return log_;
+}
+
+std::map<std::string, std::int64_t> VideoService::StreamBytesSent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+void VideoService::CountSent(const std::string& video, std::int64_t bytes) {
+  std::lock_guard lock(mutex_);
+  sent_[video] += bytes;
 }
 
 void VideoService::ReleaseStreamSlot(const std::string& id) {
@@ -436,6 +447,7 @@ void VideoService::Serve(Connection& c) {
       } else {
         a.status = partial ? 206 : 200;
         a.stream = true;
+        a.video = v->id;
         if (log.method == "GET") delayMs = Num(q, "qlm_streamdelay", b.streamDelay);
         a.seed = seed;
         a.first = first;
@@ -532,6 +544,7 @@ void VideoService::Serve(Connection& c) {
     FillStream(a.seed, a.first + sent, buffer.data(), buffer.size());
     if (!s.SendAll(buffer)) return;
     sent += n;
+    CountSent(a.video, n);
     if (a.throttle > 0) {
       const auto due = started + std::chrono::microseconds(sent * 1000000 / a.throttle);
       while (std::chrono::steady_clock::now() < due && !stopping_)

@@ -60,6 +60,8 @@ class VideoService {
   std::uint32_t Revision() const { return revision_; }
 
   std::vector<LoggedRequest> Log() const;
+  // Stream bytes handed to the sockets so far, by video id (what a client's rate is read from).
+  std::map<std::string, std::int64_t> StreamBytesSent() const;
   void ClearLog();
   Catalogue& Videos() { return catalogue_; }
 
@@ -80,6 +82,7 @@ class VideoService {
   void MarkAnswered(LogPlace place);
   bool TakeStreamSlot(const std::string& id, int most);  // false when `most` are being served
   void ReleaseStreamSlot(const std::string& id);
+  void CountSent(const std::string& video, std::int64_t bytes);
   std::optional<std::pair<std::string, std::string>> FixedAnswer(const std::string& path) const;
 
   Catalogue catalogue_;
@@ -96,6 +99,7 @@ class VideoService {
   std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
   std::string filesFolder_;
   std::map<std::string, int> streaming_;  // video id: stream answers being sent
+  std::map<std::string, std::int64_t> sent_;  // video id: stream bytes sent
 };
 
 }  // namespace qlm::videoservice

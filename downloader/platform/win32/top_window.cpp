@@ -60,8 +60,38 @@ int ScreenDcDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+int WindowDpi(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto forWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  const int dpi = forWindow ? static_cast<int>(forWindow(hwnd)) : 0;
+  return dpi > 0 ? dpi : SystemDpi();
+}
+
 Point ClientPoint(LPARAM lParam) {
   return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+// Alt+Space: the window has no caption of the system's, so the system would not show its menu;
+// it opens where it would be, under the caption's left end, and the command goes back to the
+// window as if chosen there.
+void ShowSystemMenu(HWND hwnd, int dpi) {
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!menu) return;
+  const bool zoomed = IsZoomed(hwnd) != 0, iconic = IsIconic(hwnd) != 0;
+  const auto able = [menu](UINT command, bool on) {
+    EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  };
+  able(SC_RESTORE, zoomed || iconic);
+  able(SC_MOVE, !zoomed);
+  able(SC_SIZE, false);  // the frame is the skin's: sizing is by its edges
+  able(SC_MINIMIZE, !iconic);
+  able(SC_MAXIMIZE, !zoomed);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const int command = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                     r.left + MulDiv(4, dpi, 96), r.top + MulDiv(28, dpi, 96), 0, hwnd, nullptr));
+  if (command != 0) PostMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
 }
 
 LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPARAM wParam,
@@ -139,7 +169,7 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
     case WM_SYSCHAR:
       // Alt+Space opens the system menu; Alt+letter is an access key (the form's), not a
       // menu bar's, which would only beep.
-      if (wParam == L' ') break;
+      if (wParam == L' ') ShowSystemMenu(hwnd, WindowDpi(hwnd));
       return 0;
     case WM_CHAR: {
       const auto unit = static_cast<char16_t>(wParam);
@@ -346,10 +376,7 @@ void TopWindow::RaiseAccessibleEvent(AccEvent event, std::int32_t id) {
 }
 
 int TopWindow::Dpi() const {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto forWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-  const int dpi = forWindow ? static_cast<int>(forWindow(impl_->hwnd)) : 0;
-  return dpi > 0 ? dpi : SystemDpi();
+  return WindowDpi(impl_->hwnd);
 }
 
 int SystemDpi() {
