@@ -140,8 +140,8 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   const platform::PixelTarget target{work.Pixels().data(), boxW, boxH};
   const int thickness = std::max(1, scaled.sizePt * scaled.dpi / 960);
   const auto underline = [&](int from, int to, int baseline) {
-    const Rect bar = Intersect({from, baseline + 1, to, baseline + 1 + thickness},
-                               work.PixelBounds());
+    const Rect bar =
+        Intersect({from, baseline + 1, to, baseline + 1 + thickness}, work.PixelBounds());
     for (int y = bar.top; y < bar.bottom; ++y)
       std::fill(work.Row(y) + bar.left, work.Row(y) + bar.right, Opaque(font.color));
   };

@@ -95,7 +95,9 @@ void TZelkCheckBox::PaintTo(Bitmap32& s) {
   gfx::Font font = Font;
   if (!EnabledUp()) font.color = 0xA0A6AC;
   gfx::DrawAlphaText(s, font, {r.left + markW + 6, r.top, r.right, r.bottom},
-                     {.valign = gfx::VAlign::Center, .singleLine = true, .endEllipsis = true,
+                     {.valign = gfx::VAlign::Center,
+                      .singleLine = true,
+                      .endEllipsis = true,
                       .underlineAt = AccessKeyUnderline()},
                      ShownCaption());
 }

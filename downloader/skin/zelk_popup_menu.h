@@ -90,7 +90,8 @@ class TZelkPopupMenu : public fw::PopupMenuBase {
   int choosing_ = 0;                // entry actions running
   std::function<void()> giveBack_;  // activates the window the menu was opened from
   bool closing_ = false;
-  bool fromKeyboard_ = false;  // opened while its window showed the keyboard's cues: letters underlined
+  // Opened while its window showed the keyboard's cues: the access keys are underlined.
+  bool fromKeyboard_ = false;
   platform::AliveToken alive_;  // for posted checks
 };
 

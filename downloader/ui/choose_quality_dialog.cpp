@@ -40,8 +40,9 @@ TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest req
   AddLabel(*ZelkForm1, "lblquality", "Quality:", At(32, 78, 200, 20));
   for (int i = 0; i < rows; ++i) {
     const TDownloadURLInfo& s = request_.streams[static_cast<std::size_t>(i)];
-    auto& radio = AddRadio(*ZelkForm1, "rbstream" + std::to_string(i), fw::LiteralCaption(StreamLabel(s)),
-                           At(48, kRowsTop + i * kRowPitch, 300, 20));
+    auto& radio =
+        AddRadio(*ZelkForm1, "rbstream" + std::to_string(i), fw::LiteralCaption(StreamLabel(s)),
+                 At(48, kRowsTop + i * kRowPitch, 300, 20));
     radio.TabOrder = i;
     radio.OnChange = [this](fw::Control&) { StreamSelected(); };
     streamButtons.push_back(&radio);

@@ -147,8 +147,10 @@ tab_to() {
 # Windows another program opened: the shell's folder window, the system menu.
 visible_windows() { xdotool search --onlyvisible --class '.' 2>/dev/null | sort; }
 new_windows() { comm -13 <(echo "$windows_before") <(visible_windows); }
-some_new_window() { [[ -n "$(new_windows)" ]]; }
-no_new_window() { [[ -z "$(new_windows)" ]]; }
+# The program's own new windows (a menu), not another's (a notification's balloon).
+own_new_windows() { comm -12 <(new_windows) <(xdotool search --onlyvisible --class velmodownloader 2>/dev/null | sort); }
+some_new_window() { [[ -n "$(own_new_windows)" ]]; }
+no_new_window() { [[ -z "$(own_new_windows)" ]]; }
 folder_shown() {
   local id
   for id in $(new_windows); do
@@ -161,9 +163,10 @@ folder_shown() {
 close_new_windows() {
   local id
   for id in $(new_windows); do xdotool windowclose "$id" 2>/dev/null || true; done
-  sleep 1
+  wait_for 10 bash -c "[[ -z \"\$(comm -13 <(echo '$windows_before') <(xdotool search --onlyvisible --class . 2>/dev/null | sort))\" ]]"
+  sleep 2  # the other program settles where its focus goes
   xdotool windowfocus --sync "$(named_window "Quillmar Beta")" 2> /dev/null
-  sleep 0.5
+  sleep 1
 }
 make_app "$work/app-keys"
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
@@ -188,6 +191,13 @@ xdotool key ctrl+4 Down Return
 was_opened() { grep -qF "$(finished keys01)" "$opened" 2>/dev/null; }
 check "keys: Enter on the Downloaded row opens the file" wait_for 20 was_opened
 shot access_keys_downloaded
+# Alt+Space: the window's system menu (the system's own); Esc closes it.
+windows_before="$(visible_windows)"
+xdotool key alt+space
+check "keys: Alt+Space opens the window's system menu" wait_for 5 some_new_window
+shot access_keys_system_menu
+xdotool key Escape
+check "keys: Esc closes it" wait_for 5 no_new_window
 # The row's menu at the row (Shift+F10), its "Show in Folder" chosen by its letter.
 windows_before="$(visible_windows)"
 xdotool key shift+F10
@@ -197,13 +207,6 @@ xdotool key s
 check "keys: the row's menu shows the file in its folder" wait_for 20 folder_shown
 shot access_keys_folder
 close_new_windows
-# Alt+Space: the window's system menu (the system's own); Esc closes it.
-windows_before="$(visible_windows)"
-xdotool key alt+space
-check "keys: Alt+Space opens the window's system menu" wait_for 5 some_new_window
-shot access_keys_system_menu
-xdotool key Escape
-check "keys: Esc closes it" wait_for 5 no_new_window
 # The settings from the menu (F10, its last entry: About), their General tab, the speed
 # limit's box ticked, saved with Enter.
 check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Download Folder"

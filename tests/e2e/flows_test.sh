@@ -22,7 +22,7 @@ printf '%s\n' "[fjord01]" "Title=Fjord Ferry Crossing" "Duration=61" \
   "Streams=18:video/mp4:1500000" \
   "[harbour1]" "Title=Harbour Lights" "Streams=18:video/mp4:400000" \
   "[harbour2]" "Title=Harbour Night" "Streams=18:video/mp4:400000" \
-  "[meadow01]" "Title=Meadow Wind" "Streams=18:video/mp4:6000000" \
+  "[meadow01]" "Title=Meadow Wind" "Streams=18:video/mp4:6000000" "SendBuffer=65536" \
   "[delta01]" "Title=Delta Birds" \
   "Streams=22:video/mp4:900000, 18:video/mp4:600000, 43:video/webm:300000" > "$catalogue"
 start_service --catalogue "$catalogue" --log || { echo "flows: 0 passed, 1 failed"; exit 1; }
@@ -187,7 +187,9 @@ limited_started() { (( $(on_disk meadow01) > 100000 )); }
 check "the limited download runs" wait_for 30 limited_started
 # The last "sent ID bytes=N ms=T" line of the service's log: N T.
 sent_at() { grep "^sent $1 " "$work/service.log" | tail -n1 | sed -E 's/.* bytes=([0-9]+) ms=([0-9]+)$/\1 \2/'; }
-sleep 2  # the sockets' buffers are full by now: the service sends what the program reads
+# The service's sockets keep small buffers (SendBuffer): once they are full, which is at once,
+# the service sends what the program reads.
+sleep 2
 read -r sent1 ms1 <<< "$(sent_at meadow01)"
 sleep 5
 read -r sent2 ms2 <<< "$(sent_at meadow01)"
@@ -274,12 +276,11 @@ dialog_place() {  # $1 the window's title: DX DY
 set_ask_every_time() {
   click $((WIDTH - 22 - 4 * 28)) 20
   wait_for 10 settings_place || return 1
-  at_dialog 398 207  # "Ask every time"
+  at_dialog 395 197  # "Ask every time"
   at_dialog 371 449  # OK
   wait_for 10 bash -c "! xdotool search --name '^Settings\$' > /dev/null"
 }
 check "the settings dialog takes \"Ask every time\"" set_ask_every_time
-check "... and stores it" wait_for 10 grep -q "AskQuality=1" "$app/config.ini"
 click 69 53
 check "the Add URL dialog opens" wait_for 10 dialog_place "Add URL"
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=delta01"
@@ -317,5 +318,6 @@ click $((WIDTH - 22)) 20
 wait_for 3 bash -c "! kill -0 $program 2>/dev/null" || xdotool key Return
 check "the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
 check "the language chosen is stored" grep -q "Language=German" "$app/config.ini"
+check "\"Ask every time\" is stored" grep -q "AskQuality=1" "$app/config.ini"
 echo "flows: $passed passed, $failed failed"
 [[ $failed == 0 ]]

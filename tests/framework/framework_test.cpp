@@ -243,8 +243,15 @@ TEST(AccessKeys, TheMarkBeforeALetterIsTheKeyAndTwoMarksAreOne) {
            {"A&b&c", "Abc", 1, 'b'},  // only the first marks the key
            {"&1 more", "1 more", 0, '1'},
            {"Ends in &", "Ends in &", -1, 0},
-           {"\xC3\x9C&ber", "\xC3\x9C" "ber", 2, 'b'},
-           {"&\xC3\x9C" "ber", "\xC3\x9C" "ber", -1, 0},  // not an ASCII letter: no key
+           {"\xC3\x9C&ber",
+            "\xC3\x9C"
+            "ber",
+            2, 'b'},
+           {"&\xC3\x9C"
+            "ber",
+            "\xC3\x9C"
+            "ber",
+            -1, 0},  // not an ASCII letter: no key
            {"& then", " then", -1, 0},
        }) {
     const AccessKeyCaption parsed = ParseAccessKey(c.caption);

@@ -436,7 +436,8 @@ TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsCo
          hl::InjectKeyDown(dw, k::kMenu, {.alt = true});
          hl::RunUntilIdle();
          d.ZelkForm1->FlushFrame();
-         EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/access_keys_settings.png")));
+         EXPECT_TRUE(gfx::SavePng(d.Surface(),
+                                  qlm::test::BuildPath("test-results/access_keys_settings.png")));
          hl::InjectKeyUp(dw, k::kMenu);
          d.Close();
        });
@@ -503,11 +504,16 @@ TEST_F(KeyboardTest, TheSmallDialogsGoRoundInReadingOrder) {
   ASSERT_TRUE(WaitFor([&] { return !choose.empty(); }));
   // The streams top to bottom, the name, the folder and its button, the check box, then the
   // dialog's buttons; back to the chosen stream.
-  EXPECT_EQ(choose, (std::vector<std::string>{
-                        radio + "MP4 640\xC3\x97" "360p", radio + "WebM 640\xC3\x97" "360p",
-                        text + "File name:", text + "Folder:", button + "Choose the folder",
-                        check + "Use this quality from now on", button + "Download",
-                        button + "Cancel", radio + "MP4 1280\xC3\x97" "720p HD"}));
+  EXPECT_EQ(choose,
+            (std::vector<std::string>{
+                radio + "MP4 640\xC3\x97"
+                        "360p",
+                radio + "WebM 640\xC3\x97"
+                        "360p",
+                text + "File name:", text + "Folder:", button + "Choose the folder",
+                check + "Use this quality from now on", button + "Download", button + "Cancel",
+                radio + "MP4 1280\xC3\x97"
+                        "720p HD"}));
 }
 
 }  // namespace

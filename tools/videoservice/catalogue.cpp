@@ -80,6 +80,7 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.rangeShift = ini.ReadInteger(id, "RangeShift", 0);
     b.slowFrom = ini.ReadInteger(id, "SlowFrom", -1);
     b.slowThrottle = ini.ReadInteger(id, "SlowThrottle", 0);
+    b.sendBuffer = static_cast<int>(ini.ReadInteger(id, "SendBuffer", 0));
     c.Add(std::move(v));
   }
   return c;

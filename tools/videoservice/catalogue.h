@@ -39,6 +39,8 @@ struct Behaviour {
   std::int64_t rangeShift = 0;     // a Range from a later byte is answered this many further on
   std::int64_t slowFrom = -1;      // ranges that start at or after this byte are paced
   std::int64_t slowThrottle = 0;   //   at this many bytes per second
+  int sendBuffer = 0;              // a stream socket's send buffer (bytes; 0 = the system's):
+                                   // small, "sent" is close to what the client has read
 };
 
 struct Video {
@@ -62,7 +64,7 @@ class Catalogue {
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
   // StreamDelay, NoLength, FileName, MaxConnections, RangeOnlyFromZero, TotalDelta,
-  // BreakAfterRange, NoFileName, RangeShift, SlowFrom, SlowThrottle.
+  // BreakAfterRange, NoFileName, RangeShift, SlowFrom, SlowThrottle, SendBuffer.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

@@ -86,12 +86,11 @@ int main(int argc, char** argv) {
     if (const auto now = std::chrono::steady_clock::now();
         now - lastSent >= std::chrono::seconds(1)) {
       lastSent = now;
-      const auto ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(now - began).count();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - began).count();
       for (const auto& [video, bytes] : service.StreamBytesSent())
         if (std::exchange(sentPrinted[video], bytes) != bytes)
-          std::printf("sent %s bytes=%lld ms=%lld\n", video.c_str(),
-                      static_cast<long long>(bytes), static_cast<long long>(ms));
+          std::printf("sent %s bytes=%lld ms=%lld\n", video.c_str(), static_cast<long long>(bytes),
+                      static_cast<long long>(ms));
     }
     const auto requests = service.Log();
     for (; printed < requests.size(); ++printed) {

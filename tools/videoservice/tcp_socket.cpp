@@ -125,6 +125,12 @@ bool Listener::Open(std::uint16_t port) {
   return true;
 }
 
+void Socket::SetSendBuffer(int bytes) {
+  if (Valid())
+    ::setsockopt(N(fd_), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes),
+                 sizeof bytes);
+}
+
 Socket Listener::Accept() {
   if (!socket_.Valid()) return Socket();
   const Native c = ::accept(N(socket_.Raw()), nullptr, nullptr);

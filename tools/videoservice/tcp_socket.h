@@ -24,6 +24,7 @@ class Socket {
   // Up to `size` bytes; 0 at the end of the stream or on an error.
   std::size_t Receive(char* buffer, std::size_t size);
   void ShutdownBoth();
+  void SetSendBuffer(int bytes);  // SO_SNDBUF (which also ends the system's growing it)
   void Close();
   std::intptr_t Raw() const { return fd_; }
 

@@ -82,6 +82,7 @@ struct Answer {
   // For streams: the body is generated, not stored.
   bool stream = false;
   std::string video;  // whose stream, for the sent-bytes count
+  int sendBuffer = 0;
   std::uint32_t seed = 0;
   std::int64_t first = 0, count = 0;
   std::int64_t throttle = 0, dropAfter = -1;
@@ -453,6 +454,7 @@ void VideoService::Serve(Connection& c) {
         a.first = first;
         a.count = last - first + 1;
         a.throttle = Num(q, "qlm_throttle", b.throttle);
+        a.sendBuffer = b.sendBuffer;
         // One stretch of the stream served slower than the rest (a work steal is certain).
         if (const std::int64_t slowFrom = Num(q, "qlm_slowfrom", b.slowFrom);
             partial && slowFrom >= 0 && first >= slowFrom)
@@ -533,6 +535,7 @@ void VideoService::Serve(Connection& c) {
     s.SendAll(a.body);
     return;
   }
+  if (a.sendBuffer > 0) s.SetSendBuffer(a.sendBuffer);
   // Generated body, in slices; throttled and cut off as the behaviour says.
   const std::int64_t slice = a.throttle > 0 ? std::max<std::int64_t>(1, a.throttle / 20) : 65536;
   const std::int64_t limit = a.dropAfter >= 0 ? std::min(length, a.dropAfter) : length;

@@ -98,7 +98,7 @@ class VideoService {
   std::string proxyUser_, proxyPassword_;
   std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
   std::string filesFolder_;
-  std::map<std::string, int> streaming_;  // video id: stream answers being sent
+  std::map<std::string, int> streaming_;      // video id: stream answers being sent
   std::map<std::string, std::int64_t> sent_;  // video id: stream bytes sent
 };
 

@@ -74,7 +74,7 @@ Point ClientPoint(LPARAM lParam) {
 // Alt+Space: the window has no caption of the system's, so the system would not show its menu;
 // it opens where it would be, under the caption's left end, and the command goes back to the
 // window as if chosen there.
-void ShowSystemMenu(HWND hwnd, int dpi) {
+void ShowSystemMenu(HWND hwnd, int dpi, WindowEvents& events) {
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   if (!menu) return;
   const bool zoomed = IsZoomed(hwnd) != 0, iconic = IsIconic(hwnd) != 0;
@@ -91,6 +91,8 @@ void ShowSystemMenu(HWND hwnd, int dpi) {
   const int command = static_cast<int>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
                      r.left + MulDiv(4, dpi, 96), r.top + MulDiv(28, dpi, 96), 0, hwnd, nullptr));
+  // The menu's loop took Alt's release: the window hears of it (its access keys' underlines).
+  if ((GetKeyState(VK_MENU) & 0x8000) == 0) events.OnKeyUp(VK_MENU, Modifiers());
   if (command != 0) PostMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
 }
 
@@ -169,7 +171,7 @@ LRESULT HandleTopWindowMessage(TopWindow::Impl& window, HWND hwnd, UINT msg, WPA
     case WM_SYSCHAR:
       // Alt+Space opens the system menu; Alt+letter is an access key (the form's), not a
       // menu bar's, which would only beep.
-      if (wParam == L' ') ShowSystemMenu(hwnd, WindowDpi(hwnd));
+      if (wParam == L' ') ShowSystemMenu(hwnd, WindowDpi(hwnd), *ev);
       return 0;
     case WM_CHAR: {
       const auto unit = static_cast<char16_t>(wParam);
