@@ -158,14 +158,19 @@ folder_shown() {
   done
   return 1
 }
-# They are closed, and the user comes back to the program (Alt+Tab on a desktop; Xvfb runs
-# no window manager, so the X focus is handed back as one would).
-close_new_windows() {
+# The folder's window is closed, and the user comes back to the program: Alt+Tab on a desktop.
+# Xvfb runs no window manager, and Wine gives the keyboard back to a window another program's
+# window had it from only on a press on it (handing it the X focus is not enough): a press on
+# the caption's empty middle, which does nothing in the program.
+close_folder_window() {
   local id
-  for id in $(new_windows); do xdotool windowclose "$id" 2>/dev/null || true; done
-  wait_for 10 bash -c "[[ -z \"\$(comm -13 <(echo '$windows_before') <(xdotool search --onlyvisible --class . 2>/dev/null | sort))\" ]]"
-  sleep 2  # the other program settles where its focus goes
-  xdotool windowfocus --sync "$(named_window "Quillmar Beta")" 2> /dev/null
+  for id in $(new_windows); do
+    xdotool getwindowname "$id" 2>/dev/null | grep -qi videos && xdotool windowclose "$id"
+  done
+  wait_for 10 bash -c "! xdotool search --onlyvisible --name '^videos\$' > /dev/null 2>&1"
+  sleep 1
+  place_window
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 12)) click 1
   sleep 1
 }
 make_app "$work/app-keys"
@@ -206,7 +211,7 @@ shot access_keys_row_menu
 xdotool key s
 check "keys: the row's menu shows the file in its folder" wait_for 20 folder_shown
 shot access_keys_folder
-close_new_windows
+close_folder_window
 # The settings from the menu (F10, its last entry: About), their General tab, the speed
 # limit's box ticked, saved with Enter.
 check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Download Folder"
@@ -241,12 +246,13 @@ check "keys: the card's file is the service's stream, byte for byte" \
 # Delete on a Downloaded row asks; Enter is its OK (the box "Delete Video File" left alone):
 # the row goes from the list, its file stays.
 listed_files() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | grep -cE '\\[^\\]+\.[A-Za-z0-9]+$'; }
-check "keys: both finished files are listed" wait_for 10 test "$(listed_files)" -eq 2
+listed_count_is() { [[ "$(listed_files)" -eq "$1" ]]; }
+check "keys: both finished files are listed" wait_for 10 listed_count_is 2
 xdotool key ctrl+4 Home Delete
 check "keys: Delete on a Downloaded row asks first" wait_for 10 has_node Confirmation dialog
 shot access_keys_delete_question
 xdotool key Return
-check "keys: Enter (OK) takes the row from the list" wait_for 10 test "$(listed_files)" -eq 1
+check "keys: Enter (OK) takes the row from the list" wait_for 10 listed_count_is 1
 check "keys: ... and keeps both files" \
   bash -c "[[ -f '$app/videos/$(finished keys01)' && -f '$app/videos/$(finished keys03)' ]]"
 # A download that runs (added through Add URL's access key), so closing asks; No keeps the

@@ -112,6 +112,22 @@ TEST_F(KeyboardTest, DownloadedRowsReadAsTheirFileAndOpenWithEnter) {
   Key(k::kReturn);
   ASSERT_EQ(hl::ShellOpened().size(), opened + 1);
   EXPECT_EQ(hl::ShellOpened().back().first, file);
+
+  // Delete asks; Enter in the question is its OK (the box left alone): the row goes, the
+  // file stays.
+  bool asked = false;
+  When([&] { return hl::FocusedWindow() && hl::FocusedWindow() != w; },
+       [&] {
+         platform::TopWindow* question = hl::FocusedWindow();
+         asked = true;
+         hl::InjectKeyDown(*question, k::kReturn);
+         hl::InjectKeyUp(*question, k::kReturn);
+         hl::RunUntilIdle();
+       });
+  Key(k::kDelete);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(list.ItemCount(), 0);
+  EXPECT_TRUE(FileExists(file));
 }
 
 TEST_F(KeyboardTest, F10OpensTheWindowsMenuWithTheKeyboardOnIt) {
