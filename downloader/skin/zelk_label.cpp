@@ -54,9 +54,12 @@ void TZelkLabel::PaintTo(Bitmap32& s) {
 
 fw::AccNode TZelkLabel::Describe() const {
   fw::AccNode node;
-  node.role = platform::AccRole::StaticText;
+  node.role = link_ ? platform::AccRole::Link : platform::AccRole::StaticText;
   node.name = ShownCaption();
-  node.states |= platform::acc::kReadOnly;
+  if (link_)
+    node.defaultAction = "Click";  // what a click does (Control::DoDefaultAction)
+  else
+    node.states |= platform::acc::kReadOnly;
   node.bounds = ClientRect();
   return node;
 }

@@ -181,6 +181,8 @@ std::vector<std::string> TabStops(fw::Form& form) {
 TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
   Start();
   std::vector<std::vector<std::string>> rounds;
+  platform::AccNode link;
+  std::size_t openedBefore = 0, openedAfter = 0;
   When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
        [&] {
          TFrmSettings& d = *main->FrmSettings;
@@ -191,9 +193,21 @@ TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
            hl::RunUntilIdle();
            rounds.push_back(TabStops(d));
          }
+         // The About page's site reads as a link, and the reader's action opens it.
+         fw::FormAccessibility& tree = *d.Accessibility();
+         const std::int32_t site = tree.IdOf(*d.FrmAbout->lblweb);
+         tree.Describe(site, link);
+         openedBefore = hl::ShellOpened().size();
+         tree.DoDefaultAction(site);
+         hl::RunUntilIdle();
+         openedAfter = hl::ShellOpened().size();
          d.Close();
        });
   main->OpenSettings(false);
+  EXPECT_EQ(link.role, AccRole::Link);
+  EXPECT_EQ(link.name, "quillmar.example");
+  EXPECT_EQ(link.defaultAction, "Click");
+  EXPECT_EQ(openedAfter, openedBefore + 1);
   ASSERT_EQ(rounds.size(), 3u);
   const std::string tab = std::to_string(static_cast<int>(AccRole::PageTab)) + ":";
   const std::string button = std::to_string(static_cast<int>(AccRole::PushButton)) + ":";
