@@ -28,6 +28,14 @@ char TZelkLabel::AccessKey() const {
   return FocusControl ? fw::ParseAccessKey(caption_).key : 0;
 }
 
+void TZelkLabel::PressAccessKey() {
+  if (!FocusControl || !FocusControl->EnabledUp()) return;
+  if (FocusControl->CanFocus())
+    FocusControl->SetFocus();
+  else
+    FocusControl->DoDefaultAction();
+}
+
 TZelkLabel::FontState TZelkLabel::State() const {
   if (!EnabledUp()) return kDisabled;
   if (link_ && Pressed()) return kPressed;

@@ -27,6 +27,8 @@ class TZelkLabel : public TZelkGraphicControl {
   std::string ShownCaption() const;
   char AccessKey() const override;
   fw::Control* AccessKeyFocus() override { return FocusControl; }
+  // Focuses the control it names, or does its default action when it takes no focus (a link).
+  void PressAccessKey() override;
   std::array<gfx::Font, 4> Fonts;
   gfx::HAlign Alignment = gfx::HAlign::Left;
   gfx::VAlign Layout = gfx::VAlign::Top;

@@ -197,7 +197,7 @@ TFrmAbout::TFrmAbout(const TFixedFileInfo& version, ProductLinks links)
     f.color = 0x316D1E;
     return f;
   }());
-  AddLabel(*this, "lblSupport", "Support:", At(28, 86, 100, 20));
+  skin::TZelkLabel& support = AddLabel(*this, "lblSupport", "Support:", At(28, 86, 100, 20));
   const auto link = [this](std::string name, const std::string& text, const Rect& r) {
     skin::TZelkLabel& l = AddLabel(*this, std::move(name), text, r);
     l.Fonts[skin::TZelkLabel::kNormal].color = 0x1A66A2;
@@ -208,11 +208,14 @@ TFrmAbout::TFrmAbout(const TFixedFileInfo& version, ProductLinks links)
   };
   lblemil = link("lblemil", links_.supportMail, At(132, 86, 202, 20));
   lblemil->OnClick = [this](fw::Control&) { OpenInShell(0, "mailto: " + links_.supportMail); };
-  AddLabel(*this, "lblsite", "Offical Site:", At(28, 112, 100, 20));
+  skin::TZelkLabel& site = AddLabel(*this, "lblsite", "Offical Site:", At(28, 112, 100, 20));
   std::string host = links_.makerSite;
   if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
   if (const auto slash = host.find('/'); slash != std::string::npos) host.erase(slash);
   lblweb = link("lblweb", host, At(132, 113, 202, 20));
+  // Their labels' access keys open the links, which take no focus.
+  support.FocusControl = lblemil;
+  site.FocusControl = lblweb;
   lblweb->OnClick = [this](fw::Control&) {
     if (IsWebAddress(links_.makerSite)) OpenInShell(0, links_.makerSite);
   };

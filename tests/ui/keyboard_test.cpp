@@ -440,6 +440,7 @@ TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsCo
   // a label names focused once its check box made it usable.
   bool proxyShown = false, proxyOn = false, generalShown = false, askChosen = false;
   bool newVersionToggled = false, serverFocused = false, languageFocused = false;
+  bool siteOpened = false;
   When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
        [&] {
          TFrmSettings& d = *main->FrmSettings;
@@ -463,6 +464,11 @@ TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsCo
          askChosen = d.FrmGeneral->cbask->Checked();
          alt('L');
          languageFocused = d.ActiveControl() == d.FrmGeneral->cbblang;
+         // A label's letter opens the link it names (a link takes no focus).
+         alt('B');
+         const std::size_t opened = hl::ShellOpened().size();
+         alt('S');
+         siteOpened = d.FrmAbout->Showing() && hl::ShellOpened().size() == opened + 1;
          hl::InjectKeyDown(dw, k::kMenu, {.alt = true});
          hl::RunUntilIdle();
          d.ZelkForm1->FlushFrame();
@@ -479,6 +485,7 @@ TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsCo
   EXPECT_TRUE(newVersionToggled);
   EXPECT_TRUE(askChosen);
   EXPECT_TRUE(languageFocused);
+  EXPECT_TRUE(siteOpened);
 
   // In a menu the marked letter chooses its entry: F10, then "a" for About.
   bool aboutShown = false;
