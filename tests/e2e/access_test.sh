@@ -172,6 +172,10 @@ close_folder_window() {
   place_window
   xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 12)) click 1
   sleep 1
+  # The pointer rests in the window's middle, where every dialog opens: should the X focus
+  # fall back to the root (another program's window going), the keys go to the window under
+  # the pointer.
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
 make_app "$work/app-keys"
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
@@ -229,7 +233,10 @@ check "keys: Tab reaches the General tab" tab_to Settings General
 xdotool key Return
 check "keys: Tab reaches the speed limit's box" tab_to Settings "Limit downloads to"
 shot access_keys_settings
-xdotool key space Return
+xdotool key space
+focus_checked() { (( 0x$(focus_text "$1" | field 5) & 0x10 )); }  # STATE_SYSTEM_CHECKED
+check "keys: Space ticks it" wait_for 5 focus_checked Settings
+xdotool key Return
 check "keys: Enter saves and closes the settings" wait_for 10 no_named_window Settings
 # A search from the home page's search box, and a card downloaded with Enter.
 xdotool key ctrl+1 Tab Tab
