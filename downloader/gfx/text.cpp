@@ -147,14 +147,12 @@ void DrawAlphaText(Bitmap32& bitmap, const Font& font, const Rect& rect, const T
   };
   // The access key's character, when the first line still holds it as it stands.
   std::size_t keyAt = std::u16string::npos;
-  if (format.underlineAt >= 0 && !lines.empty()) {
-    const auto at = static_cast<std::size_t>(format.underlineAt);
-    // Access keys are ASCII: one byte, one unit.
-    const std::u16string upTo = Utf8ToUtf16(text.substr(0, std::min(at + 1, text.size())));
-    const std::size_t k = Utf8ToUtf16(text.substr(0, std::min(at, text.size()))).size();
-    if (k < upTo.size() && k < lines.front().size() &&
-        lines.front().compare(0, k + 1, upTo, 0, k + 1) == 0)
-      keyAt = k;
+  if (format.underlineAt >= 0 && static_cast<std::size_t>(format.underlineAt) < text.size() &&
+      !lines.empty()) {
+    // Up to and with the key, which is ASCII: its last unit is the key.
+    const std::u16string upTo =
+        Utf8ToUtf16(text.substr(0, static_cast<std::size_t>(format.underlineAt) + 1));
+    if (!upTo.empty() && lines.front().compare(0, upTo.size(), upTo) == 0) keyAt = upTo.size() - 1;
   }
   for (const std::u16string& line : lines) {
     const int width = Width(scaled, line);

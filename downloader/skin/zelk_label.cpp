@@ -7,7 +7,7 @@ TZelkLabel::TZelkLabel() {
 }
 
 void TZelkLabel::SetCaption(const std::string& caption) {
-  ChangeLook(caption_, caption);
+  if (ChangeLook(caption_, caption)) marked_ = fw::ParseAccessKey(caption_);
 }
 
 void TZelkLabel::SetColor(std::optional<std::uint32_t> color) {
@@ -20,12 +20,12 @@ void TZelkLabel::SetLinkMode(bool link) {
   Cursor = link ? platform::CursorShape::Hand : platform::CursorShape::Arrow;
 }
 
-std::string TZelkLabel::ShownCaption() const {
-  return FocusControl ? fw::ParseAccessKey(caption_).shown : caption_;
+const std::string& TZelkLabel::ShownCaption() const {
+  return FocusControl ? marked_.shown : caption_;
 }
 
 char TZelkLabel::AccessKey() const {
-  return FocusControl ? fw::ParseAccessKey(caption_).key : 0;
+  return FocusControl ? marked_.key : 0;
 }
 
 void TZelkLabel::PressAccessKey() {
@@ -48,16 +48,14 @@ void TZelkLabel::PaintTo(Bitmap32& s) {
   const gfx::ScopedClip clip(s, r);
   if (clip.Empty()) return;
   if (color_) s.FillRect(r, gfx::Opaque(*color_));
-  const fw::AccessKeyCaption shown =
-      FocusControl ? fw::ParseAccessKey(caption_) : fw::AccessKeyCaption{caption_};
   gfx::DrawAlphaText(s, Fonts[State()], r,
                      {.align = Alignment,
                       .valign = Layout,
                       .singleLine = !WordWrap,
                       .wordWrap = WordWrap,
                       .endEllipsis = EndEllipsis,
-                      .underlineAt = AccessKeysShown() ? shown.keyAt : -1},
-                     shown.shown);
+                      .underlineAt = FocusControl && AccessKeysShown() ? marked_.keyAt : -1},
+                     ShownCaption());
 }
 
 fw::AccNode TZelkLabel::Describe() const {

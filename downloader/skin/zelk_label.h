@@ -24,7 +24,7 @@ class TZelkLabel : public TZelkGraphicControl {
   // that focuses it (framework/access_key.h); without, the caption shows as it stands
   // (titles from the service keep their "&").
   fw::Control* FocusControl = nullptr;
-  std::string ShownCaption() const;
+  const std::string& ShownCaption() const;
   char AccessKey() const override;
   fw::Control* AccessKeyFocus() override { return FocusControl; }
   // Focuses the control it names, or does its default action when it takes no focus (a link).
@@ -45,6 +45,7 @@ class TZelkLabel : public TZelkGraphicControl {
 
  private:
   std::string caption_;
+  fw::AccessKeyCaption marked_;  // the caption read with its access key (used with FocusControl)
   std::optional<std::uint32_t> color_;
   bool link_ = false;
 };
