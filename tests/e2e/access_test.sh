@@ -233,9 +233,19 @@ check "keys: Tab reaches the General tab" tab_to Settings General
 xdotool key Return
 check "keys: Tab reaches the speed limit's box" tab_to Settings "Limit downloads to"
 shot access_keys_settings
+# The number's box (named by the box in front of it) is unavailable until the box is ticked.
+# STATE_SYSTEM_UNAVAILABLE (1) of the box: "1", "0", or nothing when there is no such box.
+limit_unavailable_bit() {
+  local states
+  states="$(node Settings editabletext "Limit downloads to" | field 5)"
+  [[ -n "$states" ]] && echo $(( 0x$states & 0x1 ))
+}
+limit_is() { [[ "$(limit_unavailable_bit)" == "$1" ]]; }
+check "keys: the limit's number box reads as unavailable" limit_is 1
 xdotool key space
 focus_checked() { (( 0x$(focus_text "$1" | field 5) & 0x10 )); }  # STATE_SYSTEM_CHECKED
 check "keys: Space ticks it" wait_for 5 focus_checked Settings
+check "keys: ... and the number's box is available" wait_for 5 limit_is 0
 xdotool key Return
 check "keys: Enter saves and closes the settings" wait_for 10 no_named_window Settings
 # A search from the home page's search box, and a card downloaded with Enter.

@@ -92,6 +92,24 @@ TEST_F(KeyboardTest, RowsAreStoppedContinuedAndRemovedWithKeysAndTheirMenuOpensA
   EXPECT_EQ(boxes.back(), skin::BoxKind::Question);
 }
 
+TEST_F(KeyboardTest, EnterOnAFailedRowTriesAgain) {
+  Start();
+  TDownloadManager& m = *main->Manager;
+  main->AddDownload(DownloadRequest(Watch("missing1")), true);  // the service has no such video
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 1 && m.GetJob(0)->Status() == jsFailed; }));
+  const auto asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : service->Log()) n += r.path.find("missing1") != std::string::npos;
+    return n;
+  };
+  const std::size_t before = asked();
+  Key('3', {.ctrl = true});
+  Key(k::kHome);
+  Key(k::kReturn);  // the row's button: Try Again
+  ASSERT_TRUE(WaitFor([&] { return asked() > before && m.GetJob(0)->Status() == jsFailed; }));
+  EXPECT_EQ(m.JobCount(), 1);  // the same row, asked again
+}
+
 TEST_F(KeyboardTest, DownloadedRowsReadAsTheirFileAndOpenWithEnter) {
   Start();
   const std::string file = dir.File("videos") + PathSeparator() + "A Finished One.mp4";
