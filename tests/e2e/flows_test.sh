@@ -286,7 +286,16 @@ check "the Add URL dialog opens" wait_for 10 dialog_place "Add URL"
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=delta01"
 xdotool key Return  # Download: the setting asks
 check "the choose-quality dialog opens" wait_for 30 dialog_place "Choose quality"
-sleep 1  # the sizes arrive
+# Its list, as a screen reader reads it (acc_reader.exe): the three streams, each with the size
+# its probe learned (900000, 600000 and 300000 bytes).
+reader="$REPO/build/windows/tests/acc_reader.exe"
+streams_listed() {
+  local t
+  t="$(wine "$reader" tree "Choose quality" 2> /dev/null | tr -d '\r')"
+  grep -qF "|radiobutton|WebM 640" <<< "$t" && grep -qF "|text|878.9 KB|" <<< "$t" &&
+    grep -qF "|text|585.9 KB|" <<< "$t" && grep -qF "|text|293.0 KB|" <<< "$t"
+}
+check "it lists the service's streams with their sizes" wait_for 20 streams_listed
 shot choose_quality
 # Three streams from y 104, 26 apart; the name box below them.
 at_dialog 56 $((104 + 2 * 26 + 8))
