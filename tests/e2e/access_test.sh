@@ -178,6 +178,10 @@ close_folder_window() {
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
 make_app "$work/app-keys"
+# No "Downloaded" balloons here: under load one went away while the settings had the keyboard,
+# and the keys after it were lost (Xvfb has no window manager to hand the focus back). The
+# notices have their own test (tray_test.sh).
+printf 'NotifyWhenDone=0\r\n' >> "$app/config.ini"
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
 program=$!
 check "keys: the main window opens" wait_for 90 has_node "Quillmar Beta" pagetablist
