@@ -45,6 +45,7 @@ TDownJob::TDownJob(const TJobInfo& info, std::uint8_t quality)
   info_.Duration = info.Duration;  // shown until the resolution brings its own
   preferredFormat_ = info.Format;
   askQuality_ = info.AskQuality;
+  askedWithRequest_ = info.AskQuality && !info.FromSavedList;
   if (!info.DataFile.empty() && !info.FileName.empty() && FileExists(info.DataFile)) {
     info_.TempFile = info.DataFile;
     info_.Extension = info.Extension;
@@ -197,6 +198,7 @@ void TDownJob::ResolutionEnded() {
 void TDownJob::Choose(std::size_t index, const std::string& fileName) {
   if (!awaitingChoice_ || destroying_ || index >= streams_.size()) return;
   awaitingChoice_ = false;
+  askedWithRequest_ = false;
   currentStream_ = index;
   attempt_ = 1;
   if (!fileName.empty()) {
@@ -210,18 +212,26 @@ void TDownJob::Choose(std::size_t index, const std::string& fileName) {
       info_.Extension = ExtensionOf(name);
       info_.SafeTitle = name.substr(0, name.size() - info_.Extension.size());
       info_.FileName = folder + name;
+      nameChosen_ = true;
     }
   } else {
     info_.FileName.clear();  // named from the title, with the chosen stream's extension
     info_.Extension.clear();
+    nameChosen_ = false;
   }
   Probe();
 }
 
-void TDownJob::DeclineChoice() {
-  if (!awaitingChoice_ || destroying_) return;
+bool TDownJob::DeclineChoice() {
+  if (!awaitingChoice_ || destroying_) return false;
+  // The choice came with the request for the download: there is nothing to go back to. It
+  // still waits, so that its removal has nothing in flight to wait for.
+  if (std::exchange(askedWithRequest_, false)) return true;
   awaitingChoice_ = false;
-  SetStatus(jsPaused);
+  // Back as it was before it asked (a failed one with its reason); one that was never
+  // started stays stopped rather than asking again at once.
+  SetStatus(previousStatus_ == jsNew ? jsPaused : previousStatus_);
+  return false;
 }
 
 void TDownJob::Remove() {
@@ -237,6 +247,9 @@ void TDownJob::Remove() {
 
 void TDownJob::Cancel() {
   if (!busy_) return;
+  // The transfer starts before its first bytes make the status "downloading": it is aborted
+  // whatever the status says.
+  if (downloader_.Running()) return downloader_.Abort();
   if (status_ == jsAnalyzing) {
     cancelWork_ = true;
     infoClient_.Abort();
@@ -276,7 +289,8 @@ void TDownJob::Probe() {
   ApplyProxy(request, proxyInfo_);
   probeClient_.StartAsync(
       request, {[this](const std::string& line) {
-                  if (!destroying_ && Current())
+                  // A name the user chose is the file's name: the server changes nothing of it.
+                  if (!destroying_ && Current() && !nameChosen_)
                     ApplyProbeHeader(line, info_, Current()->Extension);
                 },
                 [this](const std::string& url) {
@@ -298,11 +312,7 @@ void TDownJob::ProbeDone(const net::HttpResponse& response) {
   }
   if (status_ == jsStopping) return SetStatus(jsPaused);
   if (info_.Folder.empty()) info_.Folder = ProgramFolder();
-  if (info_.FileName.empty()) {
-    info_.SafeTitle = SafeTitleFor(info_.Title);
-    if (info_.Extension.empty() && Current()) info_.Extension = Current()->Extension;
-    info_.FileName = info_.Folder + info_.SafeTitle + info_.Extension;
-  }
+  if (info_.FileName.empty()) NameFromTitle(info_, Current() ? Current()->Extension : "");
   rangeCapable_ = response.Header("Content-Length") == "2";
   // "bytes 0-1/<total>": the size, for the choice of connections.
   const std::string range = response.Header("Content-Range").value_or("");
@@ -399,7 +409,7 @@ void TDownJob::Stop() {
   const TJobStatus old = status_;
   SetStatus(jsStopping);
   if (busy_ && probeClient_.AsyncBusy()) probeClient_.Abort();
-  if (busy_ && old == jsDownloading) {
+  if (busy_ && (old == jsDownloading || downloader_.Running())) {
     if (rangeCapable_)
       downloader_.Pause();
     else

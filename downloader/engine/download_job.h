@@ -46,6 +46,7 @@ struct TJobInfo {
   std::string ErrorText;
   // The user chooses the stream, the name and the folder once the streams are known.
   bool AskQuality = false;
+  bool FromSavedList = false;  // read back from the saved list (not asked for in this run)
 };
 
 struct TDownloadInfo {
@@ -105,13 +106,19 @@ class TDownJob {
 
   // The next resolution asks the user (through the manager) instead of choosing by the
   // preference: the job waits, analysing, until Choose or DeclineChoice.
-  void AskQualityNext() { askQuality_ = true; }
+  void AskQualityNext() {
+    askQuality_ = true;
+    askedWithRequest_ = false;
+  }
   // Downloads stream `index` into `fileName` (a full path; empty: named from the title in
   // its folder as usual). The program's naming rules still apply: the name is made safe, and a
   // name taken by another file or download gets its "(n)".
   void Choose(std::size_t index, const std::string& fileName);
-  // The user did not choose: the job stops (paused), to be started again later.
-  void DeclineChoice();
+  // The user did not choose: the job goes back to the status it had before it asked (a
+  // failed one with its reason; one never started, paused). True, changing nothing, when the
+  // choice came with the request for the download (not from the saved list): its owner
+  // removes it.
+  bool DeclineChoice();
 
   // Starts a resolution from a startable status (IsStartable); otherwise does nothing.
   void BeginResolve();
@@ -175,8 +182,10 @@ class TDownJob {
   std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
-  bool askQuality_ = false;      // the next resolution's end waits for the user's choice
-  bool awaitingChoice_ = false;  // it waits now
+  bool askQuality_ = false;        // the next resolution's end waits for the user's choice
+  bool awaitingChoice_ = false;    // it waits now
+  bool nameChosen_ = false;        // the user named the file: the server's name does not apply
+  bool askedWithRequest_ = false;  // the coming choice came with the request for the download
 
   std::function<void(TDownJob&)> onStatusChange_;
   std::function<void(TDownJob&)> onProgress_;

@@ -95,6 +95,7 @@ std::string SavedStatusName(std::uint8_t status) {
 
 TJobInfo JobInfoFromSaved(const SavedDownload& d, std::string_view folder, bool& startNow) {
   TJobInfo info;
+  info.FromSavedList = true;
   info.Url = d.url;
   info.Folder = std::string(folder);
   info.Duration = d.duration;

@@ -95,10 +95,12 @@ std::string FirstFreeName(const std::string& first,
 }
 
 std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
-                             std::string_view safeTitle, std::string_view extension) {
+                             std::string_view safeTitle, std::string_view extension,
+                             std::string_view ownDataFile) {
   // Jobs that start together must not write into one data file.
-  const auto free = [](const std::string& path) {
-    return !FileExists(path) && !FileExists(path + ".bkd");
+  const auto free = [ownDataFile](const std::string& path) {
+    const std::string data = path + ".bkd";
+    return !FileExists(path) && (data == ownDataFile || !FileExists(data));
   };
   // The number goes before the extension, so the shell still knows the file as a video.
   const std::string name =

@@ -36,7 +36,9 @@ std::string FirstFreeName(const std::string& first,
 // The target to download into: `fileName` unless a finished file or another transfer's data
 // file (name + ".bkd") holds it; then `safeTitle` + "(n)" + `extension` in `folder` (or, without
 // a safe title, the file's name with "(n)" before its extension), the first n that is free.
+// `ownDataFile`, the asking download's own data file, takes no name from it.
 std::string UniqueTargetName(std::string_view fileName, std::string_view folder,
-                             std::string_view safeTitle, std::string_view extension);
+                             std::string_view safeTitle, std::string_view extension,
+                             std::string_view ownDataFile = {});
 
 }  // namespace qlm

@@ -33,4 +33,21 @@ void ApplyProbeHeader(std::string_view line, TDownloadInfo& info,
     info.FileName = info.Folder + name;
 }
 
+void NameFromTitle(TDownloadInfo& info, std::string_view streamExtension) {
+  info.SafeTitle = SafeTitleFor(info.Title);
+  if (info.Extension.empty()) info.Extension = std::string(streamExtension);
+  info.FileName = info.Folder + info.SafeTitle + info.Extension;
+}
+
+std::string UnchosenFileName(std::string_view folder, std::string_view title,
+                             std::span<const std::string> headerLines,
+                             std::string_view streamExtension) {
+  TDownloadInfo info;
+  info.Folder = std::string(folder);
+  info.Title = std::string(title);
+  for (const std::string& line : headerLines) ApplyProbeHeader(line, info, streamExtension);
+  if (info.FileName.empty()) NameFromTitle(info, streamExtension);
+  return info.FileName;
+}
+
 }  // namespace qlm

@@ -20,8 +20,7 @@ std::optional<std::int64_t> ProbedTotal(const net::HttpResponse& response) {
   return std::nullopt;
 }
 
-StreamSizeProbe::StreamSizeProbe(const StreamList& streams, const TProxyInfo& proxy,
-                                 std::function<void(std::size_t, std::int64_t)> sized) {
+StreamSizeProbe::StreamSizeProbe(const StreamList& streams, const TProxyInfo& proxy, Sized sized) {
   for (std::size_t i = 0; i < streams.size(); ++i) {
     auto& client = *clients_.emplace_back(std::make_unique<net::HttpClient>());
     net::HttpRequest request;
@@ -34,7 +33,9 @@ StreamSizeProbe::StreamSizeProbe(const StreamList& streams, const TProxyInfo& pr
     ++pending_;
     client.StartAsync(request, {{}, {}, [this, i, sized](const net::HttpResponse& r) {
                                   --pending_;
-                                  sized(i, ProbedTotal(r).value_or(-1));
+                                  static const std::vector<std::string> kNone;
+                                  sized(i, ProbedTotal(r).value_or(-1),
+                                        r.failed || r.status >= 400 ? kNone : r.headerLines);
                                 }});
   }
 }

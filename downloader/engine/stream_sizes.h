@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +25,12 @@ std::optional<std::int64_t> ProbedTotal(const net::HttpResponse& response);
 
 class StreamSizeProbe {
  public:
-  // `sized(index, size)` once for each stream of `streams` (size -1: unknown). Destroying the
-  // probe aborts what is still in flight; nothing is called afterwards.
-  StreamSizeProbe(const StreamList& streams, const TProxyInfo& proxy,
-                  std::function<void(std::size_t index, std::int64_t size)> sized);
+  // `sized(index, size, headerLines)` once for each stream of `streams` (size -1: unknown;
+  // the answer's header lines, none when it failed). Destroying the probe aborts what is
+  // still in flight; nothing is called afterwards.
+  using Sized = std::function<void(std::size_t index, std::int64_t size,
+                                   const std::vector<std::string>& headerLines)>;
+  StreamSizeProbe(const StreamList& streams, const TProxyInfo& proxy, Sized sized);
   ~StreamSizeProbe();
   StreamSizeProbe(const StreamSizeProbe&) = delete;
   StreamSizeProbe& operator=(const StreamSizeProbe&) = delete;

@@ -167,6 +167,9 @@ class Control {
   virtual Point ContextMenuPoint() const { return {8, Height() / 2}; }
   // True when Tab should reach this control as a key instead of moving the focus.
   virtual bool WantsTab() const { return false; }
+  // Tab stops here (when it can take the focus); a group whose arrows move inside it is one
+  // stop.
+  virtual bool InTabRound() const { return true; }
 
   // ---- access keys (framework/access_key.h): Alt and the letter marked in the caption.
   virtual char AccessKey() const { return 0; }  // the lower-case letter, 0: none

@@ -179,6 +179,7 @@ void Form::Show() {
   SizeSurface();
   showing_ = true;
   visible_ = true;
+  if (Owner && Owner->LastInputWasKey()) keyboardCues_ = keyInput_ = true;
   if (OnShow) OnShow(*this);
   if (!active_) SelectNext(false);
   // The first picture goes up before the window shows: no flash of an empty window.
@@ -413,7 +414,7 @@ void CollectTabList(Control& parent, std::vector<Control*>& out) {
   std::stable_sort(kids.begin(), kids.end(),
                    [](const Control* a, const Control* b) { return a->TabOrder < b->TabOrder; });
   for (Control* c : kids) {
-    if (c->CanFocus()) out.push_back(c);
+    if (c->CanFocus() && c->InTabRound()) out.push_back(c);
     CollectTabList(*c, out);
   }
 }
@@ -535,6 +536,7 @@ void Form::HandleMouseMove(Point p, KeyModifiers mods) {
 
 void Form::HandleMouseDown(MouseButton button, Point p, KeyModifiers mods) {
   if (!EnabledUp()) return;
+  keyInput_ = false;
   hintTimer_.Stop();
   HideHint();
   Control* target = HitTest(p);
@@ -601,10 +603,16 @@ void Form::SetKeyboardCues(bool shown) {
   if (active_) active_->Repaint();
 }
 
+bool Form::LastInputWasKey() const {
+  const Form* top = const_cast<Form*>(this)->OwnerForm();
+  return top && top != this ? top->LastInputWasKey() : keyInput_ || keyboardCues_;
+}
+
 void Form::HandleKeyDown(int key, KeyModifiers mods) {
   if (!EnabledUp()) return;
   HideHint();
   namespace k = platform::keys;
+  keyInput_ = true;
   if (key == k::kTab || key == k::kMenu || key == k::kApps || key == k::kF10 ||
       (key >= k::kPrior && key <= k::kDown))
     SetKeyboardCues(true);

@@ -127,6 +127,8 @@ class Form : public Control {
   // by a mouse press, as on Windows. An embedded form answers for its host.
   bool KeyboardCues() const;
   void SetKeyboardCues(bool shown);
+  // A window opened while its owner's last input was a key shows its focus from the start.
+  bool LastInputWasKey() const;
   // Underlines under the captions' access keys, shown while Alt is held.
   bool AccessKeysShown() const { return accessKeysShown_; }
   void SetAccessKeysShown(bool shown);
@@ -195,6 +197,7 @@ class Form : public Control {
   int modalResult_ = mrNone;
   Control* active_ = nullptr;
   bool keyboardCues_ = false;
+  bool keyInput_ = false;  // the last press here was a key, not a mouse button
   bool accessKeysShown_ = false;
   Form* modalChild_ = nullptr;  // the modal dialog this window waits for
   Control* hotControl_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qlm::skin {
@@ -62,6 +63,40 @@ void TZelkRadioButton::Toggle() {
       r->SetChecked(false);
 }
 
+std::vector<TZelkRadioButton*> TZelkRadioButton::Group() const {
+  std::vector<TZelkRadioButton*> group;
+  if (!Parent()) return group;
+  for (Control* sibling : Parent()->Children())
+    if (auto* r = dynamic_cast<TZelkRadioButton*>(sibling); r && r->CanFocus()) group.push_back(r);
+  std::stable_sort(group.begin(), group.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder < b->TabOrder; });
+  return group;
+}
+
+bool TZelkRadioButton::InTabRound() const {
+  if (checked_) return true;
+  const std::vector<TZelkRadioButton*> group = Group();
+  const bool anyChecked =
+      std::any_of(group.begin(), group.end(), [](const auto* r) { return r->checked_; });
+  return !anyChecked && !group.empty() && group.front() == this;
+}
+
+void TZelkRadioButton::KeyDown(int& key, fw::KeyModifiers mods) {
+  namespace k = platform::keys;
+  const int step = key == k::kDown || key == k::kRight ? 1
+                   : key == k::kUp || key == k::kLeft  ? -1
+                                                       : 0;
+  if (step == 0 || mods.ctrl || mods.alt) return TZelkCheckBox::KeyDown(key, mods);
+  key = 0;
+  const std::vector<TZelkRadioButton*> group = Group();
+  const auto at = std::find(group.begin(), group.end(), this);
+  if (at == group.end() || group.size() < 2) return;
+  const int n = static_cast<int>(group.size());
+  TZelkRadioButton* next = group[static_cast<std::size_t>(((at - group.begin()) + step + n) % n)];
+  next->SetFocus();
+  next->Click();  // as on Windows: the arrow checks what it reaches
+}
+
 void TZelkCheckBox::KeyDown(int& key, fw::KeyModifiers mods) {
   if (key == platform::keys::kReturn) return Control::KeyDown(key, mods);
   TZelkButtonBase::KeyDown(key, mods);
@@ -74,6 +109,19 @@ void TZelkCheckBox::Click() {
   TZelkButtonBase::Click();
   if (checked_ != was) NotifyReaders(platform::AccEvent::StateChange);
   if (checked_ != was && OnChange) OnChange(*this);
+}
+
+int TZelkCheckBox::MarkWidth() const {
+  const Bitmap32* face = (checked_ ? CheckedFaces : Unchecked).Pick(EnabledUp(), false, false);
+  return face ? face->Width() : kMark;
+}
+
+Rect TZelkCheckBox::FocusMarkRect() const {
+  const Rect r = SurfaceRect();
+  if (ShownCaption().empty()) return r;
+  const int left = r.left + MarkWidth() + 3;
+  const int width = gfx::MeasureText(Font, ShownCaption()).width;
+  return {left, r.top, std::min(r.right, left + width + 6), r.bottom};
 }
 
 void TZelkCheckBox::PaintTo(Bitmap32& s) {

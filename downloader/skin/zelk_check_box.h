@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gfx/text.h"
 #include "skin/zelk_button_base.h"
@@ -32,13 +33,25 @@ class TZelkCheckBox : public TZelkButtonBase {
   virtual bool Round() const { return false; }
   // The user's change: toggle (a radio item only checks).
   virtual void Toggle();
+  // The focus mark goes round the caption, clear of the mark.
+  Rect FocusMarkRect() const override;
+  int MarkWidth() const;
   bool checked_ = false;
 };
 
+// The radio items of one parent are a group: one Tab stop (the checked item, else the first
+// that can take the focus), the arrows moving the check and the focus inside it.
 class TZelkRadioButton : public TZelkCheckBox {
+ public:
+  bool InTabRound() const override;
+  void KeyDown(int& key, fw::KeyModifiers mods) override;
+
  protected:
   bool Round() const override { return true; }
   void Toggle() override;
+
+ private:
+  std::vector<TZelkRadioButton*> Group() const;  // in Tab order, those that can take the focus
 };
 
 }  // namespace qlm::skin

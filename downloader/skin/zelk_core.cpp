@@ -93,7 +93,7 @@ void TZelkControl::ComposeWindowed(TZelkRoot& root, bool flush) {
     gfx::RestoreBackground(s, backBuffer_, area);
   PaintTo(s);
   root.ComposeChildren(*this, ComposePlace::Child);
-  if (MarksFocus() && FocusMarked()) DrawFocusMark(s, area);
+  if (MarksFocus() && FocusMarked()) DrawFocusMark(s, FocusMarkRect());
   if (flush) root.FlushRect(*this, area);
 }
 

@@ -113,6 +113,7 @@ class TZelkControl : public Control, public TZelkPaintable {
   // Draws the skin's focus mark over it while the keyboard has it (FocusMarked); false for
   // controls that show the focus themselves (text boxes, lists).
   virtual bool MarksFocus() const { return true; }
+  virtual Rect FocusMarkRect() const { return SurfaceRect(); }  // where it is drawn
 
   Control& Self() override { return *this; }
   // Composed by its root (from its back buffer up) in the next frame.

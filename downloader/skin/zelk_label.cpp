@@ -7,7 +7,9 @@ TZelkLabel::TZelkLabel() {
 }
 
 void TZelkLabel::SetCaption(const std::string& caption) {
-  if (ChangeLook(caption_, caption)) marked_ = fw::ParseAccessKey(caption_);
+  if (!ChangeLook(caption_, caption)) return;
+  marked_ = fw::ParseAccessKey(caption_);
+  if (Showing()) NotifyReaders(platform::AccEvent::NameChange);
 }
 
 void TZelkLabel::SetColor(std::optional<std::uint32_t> color) {

@@ -132,7 +132,11 @@ void TZelkListView::DetachItem(TZelkLvItem* item) {
 
 void TZelkListView::DeleteItem(TZelkLvItem* item) {
   if (!Contains(item)) return;
+  const int index = IndexOf(item);
+  const bool hadFocus = item == focused_;
   DetachItem(item);
+  // The keyboard stays in the list: the row that took the deleted one's place has the focus.
+  if (hadFocus && !focused_ && !items_.empty()) focused_ = ItemAt(std::min(index, ItemCount() - 1));
   RefreshView();
 }
 
@@ -171,7 +175,10 @@ int TZelkListView::IndexOf(const TZelkLvItem* item) const {
 }
 
 TZelkLvItem* TZelkListView::SelectedItem() const {
-  if (focused_) return focused_;
+  return focused_ ? focused_ : FirstSelected();
+}
+
+TZelkLvItem* TZelkListView::FirstSelected() const {
   for (const auto& item : items_)
     if (item->Selected()) return item.get();
   return nullptr;
@@ -569,10 +576,10 @@ void TZelkListView::KeyDown(int& key, fw::KeyModifiers mods) {
       target = hasFocus ? at + across : 0;
       break;
     case k::kLeft:
-      if (icon) target = at - 1;
+      if (icon) target = hasFocus ? at - 1 : 0;
       break;
     case k::kRight:
-      if (icon) target = at + 1;
+      if (icon) target = hasFocus ? at + 1 : 0;
       break;
     case k::kHome:
       target = 0;
@@ -581,10 +588,10 @@ void TZelkListView::KeyDown(int& key, fw::KeyModifiers mods) {
       target = ItemCount() - 1;
       break;
     case k::kPrior:
-      target = at - page;
+      target = hasFocus ? at - page : 0;
       break;
     case k::kNext:
-      target = at + page;
+      target = hasFocus ? at + page : 0;
       break;
     case k::kA:
       if (mods.ctrl && MultiSelect) {
@@ -687,10 +694,12 @@ void TZelkListView::KeyPress(char32_t& ch) {
   const bool again = typed_.size() == 1 && typed_[0] == letter;
   if (!again) typed_ += letter;
   const int n = ItemCount();
-  const int from = std::max(0, IndexOf(focused_));
-  for (int step = (again || typed_.size() == 1) ? 1 : 0; step <= n; ++step) {
+  // Without a focused row the search starts at the first one.
+  const int from = focused_ ? IndexOf(focused_) : -1;
+  for (int step = (again || typed_.size() == 1 || from < 0) ? 1 : 0; step <= n; ++step) {
     const int i = (from + step) % n;
-    const std::string name = AsciiLowered(DescribeItem(i).name);
+    const std::string name = AsciiLowered(OnItemShownName && ItemAt(i) ? OnItemShownName(*ItemAt(i))
+                                                                       : DescribeItem(i).name);
     if (name.compare(0, typed_.size(), typed_) == 0) {
       ch = 0;
       MoveFocus(i, {});

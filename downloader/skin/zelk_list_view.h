@@ -90,6 +90,8 @@ class TZelkListView : public TZelkParentControl {
   HeadEvent OnHeadClickEvent;
   // What readers are told of a row: its caption and cells unless the page says better.
   std::function<void(const TZelkListView&, const TZelkLvItem&, fw::AccNode& node)> OnDescribeItem;
+  // The name a row shows, which typing its first letters finds; the readers' name without it.
+  std::function<std::string(const TZelkLvItem&)> OnItemShownName;
 
   // ---- items and columns
   TZelkLvItem& AddItem(std::unique_ptr<TZelkLvItem> item);
@@ -109,6 +111,7 @@ class TZelkListView : public TZelkParentControl {
   bool Contains(const TZelkLvItem* item) const { return IndexOf(item) >= 0; }
   // The focused item, else the first selected one, else null.
   TZelkLvItem* SelectedItem() const;
+  TZelkLvItem* FirstSelected() const;  // null when none is
   int SelectedCount() const;
   void SelectAll();
 

@@ -47,7 +47,10 @@ TFrmAddUrl::TFrmAddUrl(TFrmQLMMain& main) : main_(main) {
 
 void TFrmAddUrl::TakeClipboardUrl() {
   const auto text = platform::GetClipboardText();
-  if (text && IsAcceptableWatchUrl(*text)) edtUrl->SetText(*text);
+  if (!text || !IsAcceptableWatchUrl(*text)) return;
+  // Selected, so that typing or pasting replaces it instead of running on after it.
+  edtUrl->SetText(*text);
+  edtUrl->SelectAll();
 }
 
 void TFrmAddUrl::DownloadClick(bool choose) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/file_naming.h"
+#include "engine/probe_header.h"
 #include "framework/access_key.h"
 #include "shell/language.h"
 #include "shell/message_template.h"
@@ -96,9 +97,19 @@ TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest req
   UseDialogKeys(*this, *ZelkForm1);
   StreamSelected();
 
+  probedNames_.resize(request_.streams.size());
   sizes_ = std::make_unique<StreamSizeProbe>(
-      request_.streams, request_.proxy, [this](std::size_t i, std::int64_t size) {
-        if (i < sizeLabels.size()) sizeLabels[i]->SetCaption(StreamSizeText(size, false));
+      request_.streams, request_.proxy,
+      [this](std::size_t i, std::int64_t size, const std::vector<std::string>& lines) {
+        if (i >= sizeLabels.size()) return;
+        sizeLabels[i]->SetCaption(StreamSizeText(size, false));
+        // Readers hear the size with the stream it belongs to.
+        streamButtons[i]->AccessibleName =
+            streamButtons[i]->ShownCaption() + ", " + sizeLabels[i]->Caption();
+        streamButtons[i]->NotifyReaders(platform::AccEvent::NameChange);
+        probedNames_[i] = LastPathComponent(
+            UnchosenFileName("", request_.title, lines, request_.streams[i].Extension));
+        if (i == Selected()) StreamSelected();  // an untouched name becomes the server's
       });
   OnShow = [this](fw::Form&) {
     TranslateForm();
@@ -121,12 +132,17 @@ std::string TFrmChooseQuality::ChosenFile() const {
 
 void TFrmChooseQuality::StreamSelected() {
   if (request_.streams.empty()) return;
-  // A name the user did not type follows the stream's extension.
+  // A name the user did not type follows the stream.
   if (edtname->Text() == autoName_) {
-    autoName_ = request_.stem + request_.streams[Selected()].Extension;
+    autoName_ = DefaultName(Selected());
     edtname->SetText(autoName_);
   }
   NameChanged();
+}
+
+std::string TFrmChooseQuality::DefaultName(std::size_t index) const {
+  if (index < probedNames_.size() && !probedNames_[index].empty()) return probedNames_[index];
+  return request_.stem + request_.streams[index].Extension;
 }
 
 void TFrmChooseQuality::NameChanged() {
@@ -137,7 +153,7 @@ void TFrmChooseQuality::NameChanged() {
     return;
   }
   BtnDownload->SetEnabled(true);
-  const std::string saved = ClashFreeName(chosen);
+  const std::string saved = ClashFreeName(chosen, request_.ownDataFile);
   lblclash->SetCaption(
       saved == chosen
           ? std::string()

@@ -31,6 +31,7 @@ struct QualityChoiceRequest {
   std::size_t preferred = 0;  // selected when it opens
   std::string folder;         // ends in a separator
   std::string stem;           // the file's name without its extension, from the title
+  std::string ownDataFile;    // the download's own data file: it does not take a name
   TProxyInfo proxy;
 };
 
@@ -70,11 +71,15 @@ class TFrmChooseQuality : public fw::Form {
  private:
   void StreamSelected();
   void NameChanged();
+  // The name the download of stream `index` gets without the dialog: the server's, once its
+  // probe has answered; the title's until then.
+  std::string DefaultName(std::size_t index) const;
 
   TFrmQLMMain& main_;
   QualityChoiceRequest request_;
   std::unique_ptr<StreamSizeProbe> sizes_;
   std::string autoName_;  // the name the dialog put in the box (it follows the stream)
+  std::vector<std::string> probedNames_;  // each stream's DefaultName once its probe answered
   std::optional<QualityChoiceAnswer> answer_;
 };
 

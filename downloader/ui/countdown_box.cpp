@@ -26,7 +26,11 @@ TFrmCountdown::TFrmCountdown(fw::Form* owner, WhenDone action) : action_(action)
     Close();
     if (OnCancel) OnCancel();
   };
-  OnShow = [this](fw::Form&) { FocusControl(btncancel); };
+  // Nobody's input opens it, and Enter must be seen to cancel: the focus always shows.
+  OnShow = [this](fw::Form&) {
+    SetKeyboardCues(true);
+    FocusControl(btncancel);
+  };
   UseDialogKeys(*this, *ZelkForm1);
   TranslateForm();
 }

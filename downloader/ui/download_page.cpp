@@ -41,13 +41,16 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
   list.HeaderHeight = 19;
   list.Font = FormFont();
   list.PopupMenu = &pmdownload;
-  // Enter and Space do what the row's button does; Delete asks, as the row's cross does.
-  list.OnItemKey = [this](skin::TZelkListView&, skin::TZelkLvItem& row, int& key) {
+  // Enter and Space do what the row's button does; Delete asks, as the row's cross does, or
+  // as the menu does when several rows are selected.
+  list.OnItemKey = [this](skin::TZelkListView& l, skin::TZelkLvItem& row, int& key) {
     namespace k = platform::keys;
     if (key == k::kReturn || key == k::kSpace)
       RunAction(row);
+    else if (key == k::kDelete && l.SelectedCount() > 1)
+      DeleteSelection();
     else if (key == k::kDelete)
-      RemoveJobRow(row);
+      RemoveJobRow(l.SelectedCount() == 1 ? *l.FirstSelected() : row);
     else
       return;
     key = 0;
@@ -69,6 +72,10 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
       node.name = std::move(reading.name);
       node.value = std::move(reading.value);
     }
+  };
+  list.OnItemShownName = [this](const skin::TZelkLvItem& row) {
+    const TDownJob* job = JobOf(row);
+    return job ? ShownRowName(job->Info()) : std::string();
   };
   list.OnItemOwnerDraw = [this](skin::TZelkListView&, Bitmap32& c, int, skin::TZelkLvItem& row,
                                 bool& defaultDraw) {
@@ -343,6 +350,15 @@ void TFrmDownload::RemoveJobRow(skin::TZelkLvItem& row) {
   main_.RepaintBadges();
 }
 
+void TFrmDownload::DropJob(TDownJob& job) {
+  const auto shown = rows_.find(job.Serial());
+  if (shown != rows_.end() && listdownload->Contains(shown->second))
+    RemoveRowAndJob(*shown->second, &job);
+  else
+    job.Remove();
+  main_.RepaintBadges();
+}
+
 void TFrmDownload::DeleteSelection() {
   if (listdownload->SelectedCount() == 0) return;
   const int answer = main_.ShowMessageBox(
@@ -363,7 +379,7 @@ void TFrmDownload::DeleteSelection() {
 
 TDownJob* TFrmDownload::ChoosableJob() const {
   if (listdownload->SelectedCount() != 1) return nullptr;
-  const skin::TZelkLvItem* row = listdownload->SelectedItem();
+  const skin::TZelkLvItem* row = listdownload->FirstSelected();
   TDownJob* job = row ? JobOf(*row) : nullptr;
   if (!job) return nullptr;
   const TJobStatus s = job->Status();

@@ -55,6 +55,7 @@ class TFrmDownload : public skin::TZelkFrameControl {
   static TDownItem* ItemOf(const skin::TZelkLvItem& row) { return row.DataAs<TDownItem>(); }
   void RemoveJobRow(skin::TZelkLvItem& row);  // asks first
   void DeleteSelection();                     // asks first
+  void DropJob(TDownJob& job);                // its row and the job, without asking
   void OpenOutputPath();
   // The one selected row's job when it is waiting or failed (its quality can be chosen).
   TDownJob* ChoosableJob() const;

@@ -161,10 +161,7 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
   title.sizePt = 9;
   title.bold = true;
   const bool named = !info.FileName.empty();
-  // Before the job names its file, the title it came with (a saved download's) stands in.
-  const std::string name = named                 ? FileNameOf(info.FileName)
-                           : !info.Title.empty() ? info.Title
-                                                 : Header("FileName", "File Name") + ":???";
+  const std::string name = ShownRowName(info);
   const Rect nameRect = at.Name(gfx::MeasureText(title, name).width, named);
   Text(c, title, nameRect, name);
   if (const TDownloadURLInfo* stream = job.Current(); named && stream) {
@@ -241,12 +238,19 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
   p.close.Draw(c, look.deletePressed ? 2 : look.deleteHot ? 1 : 0, {at.remove.left, at.remove.top});
 }
 
+std::string ShownRowName(const TDownloadInfo& info) {
+  // Before the job names its file, the title it came with (a saved download's) stands in.
+  return !info.FileName.empty() ? FileNameOf(info.FileName)
+         : !info.Title.empty()  ? info.Title
+                                : Header("FileName", "File Name") + ":???";
+}
+
 RowReading ReadRow(const TDownJob& job) {
   const TDownloadInfo& info = job.Info();
   RowReading r;
   r.name = !info.Title.empty()      ? info.Title
            : !info.FileName.empty() ? FileNameOf(info.FileName)
-                                    : Header("FileName", "File Name") + ":???";
+                                    : info.Url;
   std::vector<std::string> parts;
   const TJobStatus status = job.Status();
   const bool keptProgress = status == jsAnalyzing && info.Received > 0;

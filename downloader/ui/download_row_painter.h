@@ -63,8 +63,12 @@ struct RowLayout {
   int top_, right_;
 };
 
+// The name a row shows: its file's, else the title it came with, else "File Name:???".
+std::string ShownRowName(const TDownloadInfo& info);
+
 // What a screen reader says of a row: the video's title (the file's name before it has
-// one), and the status, percentage, speed and time left in the words the row shows.
+// one, the address while nothing is known of the video), and the status, percentage, speed
+// and time left in the words the row shows.
 struct RowReading {
   std::string name, value;
 };

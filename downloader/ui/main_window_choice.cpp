@@ -2,6 +2,7 @@
 #include "base/files.h"
 #include "platform/ui_loop.h"
 #include "ui/choose_quality_dialog.h"
+#include "ui/download_page.h"
 #include "ui/main_window.h"
 #include "ui/quality_choice.h"
 
@@ -36,6 +37,7 @@ void TFrmQLMMain::ShowNextChoice() {
     request.folder =
         WithTrailingSeparator(job->Info().Folder.empty() ? Config.SavePath : job->Info().Folder);
     request.stem = SafeTitleFor(job->Info().Title);
+    request.ownDataFile = job->Info().TempFile;
     request.proxy = Config.ProxyInfo;
     choosing_ = true;
     FrmChoose = std::make_unique<TFrmChooseQuality>(*this, std::move(request));
@@ -46,7 +48,8 @@ void TFrmQLMMain::ShowNextChoice() {
     job = Manager->FindJob(serial);  // the dialog ran a loop of its own: the job may be gone
     if (!job || !job->AwaitingChoice()) continue;
     if (!answer) {
-      job->DeclineChoice();
+      // Cancel leaves things as they were: a download asked for just now is not there.
+      if (job->DeclineChoice() && FrmDownload) FrmDownload->DropJob(*job);
       continue;
     }
     if (answer->keepPreference) {

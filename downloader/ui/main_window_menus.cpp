@@ -50,6 +50,9 @@ void TFrmQLMMain::BuildMenus() {
   }
   languages.Add("", ReadLanguageText("Message", "TranslateTo", "Translate to..")).OnClick =
       open(links.languagePage);
+  pmsys.Items.Add("pmSettings", "Settings...").OnClick = [this](skin::TZelkMenuItem&) {
+    OpenSettings(false);
+  };
   pmsys.Items.Add("pmAbout", "About..").OnClick = [this](skin::TZelkMenuItem&) {
     OpenSettings(true);
   };
@@ -112,7 +115,7 @@ void TFrmQLMMain::TranslateSelf() {
   ZelkForm1->BtnCloseHint = ReadLanguageText("GUI", "ButtonClose", "Close");
   ZelkForm1->BtnRestoreHint = ReadLanguageText("GUI", "ButtonRestore", "Restore");
   ZelkForm1->BtnMenuHint = ReadLanguageText("GUI", "ButtonMenu", "Menu");
-  ZelkForm1->BtnSkinHint = ReadLanguageText("GUI", "ButtonSkin", "Skin");
+  ZelkForm1->BtnSkinHint = ReadLanguageText("GUI", "ButtonSkin", "Settings");
   for (const auto& entry : pmsys.Items.Items()) {
     if (entry->Name.empty() || entry->IsSeparator()) continue;
     entry->Caption = t.Text(entry->Name, entry->Caption);

@@ -109,6 +109,7 @@ void TFrmQLMMain::ShowProgressNow() {
     shownFigure_ = figure;
   }
   if (TrayIcon) {
+    TrayIcon->SetRunning(progress.running > 0);
     const int percent = progress.Percent();
     const std::string running = std::to_string(progress.running);
     TrayIcon->SetTip(

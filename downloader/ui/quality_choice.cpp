@@ -53,13 +53,13 @@ std::string ChosenFileName(std::string_view typed, std::string_view folder,
   return std::string(folder) + name;
 }
 
-std::string ClashFreeName(const std::string& fileName) {
+std::string ClashFreeName(const std::string& fileName, std::string_view ownDataFile) {
   const std::size_t cut = fileName.find_last_of("\\/");
   const std::string folder = cut == std::string::npos ? std::string() : fileName.substr(0, cut + 1);
   const std::string extension = ExtensionOf(fileName);
   const std::string name = fileName.substr(folder.size());
   return UniqueTargetName(fileName, folder, name.substr(0, name.size() - extension.size()),
-                          extension);
+                          extension, ownDataFile);
 }
 
 }  // namespace qlm::ui

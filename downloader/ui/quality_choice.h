@@ -30,6 +30,6 @@ std::uint8_t QualityFor(const StreamList& streams, std::size_t index);
 // taken (a finished file or another download's data) is ClashFreeName's.
 std::string ChosenFileName(std::string_view typed, std::string_view folder,
                            std::string_view streamExtension);
-std::string ClashFreeName(const std::string& fileName);
+std::string ClashFreeName(const std::string& fileName, std::string_view ownDataFile = {});
 
 }  // namespace qlm::ui

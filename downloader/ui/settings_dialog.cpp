@@ -40,7 +40,10 @@ TFrmSettings::TFrmSettings(TFrmQLMMain& main) : main_(main) {
   btnCancel->OnClick = [this](fw::Control&) { Close(); };
   UseDialogKeys(*this, *ZelkForm1);
   BtnGeneral->Select();
-  OnShow = [this](fw::Form&) { TranslateForm(); };
+  OnShow = [this](fw::Form&) {
+    TranslateForm();
+    FocusControl(TabButton(shown_));  // the keyboard starts on the page that shows
+  };
 }
 
 TFrmSettings::~TFrmSettings() = default;
@@ -63,7 +66,14 @@ TFrmproxy& TFrmSettings::Proxy() {
   return *Frmproxy;
 }
 
+skin::TZelkButton* TFrmSettings::TabButton(SettingsPage page) const {
+  return page == SettingsPage::General ? BtnGeneral
+         : page == SettingsPage::Proxy ? btnProxy
+                                       : btnabout;
+}
+
 void TFrmSettings::ShowPage(SettingsPage which) {
+  shown_ = which;
   if (which != SettingsPage::General && FrmGeneral) FrmGeneral->SetVisible(false);
   if (which != SettingsPage::Proxy && Frmproxy) Frmproxy->SetVisible(false);
   if (which != SettingsPage::About && FrmAbout) FrmAbout->SetVisible(false);

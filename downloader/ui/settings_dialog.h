@@ -47,7 +47,9 @@ class TFrmSettings : public fw::Form {
  private:
   TFrmGeneral& General();
   TFrmproxy& Proxy();
+  skin::TZelkButton* TabButton(SettingsPage page) const;
   TFrmQLMMain& main_;
+  SettingsPage shown_ = SettingsPage::General;
   ProxyLogin loadedAuthMode_ = ProxyLogin::None;
 };
 

@@ -87,6 +87,12 @@ TFrmGeneral::TFrmGeneral(TFrmQLMMain& main) : main_(main) {
   edtlimit->MaxLength = 7;
   lbllimit = &AddLabel(*this, "lbllimit", "KB/s", At(296, 328, 100, 20));
   chklimit->OnChange = [this](fw::Control&) { edtlimit->SetEnabled(chklimit->Checked()); };
+  // Tab goes in reading order: each row left to right, the rows top to bottom.
+  const fw::Control* reading[] = {chknewver, chknotify, chkcatch, chkcatchnow, cbquality,
+                                  cbsize,    cbask,     edtPath,  btnbrowse,   cbblang,
+                                  cbbconn,   chktray,   chklimit, edtlimit};
+  for (int i = 0; i < static_cast<int>(std::size(reading)); ++i)
+    const_cast<fw::Control*>(reading[i])->TabOrder = i;
   SetBounds(At(0, 0, 528, 358));
   OnShow = [this](fw::Form&) { TranslateForm(); };
 }

@@ -45,7 +45,16 @@ void TTrayIcon::Ensure() {
 }
 
 void TTrayIcon::DropUnlessKept() {
-  if (!kept_ && !noticeTimer_.Active() && !Menu.Showing()) icon_.reset();
+  if (!kept_ && !running_ && !noticeTimer_.Active() && !Menu.Showing()) icon_.reset();
+}
+
+void TTrayIcon::SetRunning(bool running) {
+  if (running == running_) return;
+  running_ = running;
+  if (running_)
+    Ensure();
+  else
+    DropUnlessKept();
 }
 
 void TTrayIcon::SetKept(bool kept) {

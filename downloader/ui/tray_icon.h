@@ -1,5 +1,6 @@
-// TTrayIcon: the program in the notification area. The icon stays while the user keeps the
-// program running there; otherwise it appears only to carry a notice and goes a while after.
+// TTrayIcon: the program in the notification area. The icon is there while downloads run and
+// while the user keeps the program running there; otherwise it appears only to carry a notice
+// and goes a while after.
 // Its tip tells how many downloads run and how far they are; a double click (or Enter) shows
 // the window; its menu (right click, the menu key) offers Show, Pause all, Continue all, the
 // speed limit's switch and Exit. It comes back by itself after the shell restarts.
@@ -40,6 +41,7 @@ class TTrayIcon {
 
   void SetKept(bool kept);
   bool Kept() const { return kept_; }
+  void SetRunning(bool running);  // downloads run
   void SetTip(const std::string& tip);
   void Show(const Notice& notice);
   void TranslateTexts(const gfx::Font& font);
@@ -54,6 +56,7 @@ class TTrayIcon {
   std::string tip_;
   std::string reveal_;  // what the last notice's click shows
   bool kept_ = false;
+  bool running_ = false;
 };
 
 }  // namespace qlm::ui

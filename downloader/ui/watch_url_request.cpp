@@ -4,10 +4,24 @@
 #include "shell/service_hosts.h"
 
 namespace qlm::ui {
-namespace {}  // namespace
+namespace {
+
+// How many times a watch address begins in `text` (case-insensitive, the host as written).
+std::size_t WatchUrlStarts(std::string_view text) {
+  const std::string start = AsciiLowered("http://" + VideoWebHost() + "/watch?v=");
+  const std::string lowered = AsciiLowered(text);
+  std::size_t n = 0;
+  for (std::size_t at = lowered.find(start); at != std::string::npos;
+       at = lowered.find(start, at + start.size()))
+    ++n;
+  return n;
+}
+
+}  // namespace
 
 bool IsAcceptableWatchUrl(std::string_view text) {
-  return !text.empty() && IsWatchUrl(text);
+  // Two addresses run together (a paste after a pre-filled one) are no address.
+  return !text.empty() && IsWatchUrl(text) && WatchUrlStarts(text) == 1;
 }
 
 TJobInfo DownloadRequest(std::string_view text) {

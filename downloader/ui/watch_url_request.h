@@ -7,7 +7,8 @@
 
 namespace qlm::ui {
 
-// Not empty and a watch address somewhere in it (case-insensitive, as typed).
+// Not empty and one watch address somewhere in it (case-insensitive, as typed); a text with
+// the start of a second one is refused.
 bool IsAcceptableWatchUrl(std::string_view text);
 // The text without leading and trailing blanks as the URL; everything else left to the
 // manager (its folder, the identifier from the URL).

@@ -134,6 +134,36 @@ TEST_F(ManagerTest, SizeIsUnknownUntilToldAndDownloadingMeansBytes) {
   EXPECT_EQ(job.Info().ContentLength, 600000);
 }
 
+// The transfer is under way before its first bytes make the job "downloading": a removal or a
+// stop in that second ends the transfer too (late01 answers its stream 1.5 s after the request).
+TEST_F(ManagerTest, RemovedOrStoppedBeforeTheFirstBytesTheTransferEndsToo) {
+  const auto streamAsked = [this] {
+    for (const auto& r : service->Log())
+      if (r.method == "GET" && r.path.starts_with("/videoplayback?id=late01")) return true;
+    return false;
+  };
+  TDownJob& removed = Add(Watch("late01"));
+  ASSERT_TRUE(WaitFor(streamAsked));
+  ASSERT_EQ(removed.Status(), jsAnalyzing);
+  const std::string file = removed.Info().FileName;
+  ASSERT_FALSE(file.empty());
+  removed.Remove();
+  ASSERT_TRUE(WaitFor([&] { return manager->JobCount() == 0; }));
+  RunFor(2500);  // the stream would have come and ended by now
+  EXPECT_FALSE(FileExists(file)) << "a removed download left its file";
+  EXPECT_TRUE(completed.empty());
+
+  service->ClearLog();
+  TDownJob& stopped = Add(Watch("late01"));
+  ASSERT_TRUE(WaitFor(streamAsked));
+  ASSERT_EQ(stopped.Status(), jsAnalyzing);
+  stopped.Stop();
+  ASSERT_TRUE(WaitFor([&] { return stopped.Status() != jsStopping; }));
+  RunFor(2500);
+  EXPECT_EQ(stopped.Status(), jsPaused);
+  EXPECT_FALSE(FileExists(stopped.Info().FileName)) << "a stopped download went on to the end";
+}
+
 TEST_F(ManagerTest, APageReadingJobsEvery100MsDuringResolutionRetryAndRemoval) {
   // What a downloading page reads, read the way it reads it: on the UI thread, from a timer,
   // while the workers run (ThreadSanitizer watches this test).

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "engine/probe_header.h"
 #include "platform/ui_loop.h"
 #include "support/service_fixture.h"
 
@@ -34,14 +35,24 @@ TEST_F(StreamSizesTest, EachStreamGetsItsSizeOrUnknownAllAtOnce) {
   streams[4].Url = StreamAddress("norange1", 18);               // the whole stream with its length
   streams[5].Url = StreamAddress("sizes01", 22) + "&qlm_status=404";  // refused
   std::map<std::size_t, std::int64_t> sizes;
-  StreamSizeProbe probe(streams, {}, [&](std::size_t i, std::int64_t size) {
-    EXPECT_FALSE(sizes.count(i)) << "told twice: " << i;
-    sizes[i] = size;
-  });
+  std::map<std::size_t, std::string> names;  // what a download of each would be called
+  StreamSizeProbe probe(
+      streams, {}, [&](std::size_t i, std::int64_t size, const std::vector<std::string>& lines) {
+        EXPECT_FALSE(sizes.count(i)) << "told twice: " << i;
+        sizes[i] = size;
+        names[i] = UnchosenFileName("F/", "A: Title", lines, ".mp4");
+      });
   EXPECT_EQ(probe.Pending(), 6u);  // every probe is under way at once
   ASSERT_TRUE(platform::RunModalLoop([&] { return probe.Pending() == 0; }));
   EXPECT_EQ(sizes, (std::map<std::size_t, std::int64_t>{
                        {0, 700001}, {1, 2500000}, {2, -1}, {3, -1}, {4, 5000}, {5, -1}}));
+  // The server's name where it answered; the title's where it did not.
+  EXPECT_EQ(names, (std::map<std::size_t, std::string>{{0, "F/sizes01.mp4"},
+                                                       {1, "F/sizes01.mp4"},
+                                                       {2, "F/sizes02.mp4"},
+                                                       {3, "F/A Title.mp4"},
+                                                       {4, "F/norange1.mp4"},
+                                                       {5, "F/A Title.mp4"}}));
 }
 
 TEST(StreamSizes, TheTotalOfAnAnswer) {

@@ -60,10 +60,11 @@ TEST_F(ChooseQualityTest, TheChosenStreamArrivesUnderTheChosenName) {
     EXPECT_EQ(d.Selected(), 0u);
     EXPECT_EQ(d.sizeLabels[0]->Caption(), FormatByteSize(300000));
     EXPECT_EQ(d.sizeLabels[2]->Caption(), FormatByteSize(150000));
-    EXPECT_EQ(d.edtname->Text(), "Tom &amp; Jerry.mp4");
-    // The name follows the stream until the user types one.
+    // The name a download without the dialog gets (the server's), following the stream until
+    // the user types one.
+    EXPECT_EQ(d.edtname->Text(), "plain01.mp4");
     d.streamButtons[2]->Click();
-    EXPECT_EQ(d.edtname->Text(), "Tom &amp; Jerry.flv");
+    EXPECT_EQ(d.edtname->Text(), "plain01.flv");
     d.edtname->SetText("  my: clip ");
     EXPECT_EQ(d.ChosenFile(), Videos() + "my clip.flv");
     d.streamButtons[1]->Click();  // a typed name stays; the stream's extension is added
@@ -99,19 +100,84 @@ TEST_F(ChooseQualityTest, ATakenNameGetsItsNumberAndCancelStopsTheDownload) {
   EXPECT_EQ(ReadFileBytes(Videos() + "taken.mp4"), "mine");
   EXPECT_EQ(ReadFileBytes(Videos() + "taken(1).mp4"), Expected("plain01", 22, 300000));
 
-  // Cancel: the download stops, nothing is fetched.
-  WhenSized([](TFrmChooseQuality& d) { d.btnCancel->Click(); });
+  // Cancel on a download asked for just now: it is not there, nothing is fetched.
+  bool asked = false;
+  WhenSized([&](TFrmChooseQuality& d) {
+    asked = true;
+    d.btnCancel->Click();
+  });
   main->AddDownload(Asking("sigfirst1"), true);
+  ASSERT_TRUE(WaitFor([&] { return asked && main->Manager->JobCount() == 0; }));
+  EXPECT_EQ(main->FrmDownload->listdownload->ItemCount(), 0);
+  for (const auto& r : service->Log())
+    EXPECT_FALSE(r.method == "GET" && r.path.starts_with("/videoplayback?id=sigfirst1"));
+}
+
+// The server names the file river.mp4 whatever the stream; the name the dialog shows is the
+// one the file gets, its number and extension included.
+TEST_F(ChooseQualityTest, TheNameTheDialogShowsIsTheNameTheFileGets) {
+  videoservice::Video river;
+  river.id = "river01";
+  river.title = "River Mouth";
+  river.streams = {{18, "video/mp4", 6000}, {43, "video/webm", 4000}};
+  river.behaviour.fileName = "river.mp4";
+  service->Videos().Add(river);
+  Start();
+  ASSERT_TRUE(CreateFolders(Videos()));
+  ASSERT_TRUE(WriteFileAtomic(Videos() + "river.mp4", "mine"));
+  ASSERT_TRUE(WriteFileAtomic(Videos() + "taken.flv", "mine"));
+  struct Case {
+    std::string typed;  // empty: the name the dialog offers
+    std::string shown, arrives;
+  };
+  for (const Case& c : std::vector<Case>{{"", "river(1).mp4", "river(1).mp4"},
+                                         {"taken", "taken(1).flv", "taken(1).flv"}}) {
+    std::string offered, clash;
+    WhenSized([&](TFrmChooseQuality& d) {
+      d.streamButtons[1]->Click();  // WebM
+      offered = d.edtname->Text();
+      if (!c.typed.empty()) d.edtname->SetText(c.typed);
+      clash = d.lblclash->Caption();
+      d.BtnDownload->Click();
+    });
+    main->AddDownload(Asking("river01"), true);
+    ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == 0 && !offered.empty(); }))
+        << c.typed;
+    EXPECT_EQ(offered, "river.mp4") << "the server's name, as without the dialog";
+    EXPECT_NE(clash.find(c.shown), std::string::npos) << clash;
+    EXPECT_EQ(ReadFileBytes(Videos() + c.arrives), Expected("river01", 43, 4000)) << c.typed;
+  }
+}
+
+TEST_F(ChooseQualityTest, CancelOnAFailedRowLeavesItFailedWithItsReason) {
+  videoservice::Video busy;  // its streams answer 503: the row fails with the service's reason
+  busy.id = "busy01";
+  busy.title = "Busy";
+  busy.streams = {{18, "video/mp4", 5000}, {43, "video/webm", 4000}};
+  busy.behaviour.streamStatus = 503;
+  service->Videos().Add(busy);
+  Start();
+  main->AddDownload(DownloadRequest(Watch("busy01")), true);
   TDownJob* job = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     job = main->Manager->JobCount() ? main->Manager->GetJob(0) : nullptr;
-    return job && job->Status() == jsPaused;
+    return job && job->Status() == jsFailed;
   }));
-  EXPECT_FALSE(job->AwaitingChoice());
-  EXPECT_FALSE(FileExists(job->Info().TempFile));
-  // Paused is neither waiting nor failed: the row's entry is for those.
-  main->FrmDownload->listdownload->ItemAt(0)->SetSelected(true);
-  EXPECT_EQ(main->FrmDownload->ChoosableJob(), nullptr);
+  const std::string reason = job->ErrorText();
+  const int code = job->ErrorCode();
+  ASSERT_FALSE(reason.empty());
+  bool asked = false;
+  WhenSized([&](TFrmChooseQuality& d) {
+    asked = true;
+    d.btnCancel->Click();
+  });
+  main->ChooseQualityFor(*job);
+  ASSERT_TRUE(WaitFor([&] { return asked && !job->AwaitingChoice(); }));
+  hl::RunUntilIdle();
+  ASSERT_EQ(main->Manager->JobCount(), 1);
+  EXPECT_EQ(job->Status(), jsFailed);
+  EXPECT_EQ(job->ErrorText(), reason);
+  EXPECT_EQ(job->ErrorCode(), code);
 }
 
 TEST_F(ChooseQualityTest, UseFromNowOnKeepsThePreferenceAndSeveralAskOneAfterTheOther) {
@@ -145,8 +211,8 @@ TEST_F(ChooseQualityTest, UseFromNowOnKeepsThePreferenceAndSeveralAskOneAfterThe
   EXPECT_FALSE(main->Config.AskQuality);  // from now on this quality, without asking
   // The first one answered took WebM; the second, asked afresh, its preference's stream: the
   // kept small size, WebM again.
-  EXPECT_EQ(ReadFileBytes(Videos() + "Tom &amp; Jerry.flv"), Expected("plain01", 43, 150000));
-  EXPECT_EQ(ReadFileBytes(Videos() + "Other.flv"), Expected("plain02", 43, 150000));
+  EXPECT_EQ(ReadFileBytes(Videos() + "plain01.flv"), Expected("plain01", 43, 150000));
+  EXPECT_EQ(ReadFileBytes(Videos() + "plain02.flv"), Expected("plain02", 43, 150000));
 }
 
 // The dialog's list from a stream set of its own: a size the server tells, one it does not,

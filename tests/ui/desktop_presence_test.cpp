@@ -180,6 +180,20 @@ TEST_F(PresenceTest, ANoticeTellsOfEachEndAndItsClickShowsTheFile) {
   EXPECT_EQ(hl::Balloons().size(), 2u);
 }
 
+TEST_F(PresenceTest, TheIconIsThereWhileDownloadsRunAndGoesWhenNoneDoes) {
+  Start("NotifyWhenDone=0\r\n");
+  EXPECT_EQ(Icon(), nullptr);
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);
+  ASSERT_TRUE(WaitFor([&] {
+    return Icon() && std::regex_match(hl::TipOf(*Icon()), std::regex("1 downloading, [0-9]+ %"));
+  }));
+  main->PauseAll();
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->ActiveCount() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Icon() == nullptr; })) << "nothing runs: the icon goes";
+  main->ContinueAll();
+  ASSERT_TRUE(WaitFor([&] { return Icon() != nullptr; })) << "and comes back with the download";
+}
+
 TEST_F(PresenceTest, KeptInTheNotificationAreaTheWindowHidesAndTheDownloadRunsOn) {
   Start("KeepInTray=1\r\n");
   ASSERT_NE(Icon(), nullptr);

@@ -21,6 +21,7 @@
 #include "ui/search_page.h"
 #include "ui/settings_dialog.h"
 #include "ui/settings_pages.h"
+#include "shell/byte_size.h"
 #include "ui/watch_url_request.h"
 
 namespace qlm::ui::test {
@@ -90,6 +91,60 @@ TEST_F(KeyboardTest, RowsAreStoppedContinuedAndRemovedWithKeysAndTheirMenuOpensA
   EXPECT_EQ(list.ItemCount(), 0);
   ASSERT_EQ(boxes.size(), asked + 1);
   EXPECT_EQ(boxes.back(), skin::BoxKind::Question);
+}
+
+TEST_F(KeyboardTest, DeleteActsOnTheSelectionAndTheKeyboardStaysOnARow) {
+  Start();
+  TDownloadManager& m = *main->Manager;
+  for (const char* id : {"slow01", "slow02", "missing1", "nostreams1"})
+    main->AddDownload(DownloadRequest(Watch(id)), true);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 4; }));
+  Key('3', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  ASSERT_EQ(main->ActiveControl(), &list);
+  skin::TZelkMessageBox& box = main->msgbx1;
+
+  // Three of four selected with Shift+Down: Delete asks about the selection and takes all three.
+  Key(k::kHome);
+  Key(k::kDown, {.shift = true});
+  Key(k::kDown, {.shift = true});
+  ASSERT_EQ(list.SelectedCount(), 3);
+  const skin::TZelkLvItem* keep = list.ItemAt(3);
+  answers = {fw::mrYes};
+  Key(k::kDelete);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 1; }));
+  EXPECT_EQ(box.Text(), "Do you want to remove the selected downloads?");
+  ASSERT_EQ(list.ItemCount(), 1);
+  EXPECT_EQ(list.ItemAt(0), keep) << "the row left out of the selection stays";
+  // The keyboard is on the row that is left: Delete asks about that one and takes it.
+  ASSERT_EQ(list.FocusedItem(), list.ItemAt(0));
+  answers = {fw::mrYes};
+  Key(k::kDelete);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 0; }));
+  EXPECT_EQ(box.Text(), "Do you want to remove this download and its file?");
+}
+
+TEST_F(KeyboardTest, CtrlAAndDeleteTwiceTakeEveryRowEachTime) {
+  Start();
+  TDownloadManager& m = *main->Manager;
+  for (const char* id : {"slow01", "slow02"}) main->AddDownload(DownloadRequest(Watch(id)), true);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 2; }));
+  Key('3', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  Key(k::kHome);
+  Key(k::kA, {.ctrl = true});
+  answers = {fw::mrNo};  // asked, kept
+  Key(k::kDelete);
+  EXPECT_EQ(main->msgbx1.Text(), "Do you want to remove the selected downloads?");
+  EXPECT_EQ(m.JobCount(), 2);
+  for (const char* id : {"missing1", "nostreams1"})
+    main->AddDownload(DownloadRequest(Watch(id)), true);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 4; }));
+  answers = {fw::mrYes};
+  Key(k::kA, {.ctrl = true});
+  Key(k::kDelete);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 0; }));
+  EXPECT_EQ(list.ItemCount(), 0);
 }
 
 TEST_F(KeyboardTest, EnterOnAFailedRowTriesAgain) {
@@ -199,11 +254,22 @@ std::vector<std::string> TabStops(fw::Form& form) {
 TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
   Start();
   std::vector<std::vector<std::string>> rounds;
+  std::vector<std::string> generalOrder;
   platform::AccNode link;
   std::size_t openedBefore = 0, openedAfter = 0;
   When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
        [&] {
          TFrmSettings& d = *main->FrmSettings;
+         // The General page's controls as they read: each row left to right, the rows top to
+         // bottom; of the quality's radio group only its checked item.
+         TFrmGeneral& g = *d.FrmGeneral;
+         for (const fw::Control* c : std::initializer_list<const fw::Control*>{
+                  g.chknewver, g.chknotify, g.chkcatch, g.chkcatchnow, g.cbquality, g.edtPath,
+                  g.btnbrowse, g.cbblang, g.cbbconn, g.chktray, g.chklimit}) {
+           platform::AccNode n;
+           d.Accessibility()->Describe(d.Accessibility()->IdOf(*c), n);
+           generalOrder.push_back(std::to_string(static_cast<int>(n.role)) + ":" + n.name);
+         }
          for (skin::TZelkButton* page : {d.BtnGeneral, d.btnProxy, d.btnabout}) {
            page->SetFocus();
            hl::InjectKeyDown(*d.Window(), k::kReturn);  // the tab pressed from the keyboard
@@ -244,6 +310,11 @@ TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
   for (const std::string& stop : rounds[0]) all += stop + " | ";
   SCOPED_TRACE(all);
   EXPECT_GE(rounds[0].size(), 12u);
+  std::vector<std::string> pageStops;  // the round's stops that are the page's, in its order
+  for (const std::string& stop : rounds[0])
+    if (std::find(generalOrder.begin(), generalOrder.end(), stop) != generalOrder.end())
+      pageStops.push_back(stop);
+  EXPECT_EQ(pageStops, generalOrder);
 }
 
 TEST_F(KeyboardTest, SearchCardsReadAsTheirVideoAndDownloadWithEnter) {
@@ -268,6 +339,10 @@ TEST_F(KeyboardTest, SearchCardsReadAsTheirVideoAndDownloadWithEnter) {
   Key('2', {.ctrl = true});
   skin::TZelkListView& list = *main->FrmSearch->listserach;
   ASSERT_EQ(main->ActiveControl(), &list);
+  // From no card, the first Right lands on the first card.
+  ASSERT_EQ(list.SelectedItem(), nullptr);
+  Key(k::kRight);
+  EXPECT_EQ(list.IndexOf(list.FocusedItem()), 0);
   Key(k::kHome);
   fw::FormAccessibility& tree = *main->Accessibility();
   platform::AccNode card;
@@ -388,6 +463,28 @@ TEST_F(KeyboardTest, TypingGoesToTheRowWhoseNameStartsWithIt) {
   hl::AdvanceClock(1500);
   type("z");
   EXPECT_EQ(focused(), 2);  // nothing starts so: the row stays
+}
+
+TEST_F(KeyboardTest, TypingOnTheDownloadingPageFindsTheNameTheRowShows) {
+  Start();
+  TDownloadManager& m = *main->Manager;
+  main->AddDownload(DownloadRequest(Watch("slow02")), true);  // "Slow Too"
+  TJobInfo renamed = DownloadRequest(Watch("slow01"));        // "Slow", saved as Zulu.mp4
+  renamed.FileName = dir.File("videos") + PathSeparator() + "Zulu.mp4";
+  main->AddDownload(renamed, true);
+  ASSERT_TRUE(WaitFor([&] { return m.JobCount() == 2; }));
+  Key('3', {.ctrl = true});
+  skin::TZelkListView& list = *main->FrmDownload->listdownload;
+  ASSERT_EQ(list.FocusedItem(), nullptr);
+  const auto type = [&](char c) {
+    hl::InjectChar(*w, static_cast<char32_t>(c));
+    hl::RunUntilIdle();
+  };
+  type('s');
+  EXPECT_EQ(list.IndexOf(list.FocusedItem()), 0) << "from no row, the first that fits";
+  hl::AdvanceClock(1500);
+  type('z');
+  EXPECT_EQ(list.IndexOf(list.FocusedItem()), 1) << "the shown name, not the title";
 }
 
 TEST_F(KeyboardTest, AltAndTheUnderlinedLetterReachTheMainWindowsAndTheDialogsControls) {
@@ -557,18 +654,76 @@ TEST_F(KeyboardTest, TheSmallDialogsGoRoundInReadingOrder) {
   info.AskQuality = true;
   main->AddDownload(info, true);
   ASSERT_TRUE(WaitFor([&] { return !choose.empty(); }));
-  // The streams top to bottom, the name, the folder and its button, the check box, then the
-  // dialog's buttons; back to the chosen stream.
+  // The streams are one stop (the chosen one), then the name, the folder and its button, the
+  // check box and the dialog's buttons; back to the chosen stream.
+  ASSERT_FALSE(choose.empty());
+  EXPECT_EQ(choose.back().rfind(radio + "MP4 1280\xC3\x97"
+                                        "720p HD",
+                                0),
+            0u)
+      << choose.back();
+  choose.pop_back();
   EXPECT_EQ(choose,
             (std::vector<std::string>{
-                radio + "MP4 640\xC3\x97"
-                        "360p",
-                radio + "WebM 640\xC3\x97"
-                        "360p",
                 text + "File name:", text + "Folder:", button + "Choose the folder",
-                check + "Use this quality from now on", button + "Download", button + "Cancel",
-                radio + "MP4 1280\xC3\x97"
-                        "720p HD"}));
+                check + "Use this quality from now on", button + "Download", button + "Cancel"}));
+}
+
+// A radio group is one Tab stop; the arrows move the check and the focus inside it, round
+// from the last to the first, and readers hear each stream with its size.
+TEST_F(KeyboardTest, TheArrowsMoveInsideARadioGroup) {
+  Start();
+  std::vector<std::size_t> selected;
+  std::vector<std::string> names, read;
+  bool sized = false;
+  When([this] { return main->FrmChoose && main->FrmChoose->IsShowing(); },
+       [&] {
+         TFrmChooseQuality& d = *main->FrmChoose;
+         sized = WaitFor([&] {
+           return std::none_of(
+               d.sizeLabels.begin(), d.sizeLabels.end(),
+               [](const skin::TZelkLabel* l) { return l->Caption() == "\xE2\x80\xA6"; });
+         });
+         fw::FormAccessibility& tree = *d.Accessibility();
+         for (const int key : {k::kDown, k::kDown, k::kDown, k::kUp, k::kLeft, k::kRight}) {
+           hl::InjectKeyDown(*d.Window(), key);
+           hl::RunUntilIdle();
+           selected.push_back(d.Selected());
+           names.push_back(d.edtname->Text());
+           platform::AccNode n;
+           tree.Describe(tree.Focus(), n);
+           read.push_back(n.name);
+           EXPECT_EQ(d.ActiveControl(), d.streamButtons[d.Selected()]);
+         }
+         d.Close();
+       });
+  TJobInfo info = DownloadRequest(Watch("plain01"));
+  info.AskQuality = true;
+  main->AddDownload(info, true);
+  ASSERT_TRUE(WaitFor([&] { return !selected.empty(); }));
+  EXPECT_TRUE(sized);
+  EXPECT_EQ(selected, (std::vector<std::size_t>{1, 2, 0, 2, 1, 2}));
+  EXPECT_EQ(names[1], "plain01.flv") << "the name follows the stream the arrow checked";
+  EXPECT_EQ(read[0],
+            "MP4 640\xC3\x97"
+            "360p, " +
+                FormatByteSize(200000));
+
+  // The same in the settings: the quality's radios.
+  std::vector<bool> ask;
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         TFrmGeneral& g = *main->FrmSettings->FrmGeneral;
+         g.cbquality->SetFocus();
+         for (const int key : {k::kRight, k::kRight}) {
+           hl::InjectKeyDown(*main->FrmSettings->Window(), key);
+           hl::RunUntilIdle();
+           ask.push_back(g.cbask->Checked());
+         }
+         main->FrmSettings->Close();
+       });
+  main->OpenSettings(false);
+  EXPECT_EQ(ask, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -142,6 +142,30 @@ TEST_F(MainWindowTest, AddUrlDialogTakesTheClipboardAndClosing) {
   EXPECT_EQ(shown, 0);
 }
 
+TEST_F(MainWindowTest, AddUrlsPrefilledAddressIsReplacedByAPasteAndTwoAddressesAreRefused) {
+  Start();
+  platform::SetClipboardText(Watch("plain01"));
+  const auto dialogUp = [this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); };
+  std::string afterPaste, afterTyping;
+  When(dialogUp, [&] {
+    skin::TZelkEdit& box = *main->FrmAddUrl->edtUrl;
+    platform::TopWindow& dialog = *main->FrmAddUrl->Window();
+    EXPECT_EQ(box.SelText(), Watch("plain01")) << "the pre-filled address is selected";
+    hl::InjectKeyDown(dialog, platform::keys::kV, {.ctrl = true});
+    afterPaste = box.Text();
+    // Two addresses typed together are refused with the bad address's box.
+    box.SetText(Watch("plain01") + Watch("sigfirst1"));
+    main->FrmAddUrl->BtnDownload->Click();
+    afterTyping = box.Text();
+    main->FrmAddUrl->btnCancel->Click();
+  });
+  Click(*main->btnaddrul);
+  EXPECT_EQ(afterPaste, Watch("plain01"));
+  EXPECT_EQ(afterTyping, Watch("plain01") + Watch("sigfirst1")) << "the dialog stayed up";
+  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Error});
+  EXPECT_EQ(main->Manager->JobCount(), 0);
+}
+
 TEST_F(MainWindowTest, ClosingAsksWhileDownloadsRun) {
   Start();
   main->AddDownload(DownloadRequest(Watch("slow01")), true);

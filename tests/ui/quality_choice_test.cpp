@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
+#include "support/temp_dir.h"
+
 namespace qlm::ui {
 namespace {
 
@@ -75,6 +78,26 @@ TEST(QualityChoice, ATypedNameIsOnlyANameMadeSafeWithAVideoExtension) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChosenFileName(c.typed, "F/", ".mp4"), c.expected) << "typed: " << c.typed;
+}
+
+// A name is taken by a finished file or another download's data file, never by the asking
+// download's own data file (a failed row's leftovers, deleted before it starts again).
+TEST(QualityChoice, ANameIsTakenByOthersNotByTheDownloadsOwnData) {
+  test::TempDir dir;
+  const std::string f = dir.Path() + PathSeparator();
+  ASSERT_TRUE(WriteFileAtomic(f + "done.mp4", "x"));
+  ASSERT_TRUE(WriteFileAtomic(f + "other.mp4.bkd", "x"));
+  ASSERT_TRUE(WriteFileAtomic(f + "mine.mp4.bkd", "x"));
+  struct Case {
+    std::string name, own, saved;
+  };
+  for (const Case& c : std::vector<Case>{{"free.mp4", "", "free.mp4"},
+                                         {"done.mp4", "", "done(1).mp4"},
+                                         {"other.mp4", "", "other(1).mp4"},
+                                         {"other.mp4", f + "mine.mp4.bkd", "other(1).mp4"},
+                                         {"mine.mp4", "", "mine(1).mp4"},
+                                         {"mine.mp4", f + "mine.mp4.bkd", "mine.mp4"}})
+    EXPECT_EQ(ClashFreeName(f + c.name, c.own), f + c.saved) << c.name << " own " << c.own;
 }
 
 }  // namespace

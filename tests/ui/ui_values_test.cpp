@@ -9,6 +9,7 @@
 #include "ui/download_row_painter.h"
 #include "ui/format_clock.h"
 #include "ui/main_window.h"
+#include "shell/service_hosts.h"
 #include "ui/watch_url_request.h"
 
 namespace qlm::ui {
@@ -65,6 +66,27 @@ TEST(WatchUrlRequest, TrimmedUrlAndTheTest) {
   EXPECT_EQ(DownloadRequest("  http://x/watch?v=1 \t").Url, "http://x/watch?v=1");
   EXPECT_TRUE(DownloadRequest("http://x/watch?v=1").Folder.empty());
   EXPECT_FALSE(IsAcceptableWatchUrl(""));
+}
+
+TEST(WatchUrlRequest, OneAddressIsAcceptedTwoRunTogetherAreNot) {
+  SetServiceHosts("127.0.0.1:9", "127.0.0.1:9");
+  const std::string a = "http://127.0.0.1:9/watch?v=s503key";
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  for (const Case& c : std::vector<Case>{
+           {a, true},
+           {"  " + a + "  ", true},
+           {"look: " + a + " !", true},
+           {"HTTP://127.0.0.1:9/WATCH?V=abc", true},
+           {a + a, false},  // a paste after the pre-filled address
+           {a + " " + a, false},
+           {"https://127.0.0.1:9/watch?v=abc", false},
+           {"http://127.0.0.1:9/watch?list=abc", false},
+       })
+    EXPECT_EQ(IsAcceptableWatchUrl(c.text), c.accepted) << c.text;
+  SetServiceHosts(kDefaultVideoWebHost, kDefaultVideoDataHost);
 }
 
 }  // namespace
