@@ -401,6 +401,8 @@ FormAccessibility* Form::Accessibility() const {
 
 void Form::RaiseAccessibleEvent(platform::AccEvent event, const Control& control, int item) {
   Form* top = OwnerForm();
+  if (top && event == platform::AccEvent::Focus && top->OnFocusMoved)
+    top->OnFocusMoved(control, item);
   if (top && top->window_ && top->accessibility_)
     top->window_->RaiseAccessibleEvent(event, top->accessibility_->IdOf(control, item));
 }
@@ -655,6 +657,13 @@ void Form::HandleFocus(bool gained) {
   }
   if (gained && OnActivate) OnActivate(*this);
   if (!gained && OnDeactivate) OnDeactivate(*this);
+  // The system tells readers that the window has the keyboard; they hear where in it it is
+  // (a dialog or a menu closing gives it back).
+  if (gained && !modalChild_) {
+    Control& focus = active_ ? *active_ : *this;
+    const int item = focus.AccessibleFocusItem();
+    if (active_ || item >= 0) RaiseAccessibleEvent(platform::AccEvent::Focus, focus, item);
+  }
   // A window that waits for its modal dialog hands the keyboard on to it, as Windows does
   // for a disabled owner (a menu closing under the dialog gives the activation back here).
   if (gained && modalChild_)

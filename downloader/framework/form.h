@@ -120,6 +120,8 @@ class Form : public Control {
   FormAccessibility* Accessibility() const;
   // Tells readers that `event` happened to `control` (or to one of its items).
   void RaiseAccessibleEvent(platform::AccEvent event, const Control& control, int item = -1);
+  // The keyboard moved to a control (or to one of its items, item >= 0), as readers hear it.
+  std::function<void(const Control& control, int item)> OnFocusMoved;
 
   // ---- focus, hover, capture
   Control* ActiveControl() const { return active_; }

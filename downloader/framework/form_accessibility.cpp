@@ -197,7 +197,10 @@ std::int32_t FormAccessibility::At(Point at) {
 
 std::int32_t FormAccessibility::Focus() {
   Control* active = form_.ActiveControl();
-  if (!active) return -1;
+  if (!active) {  // a window that draws its own items (a message box's buttons)
+    const int item = form_.AccessibleFocusItem();
+    return item >= 0 ? IdOf(form_, item) : -1;
+  }
   while (active != &form_ && !Exposed(*active)) active = active->Parent();
   if (active == &form_) return 0;
   const int item = active->AccessibleFocusItem();

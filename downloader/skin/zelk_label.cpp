@@ -69,6 +69,8 @@ fw::AccNode TZelkLabel::Describe() const {
   else
     node.states |= platform::acc::kReadOnly;
   node.bounds = ClientRect();
+  // An empty text says nothing: readers pass it by.
+  if (node.name.empty()) node.states |= platform::acc::kInvisible;
   return node;
 }
 

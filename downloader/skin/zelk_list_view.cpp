@@ -676,6 +676,16 @@ bool TZelkListView::SelectItem(int index) {
   return true;
 }
 
+Rect TZelkListView::FocusMarkRect() const {
+  const Rect all = SurfaceRect();
+  if (!focused_ || !Contains(focused_) || focused_->ItemRect == kNoRect ||
+      focused_->ItemRect.Empty())
+    return all;
+  const Point o = ToSurface({0, 0});
+  const Rect r = focused_->ItemRect;
+  return platform::Intersect({r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y}, all);
+}
+
 Point TZelkListView::ContextMenuPoint() const {
   if (focused_ && Contains(focused_) && focused_->ItemRect != kNoRect &&
       !focused_->ItemRect.Empty())

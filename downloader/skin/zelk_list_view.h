@@ -153,6 +153,7 @@ class TZelkListView : public TZelkParentControl {
   void FocusScrollBar();
 
   bool MarksFocus() const override { return false; }  // shows the focus itself
+  Rect FocusMarkRect() const override;                // the focused row's, when drawn
   // A list whose rows (or tiles) are its items; rows out of view are off screen.
   fw::AccNode Describe() const override;
   int AccessibleItemCount() const override { return ItemCount(); }

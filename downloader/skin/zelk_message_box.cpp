@@ -65,7 +65,7 @@ class TZelkMessageBox::BoxWindow final : public fw::Form {
       node.role = platform::AccRole::StaticText;
       node.name = box_.text_;
       node.states = platform::acc::kReadOnly;
-      node.bounds = ClientRect();
+      node.bounds = box_.textRect_;
       return node;
     }
     const auto buttons = Buttons();
@@ -183,9 +183,13 @@ bool TZelkMessageBox::ComposeBox(const std::string& caption, const std::string& 
     const int th = textSize.height;
     const int top = hasIcons ? icon.top + th / 2 : A + CaptionHeight + 4;
     if (W > form.Width()) MsgRowCount = 3;  // and stays so
-    const Rect rect{hasIcons ? icon.right + 2 : A + CaptionHeight + 4, top, W - A - 4,
+    // Clear of the icon by more than a hair.
+    const Rect rect{hasIcons ? icon.right + 10 : A + CaptionHeight + 4, top, W - A - 4,
                     top + (th + 2) * MsgRowCount};
     gfx::DrawAlphaText(picture, FontMsg, rect, {}, FittingText(FontMsg, text, rect));
+    textRect_ = rect;
+  } else {
+    textRect_ = {};
   }
   // 7. Over transparent pixels.
   box_.SetSize(W, H);

@@ -107,6 +107,7 @@ class TZelkMessageBox {
   gfx::Bitmap32 box_;
   StatePictures closeFaces_;  // normal, hot, pressed
   Rect closeRect_;
+  Rect textRect_;  // where the message is drawn
   Button first_, second_;
   fw::PressTracker close_;
   bool leftHeld_ = false;

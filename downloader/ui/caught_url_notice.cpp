@@ -37,6 +37,27 @@ void TCaughtUrlNotice::Offer(const std::vector<std::string>& urls) {
   if (urls_.empty()) return;
   Refresh();
   ShowCard();
+  expiry_.Start(kShownMs, false, [this] { Expire(); });
+}
+
+void TCaughtUrlNotice::Drop(const std::function<bool(const std::string& url)>& held) {
+  for (std::size_t i = urls_.size(); i-- > 0;)
+    if (held(urls_[i])) {
+      urls_.erase(urls_.begin() + static_cast<std::ptrdiff_t>(i));
+      titles_.erase(titles_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  if (urls_.empty())
+    Dismiss();
+  else
+    Refresh();
+}
+
+void TCaughtUrlNotice::Expire() {
+  // Not from under the user's keys: it waits until the keyboard has left it.
+  const fw::Form* form = const_cast<TCaughtUrlNotice*>(this)->OwnerForm();
+  for (const fw::Control* c = form ? form->ActiveControl() : nullptr; c; c = c->Parent())
+    if (c == this) return expiry_.Start(kShownMs / 4, false, [this] { Expire(); });
+  Dismiss();
 }
 
 void TCaughtUrlNotice::SetTitle(const std::string& url, const std::string& title) {
@@ -46,6 +67,7 @@ void TCaughtUrlNotice::SetTitle(const std::string& url, const std::string& title
 }
 
 void TCaughtUrlNotice::Dismiss() {
+  expiry_.Stop();
   urls_.clear();
   titles_.clear();
   HideCard();

@@ -1,13 +1,15 @@
 // The notice that offers copied watch addresses for download: a small card at the bottom
 // right of the main window with the address (its title once known), "Download" (or
 // "Download all (n)" for several) and "Dismiss". It lies over the pages: a repaint beneath it
-// paints it again.
+// paints it again. It forgets an address downloaded another way, and goes by itself a while
+// after the last offer unless the keyboard is on it.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/timer.h"
 #include "skin/zelk_button.h"
 #include "skin/zelk_label.h"
 #include "ui/notice_card.h"
@@ -23,6 +25,10 @@ class TCaughtUrlNotice : public TNoticeCard {
   void SetTitle(const std::string& url, const std::string& title);
   // Forgets the offer and hides.
   void Dismiss() override;
+  // Forgets the offered addresses for which `held` holds (queued or downloaded meanwhile);
+  // hides when none is left.
+  void Drop(const std::function<bool(const std::string& url)>& held);
+  static constexpr std::uint32_t kShownMs = 60000;
   const std::vector<std::string>& Offered() const { return urls_; }
   void TranslateTexts();
 
@@ -36,6 +42,8 @@ class TCaughtUrlNotice : public TNoticeCard {
 
  private:
   void Refresh();
+  void Expire();
+  platform::Timer expiry_;
   std::vector<std::string> urls_;
   std::vector<std::string> titles_;  // by index of urls_; empty until known
 };

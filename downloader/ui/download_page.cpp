@@ -71,6 +71,11 @@ TFrmDownload::TFrmDownload(TFrmQLMMain& main) : main_(main) {
       RowReading reading = ReadRow(*job);
       node.name = std::move(reading.name);
       node.value = std::move(reading.value);
+      // What Enter does on the row: what its button does, in the button's own words.
+      const HintText action = ActionHint(job->Status());
+      node.defaultAction = ActionOf(job->Status()) == RowAction::None
+                               ? std::string()
+                               : ReadLanguageText("Download", action.key, action.text);
     }
   };
   list.OnItemShownName = [this](const skin::TZelkLvItem& row) {
@@ -162,6 +167,7 @@ void TFrmDownload::RefreshList() {
 void TFrmDownload::TranslateForm() {
   const FormTranslation t(Name, Font);
   CopyFontBasics(Font, listdownload->Font);
+  listdownload->AccessibleName = t.Text("btnDownloading", "Downloading");  // its tab's name
   TranslateMenu(pmdownload.Items, t);
   if (Showing()) listdownload->RefreshView();
 }

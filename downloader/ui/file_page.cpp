@@ -125,6 +125,7 @@ void TFrmFile::TranslateForm() {
   pmlist.Fonts[skin::TZelkPopupMenu::kNormal].color = kTextColor;
   CopyFontBasics(Font, listfile->HeaderFont);
   CopyFontBasics(Font, listfile->Font);
+  listfile->AccessibleName = t.Text("btnDownloaded", "Downloaded");  // its tab's name
   for (int i = 0; i < 4; ++i)
     listfile->HeadItemAt(i)->Caption =
         ReadLanguageText("Header", kColumns[i].key, kColumns[i].caption);

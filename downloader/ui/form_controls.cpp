@@ -1,5 +1,6 @@
 #include "ui/form_controls.h"
 
+#include "shell/language.h"
 #include "skin/skin_pictures.h"
 #include "ui/ui_pictures.h"
 
@@ -82,7 +83,8 @@ skin::TZelkForm& MakeDialogFrame(fw::Form& dialog, fw::Form* owner, int width, i
   frame.CanMoveAny = dragAnywhere;
   frame.SupportReSize = false;
   frame.CaptionFont.bold = true;
-  frame.CaptionFont.color = 0xFFFFFF;  // on the blue caption band
+  frame.CaptionFont.color = 0xFFFFFF;                                    // on the blue caption band
+  frame.BtnCloseHint = ReadLanguageText("GUI", "ButtonClose", "Close");  // readers' name too
   frame.SetCaption(caption);
   return frame;
 }

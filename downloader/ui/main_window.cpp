@@ -444,6 +444,9 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
   Manager->ProxyInfo = Config.ProxyInfo;
   Manager->DefaultFolder = Config.SavePath;
   if (Manager->AddJob(info, startNow)) {
+    // An address on offer that is now listed is not offered again.
+    if (CaughtNotice)
+      CaughtNotice->Drop([this](const std::string& url) { return HeldOrDownloaded(url); });
     CancelCountdown();  // more to download: the machine stays on
     page.AddJobItem(*Manager->GetJob(Manager->JobCount() - 1));
     ZelkToolBar1->Attention(TabOf(Page::Downloading));
@@ -454,6 +457,7 @@ void TFrmQLMMain::AddDownload(const TJobInfo& info, bool startNow) {
 }
 
 void TFrmQLMMain::AddDownloadedFile(const TDownJob& job) {
+  if (!job.Info().VideoId.empty()) downloadedVideos_.insert(job.Info().VideoId);
   RecordDownloadedFile(job.Info().FileName);
 }
 

@@ -259,7 +259,11 @@ class TFrmQLMMain : public fw::Form {
   std::unordered_set<std::uint64_t> seenRunning_;  // jobs that ran since they were listed
   bool exitRequested_ = false;  // an end that no hiding may stop (the tray's Exit, updates)
   void CreateCaughtNotice();
+  // At the bottom right, or at the top right while the keyboard is on what it would cover.
   void PlaceCaughtNotice();
+  // A download of the address's video is listed, or one finished in this run.
+  bool HeldOrDownloaded(std::string_view url) const;
+  std::unordered_set<std::string> downloadedVideos_;  // the video ids finished in this run
   ClipboardCatch clipboardCatch_;
   std::unique_ptr<TitleLookup> titleLookup_;
   std::vector<std::string> waitingAddresses_;  // arrived before the saved list was back

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "engine/file_naming.h"
+#include "engine/text_helpers.h"
 #include "platform/clipboard.h"
 #include "platform/ui_loop.h"
 #include "ui/address_intake.h"
@@ -22,10 +23,36 @@ void TFrmQLMMain::CreateCaughtNotice() {
   CaughtNotice->anchors = {.left = false, .top = false, .right = true, .bottom = true};
   CaughtNotice->OnDownload = [this](const std::vector<std::string>& urls) { AddAddresses(urls); };
   CaughtNotice->OnHidden = [this] { Pnlwork->Repaint(); };
+  OnFocusMoved = [this](const fw::Control&, int) { PlaceCaughtNotice(); };
   titleLookup_ =
       std::make_unique<TitleLookup>([this](const std::string& url, const std::string& title) {
         if (CaughtNotice) CaughtNotice->SetTitle(url, title);
       });
+}
+
+bool TFrmQLMMain::HeldOrDownloaded(std::string_view url) const {
+  return Manager->HasJob(url) || downloadedVideos_.contains(ExtractVideoId(url));
+}
+
+void TFrmQLMMain::PlaceCaughtNotice() {
+  if (!CaughtNotice || !CaughtNotice->Visible()) return;
+  const auto* focus = dynamic_cast<const skin::TZelkControl*>(ActiveControl());
+  const int w = TCaughtUrlNotice::kWidth, h = TCaughtUrlNotice::kHeight;
+  const int right = ZelkForm1->Width() - 11 - 14;
+  const Rect home{right - w, PnlTabs->Top() - 14 - h, right, PnlTabs->Top() - 14};
+  const Rect high{right - w, Pnlwork->Top() + 14, right, Pnlwork->Top() + 14 + h};
+  // The frame's children are placed in the frame, the focus in the window's surface.
+  const platform::Point o = ZelkForm1->ToSurface({0, 0});
+  const auto covers = [&](const Rect& r) {
+    return focus && focus != CaughtNotice && focus->Parent() != CaughtNotice &&
+           !platform::Intersect({r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y},
+                                focus->FocusMarkRect())
+                .Empty();
+  };
+  const Rect place = covers(home) && !covers(high) ? high : home;
+  if (place == CaughtNotice->Bounds()) return;
+  CaughtNotice->SetBounds(place);
+  Pnlwork->Repaint();  // what it covered, and it again on top
 }
 
 void TFrmQLMMain::AddAddresses(const std::vector<std::string>& urls) {
@@ -36,7 +63,7 @@ void TFrmQLMMain::AddAddresses(const std::vector<std::string>& urls) {
   }
   bool added = false;
   for (const std::string& url : urls) {
-    if (!IsAcceptableWatchUrl(url) || Manager->HasJob(url)) continue;
+    if (!IsAcceptableWatchUrl(url) || HeldOrDownloaded(url)) continue;
     AddDownload(DownloadRequest(url), true);
     added = true;
   }
@@ -47,7 +74,7 @@ void TFrmQLMMain::ClipboardChanged() {
   if (!Config.CatchClipboard || destroying_) return;
   const std::vector<std::string> urls =
       clipboardCatch_.Offer(platform::GetClipboardText(), platform::ClipboardSetByThisProgram(),
-                            [this](std::string_view url) { return Manager->HasJob(url); });
+                            [this](std::string_view url) { return HeldOrDownloaded(url); });
   if (urls.empty()) return;
   if (Config.DownloadCaughtAtOnce) {
     AddAddresses(urls);
@@ -55,6 +82,7 @@ void TFrmQLMMain::ClipboardChanged() {
   }
   // Shown at once; a minimised window shows it when restored, and its button flashes.
   CaughtNotice->Offer(urls);
+  PlaceCaughtNotice();
   titleLookup_->Ask(urls, Config.ProxyInfo);
   if (platform::TopWindow* w = Window(); w && (w->Minimized() || ZelkForm1->MinimizedWithCaption()))
     w->FlashTaskbarButton();

@@ -134,6 +134,7 @@ void TFrmQLMMain::TranslateSelf() {
     if (TabOf(tab.page) < static_cast<int>(ZelkToolBar1->Items().size()))
       ZelkToolBar1->SetItemText(TabOf(tab.page), t.Text(tab.key, tab.text));
   for (skin::TZelkButton* b : {btnaddrul, BtnFolder, btnSearch}) t.Button(*b);
+  ZelkToolBar1->AccessibleName = t.Text("PageTabs", "Pages");
   // The search box has no label of its own: readers call it what its button says.
   EdtSearch->AccessibleName = btnSearch->Caption();
   EdtSearch->Font.name = Font.name;

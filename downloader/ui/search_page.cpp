@@ -197,6 +197,7 @@ void TFrmSearch::RepaintMoreCard() {
 void TFrmSearch::TranslateForm() {
   const FormTranslation t(Name, Font);
   CopyFontBasics(Font, listserach->Font);
+  listserach->AccessibleName = t.Text("SearchResults", "Search results");
   if (Showing()) listserach->RefreshView();
 }
 

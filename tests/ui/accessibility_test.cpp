@@ -10,7 +10,10 @@
 #include "skin/zelk_edit.h"
 #include "ui/add_url_dialog.h"
 #include "ui/download_page.h"
+#include "ui/file_page.h"
+#include "ui/choose_quality_dialog.h"
 #include "ui/home_page.h"
+#include "ui/settings_dialog.h"
 #include "ui/watch_url_request.h"
 
 namespace qlm::ui::test {
@@ -225,6 +228,98 @@ TEST_F(AccessibilityTest, AMessageBoxReadsAsAnAlertWithItsTextAndButtons) {
   EXPECT_TRUE(read);
 }
 
+// Every node of a window's tree a reader would announce has a name: "role #id" of those
+// without one (hidden nodes are not announced).
+std::vector<std::string> Nameless(platform::AccessibleTree& tree) {
+  std::vector<std::string> out;
+  for (const Found& f : Walk(tree))
+    if (f.node.name.empty() && !(f.node.states & acc::kInvisible))
+      out.push_back(std::to_string(static_cast<int>(f.node.role)) + " #" + std::to_string(f.id));
+  return out;
+}
+
+TEST_F(AccessibilityTest, NoWindowHasANamelessNode) {
+  Start();
+  main->AddDownload(DownloadRequest(Watch("slow01")), true);
+  const std::string file = dir.File("videos") + PathSeparator() + "Done.mp4";
+  ASSERT_TRUE(CreateFolders(dir.File("videos")));
+  ASSERT_TRUE(WriteFileAtomic(file, "x"));
+  main->RecordDownloadedFile(file);
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->GetJob(0)->Status() == jsDownloading; }));
+  // The main window on each page.
+  for (int page = 0; page < 4; ++page) {
+    main->ZelkToolBar1->Select(page);
+    hl::RunUntilIdle();
+    platform::AccessibleTree& tree = Tree(*w);
+    EXPECT_EQ(Nameless(tree), std::vector<std::string>{}) << "page " << page << "\n"
+                                                          << Dump(Walk(tree));
+  }
+  // The dialogs, each as it opens.
+  const auto check = [&](fw::Form& form) {
+    hl::RunUntilIdle();
+    platform::AccessibleTree& tree = Tree(*form.Window());
+    EXPECT_EQ(Nameless(tree), std::vector<std::string>{}) << form.Name << "\n" << Dump(Walk(tree));
+  };
+  When([this] { return main->FrmAddUrl && main->FrmAddUrl->IsShowing(); },
+       [&] {
+         check(*main->FrmAddUrl);
+         main->FrmAddUrl->Close();
+       });
+  main->AddUrlAction();
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         for (skin::TZelkButton* page : {main->FrmSettings->BtnGeneral, main->FrmSettings->btnProxy,
+                                         main->FrmSettings->btnabout}) {
+           page->Select();
+           check(*main->FrmSettings);
+         }
+         main->FrmSettings->Close();
+       });
+  main->OpenSettings(false);
+  When([this] { return main->FrmChoose && main->FrmChoose->IsShowing(); },
+       [&] {
+         check(*main->FrmChoose);
+         main->FrmChoose->Close();
+       });
+  TJobInfo asking = DownloadRequest(Watch("plain01"));
+  asking.AskQuality = true;
+  main->AddDownload(asking, true);
+  ASSERT_TRUE(WaitFor([&] { return main->Manager->JobCount() == 1; }));
+  When([this] { return main->msgbx1.Showing(); }, [&] { check(*main->msgbx1.Window()); });
+  main->ShowBadUrlBox();
+}
+
+// Back from a dialog, a message box or a menu, readers are told where the keyboard is: the
+// control (or row) that had it, not the window.
+TEST_F(AccessibilityTest, TheFocusEventAfterADialogNamesTheFocusedControl) {
+  Start();
+  const std::string file = dir.File("videos") + PathSeparator() + "Done.mp4";
+  ASSERT_TRUE(CreateFolders(dir.File("videos")));
+  ASSERT_TRUE(WriteFileAtomic(file, "x"));
+  main->RecordDownloadedFile(file);
+  main->ZelkToolBar1->Select(3);
+  hl::RunUntilIdle();
+  skin::TZelkListView& list = *main->FrmFile->listfile;
+  ASSERT_TRUE(list.SelectItem(0));
+  hl::RunUntilIdle();
+  fw::FormAccessibility& tree = *main->Accessibility();
+  const std::int32_t row = tree.IdOf(list, 0);
+  const auto lastFocus = [&] {
+    const auto& events = hl::AccessibleEventsOf(*w);
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->event == AccEvent::Focus) return it->id;
+    return std::int32_t{-2};
+  };
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [this] { main->FrmSettings->Close(); });
+  main->OpenSettings(false);
+  hl::RunUntilIdle();
+  EXPECT_EQ(lastFocus(), row) << "after the settings";
+  main->ShowBadUrlBox();  // answered OK by the fixture
+  hl::RunUntilIdle();
+  EXPECT_EQ(lastFocus(), row) << "after a message box";
+}
+
 TEST_F(AccessibilityTest, DownloadingRowsSayTheTitleAndWhatTheRowShows) {
   Start();
   main->ZelkToolBar1->Select(2);
@@ -254,6 +349,10 @@ TEST_F(AccessibilityTest, DownloadingRowsSayTheTitleAndWhatTheRowShows) {
   EXPECT_NE(rows[1].value.find("Not found"), std::string::npos) << rows[1].value;
   EXPECT_FALSE(rows[2].value.empty());
   EXPECT_EQ(rows[2].value.find('%'), std::string::npos) << rows[2].value;
+  // Each row's default action is what Enter (and its button) does in its state.
+  EXPECT_EQ(rows[0].defaultAction, "Stop Download");
+  EXPECT_EQ(rows[1].defaultAction, "Try Again");
+  EXPECT_EQ(rows[2].defaultAction, "Start Download");
   // The value follows the download, and readers are told so, at most once a second a row.
   const std::string before = rows[0].value;
   const std::size_t eventsBefore = hl::AccessibleEventsOf(*w).size();

@@ -7,6 +7,8 @@
 #include "ui/add_url_dialog.h"
 #include "ui/address_intake.h"
 #include "ui/caught_url_notice.h"
+#include "ui/search_page.h"
+#include "ui/watch_url_request.h"
 #include "main_window_fixture.h"
 
 namespace qlm::ui::test {
@@ -66,6 +68,71 @@ TEST_F(AddressIntakeWindowTest, ACopiedAddressIsOfferedAndDownloadsByteForByte) 
   hl::SetForeignClipboardText(Watch("steady01"));
   EXPECT_FALSE(Notice().Showing());
   EXPECT_TRUE(boxes.empty());
+}
+
+// The offer follows what happens meanwhile: an address downloaded another way leaves it, one
+// finished in this run is not offered, and the notice goes by itself a while after.
+TEST_F(AddressIntakeWindowTest, TheOfferForgetsWhatIsDownloadedAndGoesAfterAWhile) {
+  StartReady();
+  main->AddDownload(DownloadRequest(Watch("plain01")), true);
+  ASSERT_TRUE(WaitFor([&] { return main->DownloadedFiles.size() == 1; }));
+  // Two copied, one of them finished already: only the other is offered.
+  hl::SetForeignClipboardText(Watch("plain01") + " " + Watch("nix01") + " " + Watch("nix02"));
+  ASSERT_TRUE(Notice().Showing());
+  EXPECT_EQ(Notice().Offered(), (std::vector<std::string>{Watch("nix01"), Watch("nix02")}));
+  EXPECT_EQ(Notice().btnDownload->Caption(), "Download all (2)");
+  // One of them downloaded another way (Add URL, say): the notice forgets it.
+  main->AddDownload(DownloadRequest(Watch("nix01")), true);
+  EXPECT_EQ(Notice().Offered(), std::vector<std::string>{Watch("nix02")});
+  EXPECT_EQ(Notice().btnDownload->Caption(), "Download");
+  main->AddDownload(DownloadRequest(Watch("nix02")), true);
+  EXPECT_FALSE(Notice().Showing()) << "nothing left to offer";
+
+  // Left alone, it goes; while the keyboard is on it, it waits.
+  hl::SetForeignClipboardText(Watch("nix03"));
+  ASSERT_TRUE(Notice().Showing());
+  Notice().btnDismiss->SetFocus();
+  hl::AdvanceClock(TCaughtUrlNotice::kShownMs + 100);
+  EXPECT_TRUE(Notice().Showing()) << "not from under the keys";
+  main->EdtSearch->SetFocus();
+  hl::AdvanceClock(TCaughtUrlNotice::kShownMs);
+  EXPECT_FALSE(Notice().Showing());
+  EXPECT_TRUE(Notice().Offered().empty());
+}
+
+// The keyboard on a search card at the bottom right: the notice moves up, clear of it, and
+// comes back down when the keyboard leaves.
+TEST_F(AddressIntakeWindowTest, TheNoticeNeverCoversWhereTheKeyboardIs) {
+  for (int i = 1; i <= 8; ++i) {
+    videoservice::Video v;
+    v.id = "cover" + std::to_string(i);
+    v.title = "Covered Card " + std::to_string(i);
+    v.seed = static_cast<std::uint32_t>(i * 77);
+    service->Videos().Add(v);
+  }
+  StartReady();
+  main->StartOrStopSearch("covered card", 1, 20, true);
+  ASSERT_TRUE(WaitFor([&] {
+    return main->FrmSearch && !main->Searching && main->FrmSearch->listserach->ItemCount() >= 8;
+  }));
+  hl::SetForeignClipboardText(Watch("nix01"));
+  ASSERT_TRUE(Notice().Showing());
+  const Rect home = Notice().SurfaceRect();
+  skin::TZelkListView& cards = *main->FrmSearch->listserach;
+  cards.SetFocus();
+  int covered = -1;
+  for (int i = 0; i < cards.ItemCount() && covered < 0; ++i) {
+    ASSERT_TRUE(cards.SelectItem(i));
+    hl::RunUntilIdle();
+    if (!platform::Intersect(cards.FocusMarkRect(), home).Empty()) covered = i;
+  }
+  ASSERT_GE(covered, 0) << "no card lies under the notice's place";
+  EXPECT_TRUE(platform::Intersect(cards.FocusMarkRect(), Notice().SurfaceRect()).Empty());
+  EXPECT_LT(Notice().SurfaceRect().top, home.top);
+  Save("main_window_notice_moved_up.png");
+  ASSERT_TRUE(cards.SelectItem(0));
+  hl::RunUntilIdle();
+  EXPECT_EQ(Notice().SurfaceRect(), home);
 }
 
 TEST_F(AddressIntakeWindowTest, SeveralAtOnceDismissOwnCopiesLongTextsAndAMinimisedWindow) {

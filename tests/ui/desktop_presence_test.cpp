@@ -259,9 +259,18 @@ TEST_F(PresenceTest, WhenDoneCountsDownAfterTheLastDownloadThenActs) {
   ASSERT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
   EXPECT_TRUE(gfx::SavePng(main->FrmCountdown->Surface(),
                            qlm::test::BuildPath("test-results/when_done_countdown.png")));
+  // Nobody's key opened it: its Cancel shows the focus all the same.
+  EXPECT_TRUE(main->FrmCountdown->btncancel->FocusMarked());
+  const std::size_t eventsBefore = hl::AccessibleEventsOf(*main->FrmCountdown->Window()).size();
   hl::AdvanceClock(30000);
   EXPECT_EQ(main->FrmCountdown->SecondsLeft(), 30);
   EXPECT_EQ(main->FrmCountdown->lblhead->Caption(), "The computer will go to sleep in 30 seconds.");
+  // Readers are told each second that the text changed.
+  const auto& events = hl::AccessibleEventsOf(*main->FrmCountdown->Window());
+  const auto told =
+      std::count_if(events.begin() + static_cast<std::ptrdiff_t>(eventsBefore), events.end(),
+                    [](const auto& e) { return e.event == platform::AccEvent::NameChange; });
+  EXPECT_EQ(told, 30);
 
   // A download added meanwhile stops the countdown; when it ends, the countdown starts anew.
   main->AddDownload(DownloadRequest(Watch("sigfirst1")), true);

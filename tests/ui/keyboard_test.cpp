@@ -203,6 +203,69 @@ TEST_F(KeyboardTest, DownloadedRowsReadAsTheirFileAndOpenWithEnter) {
   EXPECT_TRUE(FileExists(file));
 }
 
+// The focus mark's blue in a window's last picture.
+int FocusBluePixels(const platform::TopWindow& window) {
+  const hl::PresentedPicture& pic = hl::Picture(window);
+  int n = 0;
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) n += (pic.At(x, y) & 0xFFFFFF) == 0x0078D7;
+  return n;
+}
+
+// A dialog opened from the keyboard shows where the keyboard is at once; opened with the
+// mouse it does not, until a key moves the focus.
+TEST_F(KeyboardTest, ADialogOpenedFromTheKeyboardShowsItsFocusAtOnce) {
+  Start();
+  bool marked = true, onGeneral = false;
+  const auto settingsUp = [this] { return main->FrmSettings && main->FrmSettings->IsShowing(); };
+  When(settingsUp, [&] {
+    marked = main->FrmSettings->ActiveControl()->FocusMarked();
+    main->FrmSettings->Close();
+  });
+  Click(*main->ZelkForm1->BtnSkin());  // the caption's settings button
+  EXPECT_FALSE(marked) << "opened with the mouse";
+  When(settingsUp, [&] {
+    fw::Control* focus = main->FrmSettings->ActiveControl();
+    marked = focus && focus->FocusMarked();
+    onGeneral = focus == main->FrmSettings->BtnGeneral;
+    main->FrmSettings->Close();
+  });
+  Key(k::kF10);
+  hl::InjectChar(*hl::FocusedWindow(), U's');  // the menu's "Settings..."
+  hl::RunUntilIdle();
+  EXPECT_TRUE(marked) << "opened from the menu by keys";
+  EXPECT_TRUE(onGeneral);
+  // Opened on About from the menu: the keyboard is on the About tab.
+  bool onAbout = false;
+  When(settingsUp, [&] {
+    onAbout = main->FrmSettings->ActiveControl() == main->FrmSettings->btnabout;
+    main->FrmSettings->Close();
+  });
+  Key(k::kF10);
+  hl::InjectChar(*hl::FocusedWindow(), U'a');
+  hl::RunUntilIdle();
+  EXPECT_TRUE(onAbout);
+
+  // The Downloaded page's delete question, from Delete on a row.
+  const std::string file = dir.File("videos") + PathSeparator() + "Kept.mp4";
+  ASSERT_TRUE(CreateFolders(dir.File("videos")));
+  ASSERT_TRUE(WriteFileAtomic(file, "x"));
+  main->RecordDownloadedFile(file);
+  Key('4', {.ctrl = true});
+  Key(k::kDown);
+  int blue = -1;
+  When([&] { return hl::FocusedWindow() && hl::FocusedWindow() != w; },
+       [&] {
+         platform::TopWindow* question = hl::FocusedWindow();
+         blue = FocusBluePixels(*question);
+         hl::InjectKeyDown(*question, k::kEscape);
+         hl::RunUntilIdle();
+       });
+  Key(k::kDelete);
+  EXPECT_GT(blue, 20) << "the question's focus mark";
+  EXPECT_TRUE(FileExists(file));
+}
+
 TEST_F(KeyboardTest, F10OpensTheWindowsMenuWithTheKeyboardOnIt) {
   Start();
   Key(k::kF10);
