@@ -472,6 +472,8 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
     return;
   }
   if (removeRequested_) return FinishRemoval();
+  // The bytes that came after the last report count in the figure a stopped row shows.
+  if (s.contentLength > 0) info_.PercentDone = s.percentDone;
   if (end == net::DownloadEnd::Failed) return Fail(code, text);
   SetStatus(jsPaused);
 }

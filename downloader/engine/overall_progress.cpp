@@ -1,5 +1,6 @@
 #include "engine/overall_progress.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/download_manager.h"
@@ -10,6 +11,15 @@ int OverallProgress::Percent() const {
   if (total <= 0) return -1;
   const std::int64_t capped = done < total ? done : total;
   return static_cast<int>(capped * 100 / total);
+}
+
+std::string OverallProgress::PercentText() const {
+  if (total <= 0) return {};
+  const std::int64_t capped = done < total ? done : total;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%",
+                static_cast<double>(capped) * 100.0 / static_cast<double>(total));
+  return text;
 }
 
 OverallProgress MeasureOverall(std::span<const JobFigure> jobs) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <span>
 
 #include "engine/job_status.h"
@@ -32,6 +33,8 @@ struct OverallProgress {
   bool QueueEnded() const { return running == 0 && waiting == 0; }
   // A whole percentage of the known bytes; -1 when no size is known.
   int Percent() const;
+  // The same to two decimals, as the rows write it ("49.56%"); "" when no size is known.
+  std::string PercentText() const;
   friend bool operator==(const OverallProgress&, const OverallProgress&) = default;
 };
 

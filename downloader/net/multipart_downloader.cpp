@@ -272,6 +272,9 @@ void MultipartHttpDownloader::Finish(unsigned generation, DownloadEnd end, int c
   stats_.bodyArrived = bodyArrived_.load();
   if (const std::int64_t total = total_.load(); total >= 0) stats_.contentLength = total;
   stats_.speed = {};
+  // The figure of the bytes it ends with, not of the last report.
+  if (const std::int64_t total = total_.load(); total > 0)
+    stats_.percentDone = static_cast<double>(stats_.received) * 100.0 / static_cast<double>(total);
   if (end == DownloadEnd::Completed && total_.load() >= 0) stats_.percentDone = 100.0;
   if (OnRequestDone) OnRequestDone(end, code, text);
 }

@@ -13,9 +13,10 @@
 namespace qlm::platform {
 
 struct NotificationIconEvents {
-  std::function<void()> open;              // a double click, or Enter on the icon
-  std::function<void(Point screen)> menu;  // a right click, or the menu key on the icon
-  std::function<void()> balloonClicked;    // the balloon (or its toast) was clicked
+  std::function<void()> open;  // a double click, or Enter on the icon
+  // A right click, or the menu key on the icon (`keyboard`).
+  std::function<void(Point screen, bool keyboard)> menu;
+  std::function<void()> balloonClicked;  // the balloon (or its toast) was clicked
 };
 
 enum class BalloonKind { Info, Error };

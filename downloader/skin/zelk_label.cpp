@@ -32,8 +32,9 @@ char TZelkLabel::AccessKey() const {
 
 void TZelkLabel::PressAccessKey() {
   if (!FocusControl || !FocusControl->EnabledUp()) return;
+  // What the named control does with a key of its own: a box takes the focus, a link opens.
   if (FocusControl->CanFocus())
-    FocusControl->SetFocus();
+    FocusControl->PressAccessKey();
   else
     FocusControl->DoDefaultAction();
 }

@@ -344,11 +344,19 @@ Rect TZelkPopupMenu::EntryRect(int level, int index) const {
 }
 
 void TZelkPopupMenu::Popup(fw::Control& sender, Point screen) {
+  Open(sender, screen, std::nullopt);
+}
+
+void TZelkPopupMenu::PopupFrom(fw::Control& sender, Point screen, bool keyboard) {
+  Open(sender, screen, keyboard);
+}
+
+void TZelkPopupMenu::Open(fw::Control& sender, Point screen, std::optional<bool> keyboard) {
   Close();
   giveBack_ = nullptr;
-  fromKeyboard_ = false;
+  fromKeyboard_ = keyboard.value_or(false);
   if (fw::Form* form = sender.OwnerForm()) {
-    fromKeyboard_ = form->KeyboardCues();
+    fromKeyboard_ = keyboard.value_or(form->KeyboardCues());
     giveBack_ = [form, watch = form->Watched()] {
       if (watch.Alive() && form->Window()) form->Window()->Activate();
     };

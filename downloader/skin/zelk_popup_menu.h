@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,9 +61,13 @@ class TZelkPopupMenu : public fw::PopupMenuBase {
   std::array<gfx::Font, 5> Fonts;
   std::function<void(TZelkPopupMenu&, fw::Control& sender)> OnPopup;
 
+  // The access keys are underlined when the sender's window shows the keyboard's cues.
   void Popup(fw::Control& sender, Point screen) override;
+  // The same, for a menu whose opener knows the key or the click that opened it.
+  void PopupFrom(fw::Control& sender, Point screen, bool keyboard);
   void Close();
   bool Showing() const { return !levels_.empty(); }
+  bool ShowsAccessKeys() const { return fromKeyboard_; }  // underlined as it was opened
 
   // For tests and the gallery: the open levels, their hot entries and the entries' places.
   int LevelCount() const { return static_cast<int>(levels_.size()); }
@@ -92,6 +97,7 @@ class TZelkPopupMenu : public fw::PopupMenuBase {
   bool closing_ = false;
   // Opened while its window showed the keyboard's cues: the access keys are underlined.
   bool fromKeyboard_ = false;
+  void Open(fw::Control& sender, Point screen, std::optional<bool> keyboard);
   platform::AliveToken alive_;  // for posted checks
 };
 

@@ -47,9 +47,11 @@ TFrmChooseQuality::TFrmChooseQuality(TFrmQLMMain& main, QualityChoiceRequest req
     radio.TabOrder = i;
     radio.OnChange = [this](fw::Control&) { StreamSelected(); };
     streamButtons.push_back(&radio);
+    // The radio's own band, the text centred in it as the radio's is: level at every scale.
     auto& size = AddLabel(*ZelkForm1, "lblsize" + std::to_string(i), StreamSizeText(-1, true),
-                          At(356, kRowsTop + i * kRowPitch + 2, 132, 20));
+                          At(356, kRowsTop + i * kRowPitch, 132, 20));
     size.Alignment = gfx::HAlign::Right;
+    size.Layout = gfx::VAlign::Center;
     sizeLabels.push_back(&size);
   }
   const std::size_t preferred = std::min(request_.preferred, request_.streams.size() - 1);

@@ -1,5 +1,6 @@
 #include "ui/download_row_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -188,6 +189,8 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
     const std::int64_t left = SecondsLeft(info);
     Text(c, plain, at.timeLeft,
          Header("LeftTime", "Time Left") + (left < 0 ? ":??" : ":" + FormatClock(left)));
+  } else if (status == jsPaused || status == jsShownAsPaused) {
+    Text(c, plain, at.timeLeft, Download("Paused", "Paused"));  // what readers hear, shown
   }
   // Data kept from an earlier run keeps showing how far it came while its address is
   // resolved again.
@@ -206,8 +209,19 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
     }
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.2f%%", info.PercentDone);
-    Text(c, plain, at.bar, percent,
-         {.align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true});
+    // Dark on the empty part of the bar, white on its blue fill.
+    const gfx::TextFormat centred{
+        .align = gfx::HAlign::Center, .valign = gfx::VAlign::Center, .singleLine = true};
+    {
+      const gfx::ScopedClip rest(c, {at.bar.left + fill, at.bar.top, at.bar.right, at.bar.bottom});
+      Text(c, plain, at.bar, percent, centred);
+    }
+    if (fill > 0) {
+      gfx::Font onFill = plain;
+      onFill.color = 0xFFFFFF;
+      const gfx::ScopedClip filled(c, {at.bar.left, at.bar.top, at.bar.left + fill, at.bar.bottom});
+      Text(c, onFill, at.bar, percent, centred);
+    }
     Text(c, plain, at.received, FormatByteSize(info.Received));
     char speed[64];
     // Kilobytes of 1024 bytes.
@@ -223,7 +237,11 @@ void PaintRowContent(gfx::Bitmap32& c, const Rect& row, const TDownJob& job, con
     const std::string detail = !job.ErrorText().empty() ? ErrorMessageText(job.ErrorText())
                                                         : Download("ErrorCode", "Error Code:") +
                                                               std::to_string(job.ErrorCode());
-    Text(c, red, at.ErrorDetail(w), detail, {.wordWrap = true, .endEllipsis = true});
+    // Only whole lines: the last one that fits ends in "..." rather than being cut across.
+    Rect room = at.ErrorDetail(w);
+    const int line = std::max(1, gfx::LineHeight(red));
+    room.bottom = room.top + std::max(1, room.Height() / line) * line;
+    Text(c, red, room, detail, {.wordWrap = true, .endEllipsis = true});
   } else if (status == jsWaiting) {
     const int w = p.waitSign.Width();
     if (!p.waitSign.Empty()) c.Draw(p.waitSign, {at.bar.left, at.bar.top}, gfx::CombineMode::Merge);

@@ -180,7 +180,7 @@ void TFrmQLMMain::CreateControls() {
   separator.SetScaledSize(4, 33, skin::ArtScale());
   separator.FillRect({1, 4, 2, 29}, gfx::Opaque(0xD5DBE1));
   ZelkImage1->SetPicture(separator);
-  BtnFolder = &AddButton(*ZelkForm1, "BtnFolder", "Download Folder", At(142, 40, 124, 27));
+  BtnFolder = &AddButton(*ZelkForm1, "BtnFolder", "Download Folder", At(142, 40, 134, 27));
   if (tools.Get(1)) BtnFolder->SetIcon(*tools.Get(1));
   BtnFolder->OnClick = [this](fw::Control&) {
     if (!Config.SavePath.empty()) {
@@ -195,6 +195,7 @@ void TFrmQLMMain::CreateControls() {
   skin::ApplyProductSkin(*Searchani);
   Searchani->Interval = 100;
   Searchani->anchors = topRight;
+  Searchani->SetVisible(false);  // shown while a search runs
   const gfx::ImageList editIcons = Strip("EDIT_ICONS", 16, 16);
   EdtSearch = &AddEdit(*ZelkForm1, "EdtSearch", At(622, 42, 145, 25), editIcons.Get(1));
   EdtSearch->anchors = topRight;

@@ -110,15 +110,15 @@ void TFrmQLMMain::ShowProgressNow() {
   }
   if (TrayIcon) {
     TrayIcon->SetRunning(progress.running > 0);
-    const int percent = progress.Percent();
+    const std::string percent = progress.PercentText();  // as the rows write it
     const std::string running = std::to_string(progress.running);
     TrayIcon->SetTip(
         progress.running == 0 ? Caption
-        : percent < 0
+        : percent.empty()
             ? FillTemplate(ReadLanguageText("Message", "TrayTipRunning", "%1 downloading"),
                            {running})
-            : FillTemplate(ReadLanguageText("Message", "TrayTip", "%1 downloading, %2 %"),
-                           {running, std::to_string(percent)}));
+            : FillTemplate(ReadLanguageText("Message", "TrayTip", "%1 downloading, %2"),
+                           {running, percent}));
   }
   // Removals and restarts tell nothing here: look again while anything is listed.
   if (figure.state != platform::TaskbarProgress::None)

@@ -51,6 +51,7 @@ void TFrmQLMMain::SearchStarted() {
     SelectVisiblePageTab();
     RepaintBadges();
   }
+  Searchani->SetVisible(true);  // only while a search runs
   Searchani->SetActive(true);
   UpdateSearchButtons();
 }
@@ -63,6 +64,7 @@ void TFrmQLMMain::SearchItemFound(int index) {
 
 void TFrmQLMMain::SearchEnded() {
   Searchani->SetActive(false);
+  Searchani->SetVisible(false);
   Searching = false;
   RepaintBadges();
   if (FrmSearch) {
@@ -100,6 +102,7 @@ void TFrmQLMMain::SearchEnded() {
 void TFrmQLMMain::SearchFailed(const std::string& text, int code) {
   searchFailed_ = true;
   Searchani->SetActive(false);
+  Searchani->SetVisible(false);
   RepaintBadges();
   const std::string message =
       code == 0 || !text.empty() ? ErrorMessageText(text) : InternetErrorText(code);

@@ -131,25 +131,25 @@ void TFrmGeneral::TranslateForm() {
 
 TFrmproxy::TFrmproxy() {
   PageLook(*this, "Frmproxy");
-  chkproxy = &AddCheck(*this, "chkproxy", "Use Proxy", At(40, 32, 193, 20));
+  chkproxy = &AddCheck(*this, "chkproxy", "Use Proxy", At(32, 32, 193, 20));
   cbbkind = &Add<skin::TZelkComboBox>();
   cbbkind->Name = "cbbkind";
   cbbkind->Font = FormFont();
   cbbkind->Entries = {{"HTTP", "1"}, {"SOCKS 5", "2"}};
   cbbkind->SetItemIndex(0);
   cbbkind->SetBounds(At(304, 29, 193, 25));
-  lblserver = &AddLabel(*this, "lblserver", "Http Proxy Server", At(40, 72, 137, 17));
+  lblserver = &AddLabel(*this, "lblserver", "Http Proxy Server", At(32, 72, 137, 17));
   lblport = &AddLabel(*this, "lblport", "Port", At(304, 72, 137, 17));
-  edtserver = &AddEdit(*this, "edtserver", At(40, 109, 193, 26));
+  edtserver = &AddEdit(*this, "edtserver", At(32, 109, 193, 26));
   lblserver->FocusControl = edtserver;
   edtport = &AddEdit(*this, "edtport", At(304, 109, 193, 26));
   lblport->FocusControl = edtport;
-  AddSeparator(*this, At(13, 155, 500, 1));
-  chkauth = &AddCheck(*this, "chkauth", "Authorization Required", At(40, 166, 193, 20));
+  AddSeparator(*this, At(17, 155, 500, 1));
+  chkauth = &AddCheck(*this, "chkauth", "Authorization Required", At(32, 166, 193, 20));
   chkauth->SetEnabled(false);
-  lbluname = &AddLabel(*this, "lbluname", "User Name", At(40, 208, 137, 17));
+  lbluname = &AddLabel(*this, "lbluname", "User Name", At(32, 208, 137, 17));
   lblpassword = &AddLabel(*this, "lblpassword", "Password", At(304, 208, 137, 17));
-  edtusername = &AddEdit(*this, "edtusername", At(40, 245, 193, 26));
+  edtusername = &AddEdit(*this, "edtusername", At(32, 245, 193, 26));
   lbluname->FocusControl = edtusername;
   edtpassword = &AddEdit(*this, "edtpassword", At(304, 245, 193, 26));
   lblpassword->FocusControl = edtpassword;
@@ -191,41 +191,42 @@ TFrmAbout::TFrmAbout(const TFixedFileInfo& version, ProductLinks links)
   const gfx::ImageList home = Strip("HOME_ART", 120, 120);
   if (const gfx::Bitmap32* picture = home.Get(0)) art.SetPicture(*picture);
   art.Placement = skin::TZelkImage::Fit::Center;
-  lblTitle = &AddLabel(*this, "lblTitle", "Quillmar", At(28, 15, 265, 25));
+  lblTitle = &AddLabel(*this, "lblTitle", "Quillmar", At(32, 15, 265, 25));
   for (gfx::Font& f : lblTitle->Fonts) {
     f.bold = true;
     f.sizePt = 12;
   }
-  AddLabel(*this, "lblver", "Version:", At(28, 55, 100, 20));
+  AddLabel(*this, "lblver", "Version:", At(32, 55, 100, 20));
   lblversion = &AddLabel(*this, "lblversion", "", At(132, 55, 202, 20));
   lblversion->Fonts.fill([] {
     gfx::Font f = FormFont();
     f.color = 0x316D1E;
     return f;
   }());
-  skin::TZelkLabel& support = AddLabel(*this, "lblSupport", "Support:", At(28, 86, 100, 20));
+  skin::TZelkLabel& support = AddLabel(*this, "lblSupport", "Support:", At(32, 86, 100, 20));
   const auto link = [this](std::string name, const std::string& text, const Rect& r) {
-    skin::TZelkLabel& l = AddLabel(*this, std::move(name), text, r);
-    l.Fonts[skin::TZelkLabel::kNormal].color = 0x1A66A2;
-    l.Fonts[skin::TZelkLabel::kHover].color = 0x0DA2E7;
-    l.Fonts[skin::TZelkLabel::kHover].underline = true;
-    l.SetLinkMode(true);
+    auto& l = Add<skin::TZelkLink>();
+    l.Name = std::move(name);
+    for (gfx::Font& f : l.Fonts) CopyFontBasics(FormFont(), f);
+    l.SetText(text);
+    l.SetBounds(r);
     return &l;
   };
-  lblemil = link("lblemil", links_.supportMail, At(132, 86, 202, 20));
+  // The links start 3 units into their place, where their text stands clear of the mark.
+  lblemil = link("lblemil", links_.supportMail, At(129, 86, 205, 20));
   lblemil->OnClick = [this](fw::Control&) { OpenInShell(0, "mailto: " + links_.supportMail); };
-  skin::TZelkLabel& site = AddLabel(*this, "lblsite", "Offical Site:", At(28, 112, 100, 20));
+  skin::TZelkLabel& site = AddLabel(*this, "lblsite", "Offical Site:", At(32, 112, 100, 20));
   std::string host = links_.makerSite;
   if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
   if (const auto slash = host.find('/'); slash != std::string::npos) host.erase(slash);
-  lblweb = link("lblweb", host, At(132, 113, 202, 20));
-  // Their labels' access keys open the links, which take no focus.
+  lblweb = link("lblweb", host, At(129, 112, 205, 20));
+  // Their labels' access keys open the links.
   support.FocusControl = lblemil;
   site.FocusControl = lblweb;
   lblweb->OnClick = [this](fw::Control&) {
     if (IsWebAddress(links_.makerSite)) OpenInShell(0, links_.makerSite);
   };
-  btnlike = &AddButton(*this, "btnlike", "Like Us", At(28, 143, 100, 25));
+  btnlike = &AddButton(*this, "btnlike", "Like Us", At(32, 143, 100, 25));
   btnlike->OnClick = [this](fw::Control&) {
     if (IsWebAddress(links_.socialLike)) OpenInShell(0, links_.socialLike);
   };
@@ -257,7 +258,9 @@ void TFrmAbout::TranslateForm() {
   const FormTranslation t(Name, Font);
   Caption = t.Text("FrmAbout.Caption", Caption);
   for (fw::Control* c : Children())
-    if (auto* l = dynamic_cast<skin::TZelkLabel*>(c); l && l != lblemil && l != lblweb) t.Label(*l);
+    if (auto* l = dynamic_cast<skin::TZelkLabel*>(c)) t.Label(*l);
+  for (skin::TZelkLink* link : {lblemil, lblweb})
+    for (gfx::Font& f : link->Fonts) CopyFontBasics(Font, f);
   t.Button(*btnlike);
   t.Button(*btnFollow);
   t.Fonts(mmo1->Font);

@@ -15,6 +15,7 @@
 #include "skin/zelk_core.h"
 #include "skin/zelk_edit.h"
 #include "skin/zelk_label.h"
+#include "skin/zelk_link.h"
 #include "skin/zelk_memo.h"
 #include "skin/zelk_panel.h"
 #include "ui/product_links.h"
@@ -79,8 +80,8 @@ class TFrmAbout : public skin::TZelkFrameControl {
   TFrmAbout(const TFixedFileInfo& version, ProductLinks links);
   skin::TZelkLabel* lblTitle = nullptr;
   skin::TZelkLabel* lblversion = nullptr;
-  skin::TZelkLabel* lblemil = nullptr;
-  skin::TZelkLabel* lblweb = nullptr;
+  skin::TZelkLink* lblemil = nullptr;
+  skin::TZelkLink* lblweb = nullptr;
   skin::TZelkButton* btnlike = nullptr;
   skin::TZelkButton* btnFollow = nullptr;
   skin::TZelkMemo* mmo1 = nullptr;

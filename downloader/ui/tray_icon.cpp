@@ -35,8 +35,8 @@ void TTrayIcon::Ensure() {
   events.open = [this] {
     if (OnShowWindow) OnShowWindow();
   };
-  events.menu = [this](platform::Point at) {
-    if (!Menu.Showing()) Menu.Popup(owner_, at);
+  events.menu = [this](platform::Point at, bool keyboard) {
+    if (!Menu.Showing()) Menu.PopupFrom(owner_, at, keyboard);
   };
   events.balloonClicked = [this] {
     if (OnNoticeClicked) OnNoticeClicked(reveal_);

@@ -177,22 +177,49 @@ close_folder_window() {
   # the pointer.
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
+focus_checked() { (( 0x$(focus_text "$1" | field 5) & 0x10 )); }  # STATE_SYSTEM_CHECKED
+# Every node of window $1's tree that a reader would announce without a name: its line
+# (STATE_SYSTEM_INVISIBLE, 0x8000, is passed by). Nothing when all are named.
+nameless() {
+  local depth role name rest states
+  tree "$1" | while IFS='|' read -r depth role name rest; do
+    states="$(cut -d'|' -f2 <<< "$rest")"
+    [[ -z "$name" && -n "$states" ]] && (( (0x$states & 0x8000) == 0 )) && echo "$depth|$role|$name|$rest"
+  done
+}
+all_named() {
+  local found
+  found="$(nameless "$1")"
+  [[ -z "$found" ]] || { echo "  nameless in $1: $found" | head -n5; return 1; }
+}
+# The focus mark's blue (#0078D7) in capture $1 inside window $2's place: how many pixels.
+focus_blue_in() {
+  local g
+  g="$(xdotool getwindowgeometry --shell "$(named_window "$2")" 2>/dev/null)" || { echo 0; return; }
+  eval "$g"
+  scan_capture count "$1" 'r == 0 and g == 0x78 and b == 0xD7' "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT))
+}
+focus_marked() { [[ "$(focus_blue_in "$1" "$2")" -gt 20 ]]; }
+# The default action a reader gets for the row named $1.
+row_action() { node "Quillmar Beta" listitem "$1" | field 7; }
+row_action_is() { [[ "$(row_action "$1")" == "$2" ]]; }
 make_app "$work/app-keys"
-# No "Downloaded" balloons here: under load one went away while the settings had the keyboard,
-# and the keys after it were lost (Xvfb has no window manager to hand the focus back). The
-# notices have their own test (tray_test.sh).
-printf 'NotifyWhenDone=0\r\n' >> "$app/config.ini"
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
 program=$!
 check "keys: the main window opens" wait_for 90 has_node "Quillmar Beta" pagetablist
+check "keys: every node of the main window has a name" all_named "Quillmar Beta"
 xdotool key ctrl+1
 check "keys: Ctrl+1 puts the keyboard in the address box" \
   wait_for 5 bash -c "[[ \"\$(wine '$reader' focus 'Quillmar Beta' 2>/dev/null | cut -d'|' -f2)\" == editabletext ]]"
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys01"
 xdotool key Return
 check "keys: Enter in the address box downloads it" wait_for 30 growing keys01
-xdotool key ctrl+3 Home Return
+xdotool key ctrl+3
+check "keys: the running row's default action is Stop" wait_for 10 row_action_is "Keys Only" "Stop Download"
+check "keys: every node on the Downloading page has a name" all_named "Quillmar Beta"
+xdotool key Home Return
 check "keys: Enter on its row stops it" wait_for 10 still keys01
+check "keys: the stopped row's default action is Start" wait_for 10 row_action_is "Keys Only" "Start Download"
 shot access_keys_downloading
 xdotool key space
 check "keys: Space continues it" wait_for 10 growing keys01
@@ -226,15 +253,25 @@ check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Dow
 shot access_keys_focus
 xdotool key F10
 sleep 1  # the menu's window comes up with the keyboard on it
-xdotool key Up Return
-check "keys: the settings open" wait_for 10 has_named_window Settings
+xdotool key s  # its "Settings..." by its letter
+check "keys: the settings open by their own entry" wait_for 10 has_named_window Settings
 # Xvfb runs no window manager: when the menu's window goes, the X focus falls to Wine's
 # system tray window (another process) instead of the new dialog, as no Windows desktop
 # would do. The focus is handed to the dialog as a window manager would.
 sleep 1
 xdotool windowfocus --sync "$(named_window Settings)" 2> /dev/null
-check "keys: Tab reaches the General tab" tab_to Settings General
-xdotool key Return
+on_general() { [[ "$(focus_text Settings | field 2,3)" == "pagetab|General" ]]; }
+check "keys: they open with the keyboard on the General tab" wait_for 5 on_general
+shot access_keys_settings_open
+check "keys: ... which shows its focus mark at once" focus_marked access_keys_settings_open Settings
+check "keys: every node of the settings has a name" all_named Settings
+# The quality's radio group is one stop; Right checks and focuses the next item, Left goes back.
+check "keys: Tab reaches the quality's radio group" tab_to Settings "Best Quality"
+xdotool key Right
+radio_focus_checked() { [[ "$(focus_text Settings | field 3)" == "$1" ]] && focus_checked Settings; }
+check "keys: Right moves the check to Small Size" wait_for 5 radio_focus_checked "Small Size"
+xdotool key Left
+check "keys: Left moves it back to Best Quality" wait_for 5 radio_focus_checked "Best Quality"
 check "keys: Tab reaches the speed limit's box" tab_to Settings "Limit downloads to"
 shot access_keys_settings
 # The number's box (named by the box in front of it) is unavailable until the box is ticked.
@@ -247,7 +284,6 @@ limit_unavailable_bit() {
 limit_is() { [[ "$(limit_unavailable_bit)" == "$1" ]]; }
 check "keys: the limit's number box reads as unavailable" limit_is 1
 xdotool key space
-focus_checked() { (( 0x$(focus_text "$1" | field 5) & 0x10 )); }  # STATE_SYSTEM_CHECKED
 check "keys: Space ticks it" wait_for 5 focus_checked Settings
 check "keys: ... and the number's box is available" wait_for 5 limit_is 0
 xdotool key Return
@@ -258,6 +294,7 @@ xdotool type --delay 15 "Keyboard Card"
 xdotool key Return
 check "keys: the search finds the card" wait_for 30 has_node "Quillmar Beta" listitem "Keyboard Card Found"
 xdotool key ctrl+2 Home
+check "keys: every node on the Search page has a name" all_named "Quillmar Beta"
 shot access_keys_search
 xdotool key Return
 check "keys: Enter on the card downloads it" wait_for 60 has_finished keys03
@@ -269,17 +306,39 @@ check "keys: the card's file is the service's stream, byte for byte" \
 listed_files() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | grep -cE '\\[^\\]+\.[A-Za-z0-9]+$'; }
 listed_count_is() { [[ "$(listed_files)" -eq "$1" ]]; }
 check "keys: both finished files are listed" wait_for 10 listed_count_is 2
+xdotool key ctrl+4
+sleep 1
+check "keys: every node on the Downloaded page has a name" all_named "Quillmar Beta"
 xdotool key ctrl+4 Home Delete
 check "keys: Delete on a Downloaded row asks first" wait_for 10 has_node Confirmation dialog
 shot access_keys_delete_question
+check "keys: the question shows its focus mark at once" focus_marked access_keys_delete_question Confirmation
+check "keys: every node of the question has a name" all_named Confirmation
 xdotool key Return
 check "keys: Enter (OK) takes the row from the list" wait_for 10 listed_count_is 1
 check "keys: ... and keeps both files" \
   bash -c "[[ -f '$app/videos/$(finished keys01)' && -f '$app/videos/$(finished keys03)' ]]"
+# Three downloads that fail (the service has no such videos) handed over by a second start;
+# on the Downloading page Shift+Down selects them all, Delete asks about the selection (the
+# menu's question) and takes all three.
+wine "$app/VelmoDownloader.exe" "http://127.0.0.1:$port/watch?v=gone01" \
+  "http://127.0.0.1:$port/watch?v=gone02" "http://127.0.0.1:$port/watch?v=gone03" > /dev/null 2>&1
+failed_rows() { tree "Quillmar Beta" | awk -F'|' '$2 == "listitem" && $7 == "Try Again"' | wc -l; }
+failed_rows_are() { [[ "$(failed_rows)" -eq "$1" ]]; }
+xdotool key ctrl+3
+check "keys: three failed rows, each with Try Again as its action" wait_for 30 failed_rows_are 3
+xdotool key Home shift+Down shift+Down
+xdotool key Delete
+selection_asked() { tree Confirmation | grep -q '|text|Do you want to remove the selected downloads?|'; }
+check "keys: Delete on the selection asks about the selected downloads" wait_for 10 selection_asked
+shot access_keys_delete_selection
+xdotool key Return
+check "keys: Yes takes all three rows" wait_for 10 failed_rows_are 0
 # A download that runs (added through Add URL's access key), so closing asks; No keeps the
 # program, Yes ends it.
 xdotool key alt+u
 check "keys: Alt+U presses Add URL" wait_for 10 has_named_window "Add URL"
+check "keys: every node of Add URL has a name" all_named "Add URL"
 xdotool key ctrl+a
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys02"
 xdotool key Return

@@ -226,6 +226,11 @@ TEST_F(ManagerTest, StopAndContinue) {
     ASSERT_TRUE(WaitFor([&] { return job.Status() == jsPaused; }));
     EXPECT_EQ(FileExists(job.Info().TempFile + ".Status"), c.ranges);
     const std::int64_t offset = job.Info().Received;
+    // The stopped row's figure is of the bytes it holds, not of the last report before.
+    if (c.ranges) {
+      EXPECT_DOUBLE_EQ(job.Info().PercentDone,
+                       static_cast<double>(offset) * 100.0 / static_cast<double>(c.size));
+    }
     service->ClearLog();
     manager->StartOrQueue(job);
     ASSERT_TRUE(WaitFor([&] { return Ended(job); }));

@@ -68,6 +68,7 @@ TEST(OverallProgressTest, CountsAndTheEndOfTheQueue) {
   EXPECT_EQ(p.stopped, 1);
   EXPECT_EQ(p.failed, 1);
   EXPECT_EQ(p.Percent(), 25);
+  EXPECT_EQ(p.PercentText(), "25.00%");
   EXPECT_FALSE(p.QueueEnded());
   // Stopped and failed downloads do not keep the queue going; a waiting one does.
   EXPECT_TRUE(

@@ -185,13 +185,30 @@ TEST_F(PresenceTest, TheIconIsThereWhileDownloadsRunAndGoesWhenNoneDoes) {
   EXPECT_EQ(Icon(), nullptr);
   main->AddDownload(DownloadRequest(Watch("slow01")), true);
   ASSERT_TRUE(WaitFor([&] {
-    return Icon() && std::regex_match(hl::TipOf(*Icon()), std::regex("1 downloading, [0-9]+ %"));
+    return Icon() &&
+           std::regex_match(hl::TipOf(*Icon()), std::regex("1 downloading, [0-9]+\\.[0-9]{2}%"));
   }));
   main->PauseAll();
   ASSERT_TRUE(WaitFor([&] { return main->Manager->ActiveCount() == 0; }));
   ASSERT_TRUE(WaitFor([&] { return Icon() == nullptr; })) << "nothing runs: the icon goes";
   main->ContinueAll();
   ASSERT_TRUE(WaitFor([&] { return Icon() != nullptr; })) << "and comes back with the download";
+}
+
+// The tray menu underlines its access keys when the menu key opened it, not a right click
+// (whatever the window's own cues are).
+TEST_F(PresenceTest, TheTrayMenuUnderlinesItsKeysOnlyWhenTheKeyboardOpenedIt) {
+  Start("KeepInTray=1\r\n");
+  ASSERT_NE(Icon(), nullptr);
+  main->SetKeyboardCues(true);  // the window was used with keys
+  skin::TZelkPopupMenu& menu = main->TrayIcon->Menu;
+  for (const bool keyboard : {false, true}) {
+    hl::InjectIconMenu(*Icon(), {1200, 740}, keyboard);
+    hl::RunUntilIdle();
+    ASSERT_TRUE(menu.Showing());
+    EXPECT_EQ(menu.ShowsAccessKeys(), keyboard);
+    menu.Close();
+  }
 }
 
 TEST_F(PresenceTest, KeptInTheNotificationAreaTheWindowHidesAndTheDownloadRunsOn) {
@@ -201,7 +218,7 @@ TEST_F(PresenceTest, KeptInTheNotificationAreaTheWindowHidesAndTheDownloadRunsOn
   main->AddDownload(DownloadRequest(Watch("steady01")), true);
   main->AddDownload(DownloadRequest(Watch("slow01")), true);
   ASSERT_TRUE(WaitFor([&] {
-    return std::regex_match(hl::TipOf(*Icon()), std::regex("2 downloading, [0-9]+ %"));
+    return std::regex_match(hl::TipOf(*Icon()), std::regex("2 downloading, [0-9]+\\.[0-9]{2}%"));
   })) << hl::TipOf(*Icon());
 
   // The close button hides the window; nothing is asked, the downloads go on.

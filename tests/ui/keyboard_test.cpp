@@ -373,6 +373,10 @@ TEST_F(KeyboardTest, TheSettingsTabsAndEachPageGoRoundInReadingOrder) {
   for (const std::string& stop : rounds[0]) all += stop + " | ";
   SCOPED_TRACE(all);
   EXPECT_GE(rounds[0].size(), 12u);
+  // The About page's links are stops of their own.
+  const std::string linkRole = std::to_string(static_cast<int>(AccRole::Link)) + ":";
+  EXPECT_NE(std::find(rounds[2].begin(), rounds[2].end(), linkRole + "quillmar.example"),
+            rounds[2].end());
   std::vector<std::string> pageStops;  // the round's stops that are the page's, in its order
   for (const std::string& stop : rounds[0])
     if (std::find(generalOrder.begin(), generalOrder.end(), stop) != generalOrder.end())

@@ -99,7 +99,7 @@ std::string TipOf(const NotificationIcon& icon);
 const std::vector<BalloonShown>& Balloons();
 void SetNotificationAreaMissing(bool missing);  // icons are refused while set
 void InjectIconOpen(NotificationIcon& icon);
-void InjectIconMenu(NotificationIcon& icon, Point screen);
+void InjectIconMenu(NotificationIcon& icon, Point screen, bool keyboard = false);
 void InjectBalloonClick(NotificationIcon& icon);
 // Every power action asked for, and what the system answers (true unless set).
 const std::vector<PowerAction>& PowerRequests();

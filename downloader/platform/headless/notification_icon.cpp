@@ -71,9 +71,11 @@ void InjectIconOpen(NotificationIcon& icon) {
   if (NotificationIconAccess::Of(icon).events.open)
     Deliver(NotificationIconAccess::Of(icon).events.open);
 }
-void InjectIconMenu(NotificationIcon& icon, Point screen) {
+void InjectIconMenu(NotificationIcon& icon, Point screen, bool keyboard) {
   if (NotificationIconAccess::Of(icon).events.menu)
-    Deliver([&icon, screen] { NotificationIconAccess::Of(icon).events.menu(screen); });
+    Deliver([&icon, screen, keyboard] {
+      NotificationIconAccess::Of(icon).events.menu(screen, keyboard);
+    });
 }
 void InjectBalloonClick(NotificationIcon& icon) {
   if (NotificationIconAccess::Of(icon).events.balloonClicked)

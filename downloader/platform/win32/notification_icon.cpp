@@ -1,5 +1,7 @@
 #include "platform/notification_icon.h"
 
+#include <utility>
+
 #include <windows.h>
 #include <windowsx.h>
 #include <shellapi.h>
@@ -61,6 +63,7 @@ struct NotificationIcon::Impl {
   win32::OwnedWindow window;
   bool added = false;
   bool version4 = false;  // the shell speaks the newer callback (menu key, anchor point)
+  bool rightUp = false;   // a right click's release came before the menu's message
 
   NOTIFYICONDATAW Data(UINT flags) const {
     NOTIFYICONDATAW data{};
@@ -88,13 +91,16 @@ struct NotificationIcon::Impl {
     const UINT event = version4 ? LOWORD(lParam) : static_cast<UINT>(lParam);
     switch (event) {
       case WM_CONTEXTMENU:
-        if (version4 && events.menu) events.menu({GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)});
+        // The newer shell sends a right click's release first; the menu key sends none.
+        if (version4 && events.menu)
+          events.menu({GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)}, !std::exchange(rightUp, false));
         break;
       case WM_RBUTTONUP:
+        rightUp = true;
         if (!version4 && events.menu) {
           POINT p{};
           GetCursorPos(&p);
-          events.menu({p.x, p.y});
+          events.menu({p.x, p.y}, false);
         }
         break;
       case WM_LBUTTONDBLCLK:
