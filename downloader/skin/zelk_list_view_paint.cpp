@@ -139,6 +139,13 @@ void TZelkListView::ScrollIntoView(const TZelkLvItem& target) {
     }
     topLimit = HeaderBottom();
   }
+  // The first row (or row of tiles) brings the margin above it into view too: the top of the
+  // list as it stood before it scrolled.
+  const int firstTop = ViewStyle == TZelkListViewStyle::WvsIcon ? MarginItem + drawTop_ : drawTop_;
+  if (top == firstTop) {
+    height += top;
+    top = 0;
+  }
   const int y = vOffset_ + top + topLimit;
   const int bottomLimit = topLimit + ViewHeight();
   if (y < topLimit)

@@ -197,11 +197,12 @@ void TZelkToolBar::PaintTo(Bitmap32& s) {
     const Rect box{r.left + item.Bounds.left, r.top + item.Bounds.top, r.left + item.Bounds.right,
                    r.top + item.Bounds.bottom};
     const bool selected = TabMode && static_cast<int>(i) == selected_;
-    if (static_cast<int>(i) == itemPress_.Hot() || selected)
-      s.FillRect(box, gfx::Premultiply(selected ? 0x40FFFFFF : 0x26FFFFFF),
-                 gfx::CombineMode::Merge);
     const int image = item.ImageIndex + (selected ? 1 : 0);
     const Bitmap32* icon = Images ? Images->Get(image) : nullptr;
+    // A selected tab's picture is its own tile (rounded): no square under its corners.
+    if ((static_cast<int>(i) == itemPress_.Hot() && !selected) || (selected && !icon))
+      s.FillRect(box, gfx::Premultiply(selected ? 0x40FFFFFF : 0x26FFFFFF),
+                 gfx::CombineMode::Merge);
     if (icon) {
       const int x = box.left + (box.Width() - icon->Width()) / 2;
       const int y = box.top + (box.Height() - icon->Height()) / 2 + item.Offset;

@@ -476,6 +476,14 @@ TEST_F(ControlsTest, ToolBarTabsSelectHoverAndBounceForAttention) {
   // The selected item shows its next picture.
   EXPECT_EQ(frame->Surface().At(itemCentre(1).x, itemCentre(1).y), gfx::Opaque(0x44CC44));
   EXPECT_EQ(bar.HotItem(), 1);
+  // Its picture is the whole of its look: nothing lightens the box round it (a rounded tile's
+  // corners would show a square), as round an item that is neither selected nor hot.
+  const auto corner = [&](int i) {
+    const Rect b = bar.Items()[static_cast<std::size_t>(i)].Bounds;
+    return frame->Surface().At(bar.SurfaceRect().left + b.left + 1,
+                               bar.SurfaceRect().top + b.top + 1);
+  };
+  EXPECT_EQ(corner(1), corner(2));
   // Hovering an item shows its text at once (a click hid it).
   hl::InjectMouseMove(*w, itemCentre(0));
   hl::InjectMouseMove(*w, itemCentre(1));

@@ -250,6 +250,31 @@ TEST_F(ListViewTest, KeyboardMovesTheFocusAndScrollsItIntoView) {
   EXPECT_EQ(list->VerticalOffset(), -(list->ContentHeight() - list->ViewHeight() + 1));
 }
 
+// With a margin above the rows (the pages draw theirs 4 units down), Home brings the list back
+// to its very top, margin and all, as it stood before it scrolled.
+TEST_F(ListViewTest, HomeShowsTheMarginAboveTheFirstRow) {
+  for (const auto style : {TZelkListViewStyle::WvsList, TZelkListViewStyle::WvsIcon}) {
+    MakeList(style, 40);
+    list->OnItemsDrawOffSet = [](TZelkListView&, int& left, int& top) {
+      left = 4;
+      top = 4;
+    };
+    list->RefreshView();
+    hl::RunUntilIdle();
+    Click(0);
+    const int firstTop = list->ItemAt(0)->ItemRect.top;
+    EXPECT_EQ(firstTop, 4 + (style == TZelkListViewStyle::WvsIcon ? list->MarginItem : 0));
+    hl::InjectKeyDown(*w, k::kEnd);
+    hl::RunUntilIdle();
+    ASSERT_LT(list->VerticalOffset(), 0);
+    hl::InjectKeyDown(*w, k::kHome);
+    hl::RunUntilIdle();
+    EXPECT_EQ(list->VerticalOffset(), 0) << static_cast<int>(style);
+    EXPECT_EQ(list->ItemAt(0)->ItemRect.top, firstTop) << static_cast<int>(style);
+    host.reset();
+  }
+}
+
 TEST_F(ListViewTest, OperationsOnItems) {
   MakeList(TZelkListViewStyle::WvsList, 3);
   auto spare = std::make_unique<TZelkLvItem>("spare");
