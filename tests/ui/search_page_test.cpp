@@ -57,9 +57,11 @@ class SearchPageTest : public MainWindowTest {
 TEST_F(SearchPageTest, PagesOfTwentyAndTheMoreCard) {
   AddClips(25);
   Start();
+  EXPECT_FALSE(main->Searchani->Visible()) << "no spinner before a search";
   main->EdtSearch->SetText("clip");
   Click(*main->btnSearch);
   ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_FALSE(main->Searchani->Visible()) << "none after it";
   EXPECT_TRUE(Page().Showing());
   ASSERT_EQ(Rows(), 21);  // twenty cards and the more card
   EXPECT_TRUE(main->MoreMode);
@@ -118,8 +120,10 @@ TEST_F(SearchPageTest, AMorePageStoppedByTheUserLeavesTheCardUsable) {
   service->SetSearchDelay(60000);
   ClickMore();
   ASSERT_TRUE(WaitFor([&] { return main->Searcher->State == ssSearching; }));
+  EXPECT_TRUE(main->Searchani->Visible() && main->Searchani->Active()) << "the spinner runs";
   main->StartOrStopSearch("clip", 1, 20, false);
   ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_FALSE(main->Searchani->Visible()) << "stopped, the spinner is gone";
   EXPECT_TRUE(boxes.empty());  // a stop is no error
   EXPECT_EQ(Rows(), 21);
   EXPECT_TRUE(Card(20).Enabled);

@@ -89,6 +89,28 @@ TEST_F(SettingsTest, CaptionsFitInBothLanguages) {
   }
 }
 
+// The three pages' controls start at one left edge, so that switching pages does not shift them.
+TEST_F(SettingsTest, ThePagesShareTheirLeftEdge) {
+  Start();
+  WithDialog(false, [&](TFrmSettings& d) {
+    std::vector<int> lefts;
+    for (skin::TZelkButton* page : {d.BtnGeneral, d.btnProxy, d.btnabout}) {
+      page->Select();
+      hl::RunUntilIdle();
+      skin::TZelkFrameControl* shown = d.FrmGeneral.get();
+      if (page == d.btnProxy) shown = d.Frmproxy.get();
+      if (page == d.btnabout) shown = d.FrmAbout.get();
+      int left = 1 << 20;
+      for (const fw::Control* c : shown->Children())
+        if (c->Visible() && c->Width() < 300) left = std::min(left, c->SurfaceRect().left);
+      lefts.push_back(left);
+    }
+    EXPECT_EQ(lefts[1], lefts[0]) << "Proxy";
+    EXPECT_EQ(lefts[2], lefts[0]) << "About";
+    d.btnCancel->Click();
+  });
+}
+
 TEST_F(SettingsTest, TheBrowsedFolderIsStoredWithOneTrailingSeparator) {
   Start();
   const std::string chosen = dir.File("picked");
