@@ -211,9 +211,15 @@ check "keys: every node of the main window has a name" all_named "Quillmar Beta"
 xdotool key ctrl+1
 check "keys: Ctrl+1 puts the keyboard in the address box" \
   wait_for 5 bash -c "[[ \"\$(wine '$reader' focus 'Quillmar Beta' 2>/dev/null | cut -d'|' -f2)\" == editabletext ]]"
+# While a download runs the program is in the notification area (not kept there by the
+# setting): Xvfb has no tray of its own, so Wine shows the icon in its stand-alone tray window.
+tray_shown() { [[ -n "$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null)" ]]; }
+no_tray() { ! tray_shown; }
+check "keys: no notification icon while nothing runs" no_tray
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys01"
 xdotool key Return
 check "keys: Enter in the address box downloads it" wait_for 30 growing keys01
+check "keys: the notification icon is there while the download runs" wait_for 10 tray_shown
 xdotool key ctrl+3
 check "keys: the running row's default action is Stop" wait_for 10 row_action_is "Keys Only" "Stop Download"
 check "keys: every node on the Downloading page has a name" all_named "Quillmar Beta"
