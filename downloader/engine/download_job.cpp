@@ -9,6 +9,7 @@
 #include "engine/file_naming.h"
 #include "engine/notifications.h"
 #include "engine/probe_header.h"
+#include "engine/stream_sizes.h"
 #include "engine/requests.h"
 #include "engine/text_helpers.h"
 #include "shell/public_funs.h"
@@ -314,11 +315,8 @@ void TDownJob::ProbeDone(const net::HttpResponse& response) {
   if (info_.Folder.empty()) info_.Folder = ProgramFolder();
   if (info_.FileName.empty()) NameFromTitle(info_, Current() ? Current()->Extension : "");
   rangeCapable_ = response.Header("Content-Length") == "2";
-  // "bytes 0-1/<total>": the size, for the choice of connections.
-  const std::string range = response.Header("Content-Range").value_or("");
-  const auto slash = range.rfind('/');
-  probedSize_ =
-      slash == std::string::npos ? -1 : ParseInteger(range.substr(slash + 1)).value_or(-1);
+  // "bytes 0-1/<total>": the size, for the choice of connections (the choose dialog's rule).
+  probedSize_ = rangeCapable_ ? ProbedTotal(response).value_or(-1) : -1;
   StartDownload();
 }
 

@@ -1,6 +1,6 @@
 #include "engine/stream_sizes.h"
 
-#include "base/ini_file.h"
+#include "net/curl_options.h"
 #include "engine/requests.h"
 
 namespace qlm {
@@ -8,15 +8,20 @@ namespace qlm {
 std::optional<std::int64_t> ProbedTotal(const net::HttpResponse& response) {
   if (response.failed || response.status >= 400) return std::nullopt;
   if (const auto range = response.Header("Content-Range")) {
+    // "bytes FIRST-LAST/TOTAL" in plain decimals; a total the range does not fit in is no total.
     const auto slash = range->rfind('/');
     if (slash == std::string::npos) return std::nullopt;
-    const auto total = ParseInteger(range->substr(slash + 1));
-    if (total && *total >= 0) return total;
+    const auto total = net::ParseDecimal(range->substr(slash + 1));
+    const auto dash = range->rfind('-', slash);
+    const auto last = dash == std::string::npos
+                          ? std::nullopt
+                          : net::ParseDecimal(range->substr(dash + 1, slash - dash - 1));
+    if (total && last && *last >= 0 && *total > *last) return total;
     return std::nullopt;  // "*": the server does not know
   }
   if (response.status != 200) return std::nullopt;
   if (const auto length = response.Header("Content-Length"))
-    if (const auto n = ParseInteger(*length); n && *n >= 0) return n;
+    if (const auto n = net::ParseDecimal(*length); n && *n >= 0) return n;
   return std::nullopt;
 }
 

@@ -17,6 +17,9 @@ std::optional<VersionNumber> ParseVersion(std::string_view text) {
     }
   }
   if (digits == 0) return std::nullopt;
+  // The version resource holds each part in 16 bits: a larger one could never be read back.
+  for (const unsigned p : v.parts)
+    if (p > 65535) return std::nullopt;
   return v;
 }
 

@@ -18,7 +18,8 @@ struct VersionNumber {
   friend bool operator==(const VersionNumber&, const VersionNumber&) = default;
 };
 
-// nullopt for anything else than 1-4 parts of 1-5 digits each (no blanks, signs or suffixes).
+// nullopt for anything else than 1-4 parts of 1-5 digits each up to 65535, the largest the
+// version resource holds (no blanks, signs or suffixes).
 std::optional<VersionNumber> ParseVersion(std::string_view text);
 
 }  // namespace qlm::update

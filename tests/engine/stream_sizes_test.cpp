@@ -70,6 +70,14 @@ TEST(StreamSizes, TheTotalOfAnAnswer) {
   EXPECT_EQ(ProbedTotal(answer(404, {"Content-Length: 10"})), std::nullopt);
   EXPECT_EQ(ProbedTotal(answer(0, {}, true)), std::nullopt);
   EXPECT_EQ(ProbedTotal(answer(206, {"Content-Range: bytes 0-1/-5"})), std::nullopt);
+  // Only plain decimals, and a total the range fits in.
+  for (const char* junk : {"Content-Range: bytes 0-1/0x10", "Content-Range: bytes 0-1/$10",
+                           "Content-Range: bytes 0-1/+5", "Content-Range: bytes 0-1/0",
+                           "Content-Range: bytes 0-1/1", "Content-Range: bytes 0-1/ 12"})
+    EXPECT_EQ(ProbedTotal(answer(206, {junk})), std::nullopt) << junk;
+  EXPECT_EQ(ProbedTotal(answer(206, {"Content-Range: bytes 0-1/2"})), 2);
+  for (const char* junk : {"Content-Length: 0x10", "Content-Length: $10", "Content-Length: +5"})
+    EXPECT_EQ(ProbedTotal(answer(200, {junk})), std::nullopt) << junk;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(VersionNumberTest, OrdersPartsAsNumbersAndPadsWithZeros) {
     int order;  // sign of a <=> b
   } cases[] = {{"1.10", "1.9", 1},         {"1.4", "1.4.0", 0},     {"1.4.0.0", "1.4", 0},
                {"2", "1.99.99", 1},        {"1.0.1", "1.0.0.9", 1}, {"0.9.0", "1.0.0", -1},
-               {"1.2.3.4", "1.2.3.5", -1}, {"10.0", "9.99999", 1}};
+               {"1.2.3.4", "1.2.3.5", -1}, {"10.0", "9.65535", 1}};
   for (const auto& c : cases) {
     const auto a = ParseVersion(c.a), b = ParseVersion(c.b);
     ASSERT_TRUE(a && b) << c.a << " " << c.b;
@@ -38,7 +38,7 @@ TEST(VersionNumberTest, OrdersPartsAsNumbersAndPadsWithZeros) {
     EXPECT_EQ(order < 0 ? -1 : order > 0 ? 1 : 0, c.order) << c.a << " vs " << c.b;
   }
   for (const char* junk : {"", ".", "1.", ".1", "1..2", "1.2.3.4.5", "v1.2", "1.2-beta", " 1.2",
-                           "1.2 ", "-1", "1.+2", "123456", "1,2"})
+                           "1.2 ", "-1", "1.+2", "123456", "1,2", "1.0.70000", "65536"})
     EXPECT_FALSE(ParseVersion(junk)) << '"' << junk << '"';
   EXPECT_EQ(ParseVersion("1.10")->ToString(), "1.10.0");
   EXPECT_EQ(ParseVersion("1.2.3.4")->ToString(), "1.2.3.4");
