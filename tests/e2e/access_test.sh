@@ -204,6 +204,12 @@ focus_marked() { [[ "$(focus_blue_in "$1" "$2")" -gt 20 ]]; }
 row_action() { node "Quillmar Beta" listitem "$1" | field 7; }
 row_action_is() { [[ "$(row_action "$1")" == "$2" ]]; }
 make_app "$work/app-keys"
+# No "Downloaded" balloons here. Seen (the X focus logged at each Tab): when a balloon goes,
+# Wine's explorer makes its stand-alone tray window the active one ("Wine System Tray" has the
+# X focus; handing it back with xdotool does not give Wine's keyboard back), and in Xvfb, with
+# no window manager, every key after it is lost until a press on the program. The notices have
+# their own test (tray_test.sh).
+printf 'NotifyWhenDone=0\r\n' >> "$app/config.ini"
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
 program=$!
 check "keys: the main window opens" wait_for 90 has_node "Quillmar Beta" pagetablist
