@@ -344,10 +344,12 @@ void TDownJob::StartDownload() {
   info_.TempFile = info_.FileName + ".bkd";
   info_.Received = 0;
   info_.PercentDone = 0;
-  info_.ContentLength = -1;
+  // The probe's total is the stream's: the row says its length from the start.
+  info_.ContentLength = probedSize_;
+  dataWhole_ = false;
   // The saved list names the data file before the file exists, so a crash in the first
   // second finds it named (and continues it, or starts it again under the same name).
-  if (dataFileNamed_) dataFileNamed_(*this);
+  if (rowChanged_) rowChanged_(*this);
   downloader_.URL = Current()->Url;
   downloader_.StreamIdentity = StreamIdentity();
   downloader_.StateFileName =
@@ -420,11 +422,13 @@ void TDownJob::Stop() {
 void TDownJob::DownloaderShowStats() {
   if (destroying_ || removeRequested_) return;
   const net::DownloadStats s = downloader_.Stats();
+  const bool lengthLearned = info_.ContentLength < 0 && s.contentLength >= 0;
   info_.Received = s.received;
-  info_.ContentLength = s.contentLength;
+  if (s.contentLength >= 0) info_.ContentLength = s.contentLength;
   info_.ElapsedTime = s.elapsed;
   info_.PercentDone = s.percentDone;
   info_.Speed = s.speed;
+  if (lengthLearned && rowChanged_) rowChanged_(*this);
   if (!s.bodyArrived) return;  // connected, but nothing of the stream yet
   if (status_ == jsAnalyzing) SetStatus(jsDownloading);
   if (onProgress_) onProgress_(*this);
@@ -438,7 +442,6 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
   info_.Received = s.received;  // what the data file holds now
   if (s.contentLength >= 0) info_.ContentLength = s.contentLength;
   if (end == net::DownloadEnd::Completed) {
-    Step(TJobStep::DataComplete);
     info_.PercentDone = s.percentDone;
     if (FileExists(info_.FileName)) {  // appeared meanwhile: never replace another file
       const std::string wanted = info_.FileName;
@@ -446,7 +449,15 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
           wanted, [&](int n) { return NumberedName(wanted, n); },
           [](const std::string& path) { return !FileExists(path); });
     }
+    // The row says the data is whole, how long it is and the name it takes, before the rename:
+    // a restart after a crash at any moment finishes or lists it without fetching it again
+    // (a stream of unknown length is as long as what was written).
+    if (info_.ContentLength < 0) info_.ContentLength = s.received;
+    dataWhole_ = true;
+    if (rowChanged_) rowChanged_(*this);
+    Step(TJobStep::DataComplete);
     if (!RenameFile(info_.TempFile, info_.FileName)) {
+      dataWhole_ = false;
       if (!FileExists(info_.TempFile))  // its folder went away meanwhile: no data to keep
         return Fail(0, "The finished download could not be moved to \"" + info_.FileName +
                            "\": its data file \"" + info_.TempFile + "\" is gone.");

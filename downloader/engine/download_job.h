@@ -103,6 +103,8 @@ class TDownJob {
   const StreamList& Streams() const { return streams_; }
   std::optional<std::size_t> CurrentIndex() const { return currentStream_; }
   bool AwaitingChoice() const { return awaitingChoice_; }
+  // Every byte of the stream is in the data file, which is about to take the final name.
+  bool DataWhole() const { return dataWhole_; }
 
   // The next resolution asks the user (through the manager) instead of choosing by the
   // preference: the job waits, analysing, until Choose or DeclineChoice.
@@ -179,6 +181,7 @@ class TDownJob {
   bool keepFiles_ = false;        // data and state stay for the next run
   bool continueData_ = false;     // restored with data on disk: continue it if the stream fits
   bool finishing_ = false;        // a completion is being recorded: its state file stays
+  bool dataWhole_ = false;        // every byte is in the data file (the rename comes next)
   std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
@@ -194,7 +197,10 @@ class TDownJob {
   std::function<int(const TDownJob&)> connectionBudget_;
   // Hands the choice to the user; false when nobody asks (the preference's choice stands).
   std::function<bool(TDownJob&)> choiceNeeded_;
-  std::function<void(TDownJob&)> dataFileNamed_;  // before the data file is created
+  // The saved row must be written now: the data file is named (before it exists), the
+  // stream's length became known, or the data is whole under its final name-to-be (before
+  // the rename).
+  std::function<void(TDownJob&)> rowChanged_;
   std::function<void(TDownJob&, TJobStep)> step_;
 
   net::HttpClient infoClient_;

@@ -1,13 +1,16 @@
 #include "engine/download_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "base/ascii.h"
+#include "base/checksum.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "base/ini_file.h"
 #include "engine/download_job.h"
+#include "engine/file_naming.h"
 #include "engine/text_helpers.h"
 #include "platform/file_system.h"
 #include "shell/public_funs.h"
@@ -58,6 +61,7 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     if (j->Format() != 0) ini.WriteInteger(s, "Format", j->Format());
     if (!info.Extension.empty()) ini.WriteString(s, "Extension", info.Extension);
     if (info.ContentLength >= 0) ini.WriteInteger(s, "Size", info.ContentLength);
+    if (j->DataWhole()) ini.WriteString(s, "Whole", "1");
     if (j->Status() == jsFailed || j->Status() == jsShownAsFailed) {
       ini.WriteInteger(s, "ErrorCode", j->ErrorCode());
       ini.WriteString(s, "ErrorText", j->ErrorText());
@@ -73,7 +77,58 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     any = true;
   }
   if (!any) return !FileExists(path) || RemoveFile(path);
-  return ini.Save(path);
+  return WriteFileAtomic(path, EncodeText(WithCheckLine(ini.ToText()), ini.Encoding()));
+}
+
+namespace {
+
+constexpr std::string_view kCheckLine = "; check=";
+
+std::string CheckLineOf(std::string_view text) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", Fnv1a32(text));
+  return std::string(kCheckLine) + hex + "\r\n";
+}
+
+// The list's text, decoded; nullopt when there is no file or it cannot be read.
+std::optional<std::string> ListText(std::string_view path) {
+  const auto bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  return DecodeBytes(*bytes, TextEncoding::Ansi).text;
+}
+
+}  // namespace
+
+std::string WithCheckLine(std::string text) {
+  return text + CheckLineOf(text);
+}
+
+bool HasGoodCheckLine(std::string_view text) {
+  const auto at = text.rfind(kCheckLine);
+  return at != std::string_view::npos && (at == 0 || text[at - 1] == '\n') &&
+         text.substr(at) == CheckLineOf(text.substr(0, at));
+}
+
+bool AdoptInterruptedListWrite(std::string_view dataFolder) {
+  const std::string path = DownloadListPath(dataFolder), tmp = path + ".tmp";
+  if (!FileExists(tmp)) return false;
+  // A whole temporary file is left only when a write ended between its flush and its rename
+  // (a failed rename removes it): it is newer than the list. A torn one is nothing.
+  const auto text = ListText(tmp);
+  if (text && HasGoodCheckLine(*text) && RenameFile(tmp, path)) return true;
+  RemoveFile(tmp);
+  return false;
+}
+
+std::optional<std::string> SetAsideUnreadableList(std::string_view dataFolder) {
+  const std::string path = DownloadListPath(dataFolder);
+  if (!FileExists(path) || ListText(path)) return std::nullopt;
+  const std::string first = IncludeBackslash(dataFolder) + "DownloadList (unreadable).ini";
+  const std::string aside = FirstFreeName(
+      first, [&](int n) { return NumberedName(first, n); },
+      [](const std::string& p) { return !FileExists(p); });
+  if (!RenameFile(path, aside)) return std::nullopt;
+  return aside;
 }
 
 std::string SavedStatusName(std::uint8_t status) {
@@ -125,14 +180,16 @@ std::vector<SavedDownload> ReadDownloadList(std::string_view dataFolder, bool* r
 SavedList ReadSavedList(std::string_view dataFolder) {
   SavedList list;
   std::vector<SavedDownload>& out = list.downloads;
-  IniFile ini;
   const std::string path = DownloadListPath(dataFolder);
-  const bool loaded = ini.Load(path);
-  list.readable = loaded || !FileExists(path);
-  if (!loaded) return list;
+  const auto text = ListText(path);
+  list.readable = text || !FileExists(path);
+  if (!text) return list;
+  IniFile ini;
+  ini.Parse(*text);
   for (const std::string& section : ini.SectionNames()) {
     SavedDownload d;
     d.url = ini.ReadString(section, "URL", "");
+    if (d.url.size() > kMaxAddressBytes) continue;  // no download: nothing to keep
     if (!IsWatchUrl(d.url)) {
       KeptRow row{section, {}};
       for (const std::string& key : ini.KeyNames(section))
@@ -154,6 +211,7 @@ SavedList ReadSavedList(std::string_view dataFolder) {
     d.status = ini.ReadString(section, "Status", "");
     d.received = std::max<std::int64_t>(0, ini.ReadInteger(section, "Received", 0));
     d.size = ini.ReadInteger(section, "Size", -1);
+    d.whole = ini.ReadBool(section, "Whole", false);
     d.errorCode = static_cast<std::int32_t>(ini.ReadInteger(section, "ErrorCode", 0));
     d.errorText = BoundedText(ini.ReadString(section, "ErrorText", ""), kMaxErrorTextBytes);
     // A data file must be the one the target names, so a damaged list cannot aim elsewhere.
@@ -166,6 +224,19 @@ SavedList ReadSavedList(std::string_view dataFolder) {
 bool FinishedOnDisk(const SavedDownload& d) {
   return !d.dataFile.empty() && d.size >= 0 && !FileExists(d.dataFile) &&
          FileSize(d.fileName) == d.size;
+}
+
+bool CompleteFinish(SavedDownload& d) {
+  if (FinishedOnDisk(d)) return true;
+  // Whole data that a crash kept from its rename: the rename is the finish's next step.
+  if (!d.whole || d.dataFile.empty() || d.size < 0 || FileSize(d.dataFile) != d.size) return false;
+  const std::string wanted = d.fileName;
+  const std::string name = FirstFreeName(
+      wanted, [&](int n) { return NumberedName(wanted, n); },
+      [](const std::string& path) { return !FileExists(path); });
+  if (!RenameFile(d.dataFile, name)) return false;
+  d.fileName = name;
+  return true;
 }
 
 namespace {

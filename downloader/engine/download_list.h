@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,7 +48,8 @@ struct SavedDownload {
   std::string extension;
   std::string status;  // "downloading", "waiting", "paused" or "failed"
   std::int64_t received = 0;
-  std::int64_t size = -1;
+  std::int64_t size = -1;  // at the finish: the bytes written when the server told none
+  bool whole = false;      // the data file held every byte, about to take `fileName`
   std::int32_t errorCode = 0;
   std::string errorText;  // bounded
 };
@@ -70,11 +72,26 @@ SavedList ReadSavedList(std::string_view dataFolder);
 // A saved download that finished while its lists were being written: it named its data file,
 // which is gone, and its final file is there with the size it was to have.
 bool FinishedOnDisk(const SavedDownload& d);
+// FinishedOnDisk, or the rename that a crash kept whole data from is done now (to the
+// first free name from `fileName`, which `d` then holds): true when the file is finished.
+bool CompleteFinish(SavedDownload& d);
 // The data files (and their state files) in `folders` that no saved row names and no running
 // job uses (`inUse`): what a crash before the list named them left behind.
 std::vector<std::string> UnnamedDataFiles(const SavedList& list,
                                           const std::vector<std::string>& folders,
                                           const std::vector<std::string>& inUse);
 std::string DownloadListPath(std::string_view dataFolder);
+// The list's text with its last line, "; check=" and the checksum of everything before it:
+// a comment to every reader, and what tells a whole write from a torn one.
+std::string WithCheckLine(std::string text);
+bool HasGoodCheckLine(std::string_view text);
+// At a start, before the list is read: "DownloadList.ini.tmp" that a write left whole (its
+// check line holds) replaces the list, which that write was to replace; a torn one is
+// removed. True when it was adopted.
+bool AdoptInterruptedListWrite(std::string_view dataFolder);
+// A list that exists but cannot be read is renamed "DownloadList (unreadable).ini" (or
+// "... (unreadable)(2).ini", ...) so that a new one can be started without losing it; the
+// name it now has, or nullopt when there was nothing to set aside or it could not be moved.
+std::optional<std::string> SetAsideUnreadableList(std::string_view dataFolder);
 
 }  // namespace qlm

@@ -60,7 +60,8 @@ platform::MessageResult TDownloadManager::WindowProc(std::uint32_t msg, std::uin
 }
 
 bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
-  if (HasJob(info.Url)) return false;
+  // An address longer than any names no video, and would make every saved list too long.
+  if (info.Url.size() > kMaxAddressBytes || HasJob(info.Url)) return false;
   if (info.Folder.empty()) info.Folder = DefaultFolder;
   if (AskQuality) info.AskQuality = true;
   auto job = std::make_unique<TDownJob>(info, Quality);
@@ -101,7 +102,7 @@ bool TDownloadManager::AddJob(TJobInfo info, bool startNow) {
     WriteListNow();
     StartNext();
   };
-  j.dataFileNamed_ = [this](TDownJob&) { WriteListNow(); };
+  j.rowChanged_ = [this](TDownJob&) { WriteListNow(); };
   j.step_ = [this](TDownJob& x, TJobStep step) {
     if (OnJobStep) OnJobStep(x, step);
   };
@@ -230,7 +231,14 @@ void TDownloadManager::SaveIfChanged() {
 std::size_t TDownloadManager::RestoreSavedList(
     const std::function<void(const SavedDownload&)>& add,
     const std::function<void(const SavedDownload&)>& finished) {
-  const SavedList saved = ReadSavedList(DataFolder);
+  if (!listRead_) {
+    AdoptInterruptedListWrite(DataFolder);
+    // Never the silent loss of every download added from now on: the list that cannot be
+    // read is kept aside and a new one started.
+    if (const auto aside = SetAsideUnreadableList(DataFolder); aside && OnSavedListSetAside)
+      OnSavedListSetAside(*aside);
+  }
+  SavedList saved = ReadSavedList(DataFolder);
   if (saved.readable) {
     // What a crash left before the list named it: nothing can continue it.
     std::vector<std::string> folders{DefaultFolder};
@@ -244,8 +252,8 @@ std::size_t TDownloadManager::RestoreSavedList(
   }
   std::size_t handed = 0;
   std::vector<std::string> finishedStates;
-  for (const SavedDownload& d : saved.downloads) {
-    if (FinishedOnDisk(d)) {
+  for (SavedDownload& d : saved.downloads) {
+    if (CompleteFinish(d)) {
       if (finished) finished(d);
       finishedStates.push_back(d.dataFile + ".Status");
       continue;

@@ -64,6 +64,8 @@ class TDownloadManager {
   // The file is complete under its final name; the owner records it before returning (the
   // saved list is written without the job right after).
   std::function<void(TDownJob&)> OnJobCompleted;
+  // The saved list could not be read and was renamed to this path (a new one is started).
+  std::function<void(const std::string&)> OnSavedListSetAside;
   // Each durable step of a job, as it is passed (for tests that stop the program there).
   std::function<void(TDownJob&, TJobStep)> OnJobStep;
 
@@ -82,7 +84,9 @@ class TDownloadManager {
   // Reads "DownloadList.ini" in DataFolder (see download_list.h) and hands each download to
   // `add` (which adds it again), then writes the list once. Until it has been read (or found
   // missing) the list is never written, so an early end cannot erase it, nor can the first of
-  // many downloads added back; a list that exists but cannot be read is never overwritten.
+  // many downloads added back. First a whole "DownloadList.ini.tmp" that a cut write left is
+  // adopted (a torn one removed), and a list that cannot be read is set aside
+  // (OnSavedListSetAside); one that cannot even be moved is never overwritten.
   // A download that finished while its lists were written (FinishedOnDisk) goes to
   // `finished` instead (the owner records the file) and is never fetched again; rows that
   // cannot be used today are kept and written back as they were; data files no row names

@@ -19,7 +19,7 @@ namespace qlm {
 
 inline constexpr std::string_view kNoVideoInfoText = "Can not get video info.";
 inline constexpr std::string_view kBadVideoIdText =
-    "The address does not name a video (its identifier has characters no video has).";
+    "The address does not name a video (it has no identifier made of a video's characters).";
 
 struct TResolveWork {
   std::string Url;

@@ -1,5 +1,7 @@
 #include "engine/text_helpers.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "base/regex.h"
 #include "base/text.h"
@@ -8,15 +10,27 @@
 
 namespace qlm {
 
+bool IsVideoIdChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
 std::string ExtractVideoId(std::string_view url) {
-  const bool hasAmp = url.find('&') != std::string_view::npos;
-  const std::string pattern =
-      "http://" + VideoWebHost() + (hasAmp ? "/watch\\?v=([^&]+)&" : "/watch\\?v=([^&]+)$");
+  // A control character makes it lines, not an address (a line break could smuggle a row).
+  if (url.size() > kMaxAddressBytes || std::ranges::any_of(url, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      }))
+    return {};
+  // Only the start is a pattern (any letter case, the host's dots match any character); the
+  // identifier is read byte by byte so that no caseless rule widens its ASCII characters.
   RegexOptions options;
   options.caseInsensitive = true;
-  Regex re(pattern, options);
+  Regex re("http://" + VideoWebHost() + "/watch\\?v=", options);
   if (!re.Exec(url)) return {};
-  return std::string(re.Group(1));
+  std::string_view rest = url.substr(re.GroupOffset(0) + re.Group(0).size());
+  std::size_t n = 0;
+  while (n < rest.size() && IsVideoIdChar(rest[n])) ++n;
+  return std::string(rest.substr(0, n));
 }
 
 std::string DecodeText(std::string_view bytes, std::uint16_t codePage) {
@@ -90,12 +104,7 @@ std::string NetworkErrorText(std::int32_t code) {
 }
 
 bool IsValidVideoId(std::string_view id) {
-  if (id.empty() || id.size() > 64) return false;
-  for (const char c : id)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '_'))
-      return false;
-  return true;
+  return !id.empty() && id.size() <= 64 && std::ranges::all_of(id, IsVideoIdChar);
 }
 
 }  // namespace qlm

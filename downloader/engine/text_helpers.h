@@ -10,7 +10,13 @@
 
 namespace qlm {
 
-// The identifier after "http://" + VideoWebHost + "/watch?v=" (up to "&" or the end).
+// The longest address taken: longer texts name no video (a row, the saved list and every
+// request stay bounded).
+inline constexpr std::size_t kMaxAddressBytes = 2048;
+// A character video identifiers are made of: an ASCII letter or digit, "-" or "_".
+bool IsVideoIdChar(char c);
+// The identifier after "http://" + VideoWebHost + "/watch?v=": the identifier's characters up
+// to the first one that cannot be part of it (so "#t=42", "/" and "&..." are not), or "".
 std::string ExtractVideoId(std::string_view url);
 // The bytes up to the first zero byte, decoded from `codePage` (65001 = UTF-8; invalid
 // sequences become U+FFFD; other code pages are read as the ANSI code page).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/checksum.h"
 #include "net/curl_options.h"
 #include "net/ranged_transfer.h"
 #include "platform/file_system.h"
@@ -13,12 +14,6 @@ namespace qlm::net {
 namespace {
 
 constexpr std::string_view kStateMagic = "QLMSTATE 1";
-
-std::uint32_t Checksum(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
-}
 
 DownloadState StateOf(const std::string& url, const std::string& identity, std::int64_t total,
                       const std::string& validator, const std::vector<PartState>& parts) {
@@ -66,7 +61,7 @@ std::string FormatStateFile(const DownloadState& s) {
     body += "part=" + std::to_string(p.first) + "," + std::to_string(p.last) + "," +
             std::to_string(p.next) + "\n";
   char check[32];
-  std::snprintf(check, sizeof check, "check=%08X\n", Checksum(body));
+  std::snprintf(check, sizeof check, "check=%08X\n", Fnv1a32(body));
   return body + check;
 }
 
@@ -74,7 +69,7 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
   const auto checkAt = text.rfind("check=");
   if (checkAt == std::string_view::npos || !text.starts_with(kStateMagic)) return std::nullopt;
   char expected[32];
-  std::snprintf(expected, sizeof expected, "check=%08X\n", Checksum(text.substr(0, checkAt)));
+  std::snprintf(expected, sizeof expected, "check=%08X\n", Fnv1a32(text.substr(0, checkAt)));
   if (text.substr(checkAt) != expected) return std::nullopt;
   DownloadState s;
   std::size_t pos = kStateMagic.size() + 1;

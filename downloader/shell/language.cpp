@@ -70,7 +70,7 @@ constexpr std::array<ErrorEntry, 27> kEngineTexts = {{
     {"The request was cancelled.", "RequestCancelled", ""},
     {"HTTP error", "HttpError", ""},
     {"The answer of the video service could not be read.", "BadServiceAnswer", ""},
-    {"The address does not name a video (its identifier has characters no video has).",
+    {"The address does not name a video (it has no identifier made of a video's characters).",
      "BadVideoId", ""},
     {"The finished download could not be moved to \"%1\"; its data stays in \"%2\".",
      "CannotMoveFile", ""},

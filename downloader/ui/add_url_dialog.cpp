@@ -56,7 +56,7 @@ void TFrmAddUrl::TakeClipboardUrl() {
 void TFrmAddUrl::DownloadClick(bool choose) {
   const std::string text = edtUrl->Text();
   if (!IsAcceptableWatchUrl(text)) {
-    main_.ShowBadUrlBox();
+    main_.ShowBadUrlBox(IsTooLongAddress(text));
     return;
   }
   TJobInfo request = DownloadRequest(text);

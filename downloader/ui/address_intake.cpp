@@ -4,34 +4,40 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "engine/text_helpers.h"
 #include "shell/service_hosts.h"
 
 namespace qlm::ui {
 
-std::vector<std::string> ExtractWatchUrls(std::string_view text) {
+std::vector<std::string> ExtractWatchUrls(std::string_view text, bool* tooLong) {
   std::vector<std::string> out;
   if (text.empty() || text.size() > kMaxIntakeBytes) return out;
   // The URL test's pattern, bounded where an address in running text ends.
   RegexOptions options;
   options.caseInsensitive = true;
-  // The host as written; an identifier of the identifier's characters; the rest of the address
-  // up to a blank (any kind), a control or format character, a quote or an angle bracket.
+  // The host as written; an identifier of the identifier's characters (ASCII: no caseless rule
+  // widens them); the rest of the address up to a blank (any kind), a control or format
+  // character, a quote or an angle bracket.
   Regex re("http://" + RegexLiteral(VideoWebHost()) +
-               "/watch\\?v=[A-Za-z0-9_-]+[^\\s\"'<>\\p{Z}\\p{Cc}\\p{Cf}]*",
+               "/watch\\?v=(?-i:[A-Za-z0-9_-])+[^\\s\"'<>\\p{Z}\\p{Cc}\\p{Cf}]*",
            options);
   if (!re.IsValid()) return out;
   for (bool hit = re.Exec(text); hit; hit = re.ExecNext()) {
     std::string_view url = re.Group(0);
     while (!url.empty() && std::string_view(".,;:!?)]}").find(url.back()) != std::string_view::npos)
       url.remove_suffix(1);
+    if (url.size() > kMaxAddressBytes) {
+      if (tooLong) *tooLong = true;
+      continue;
+    }
     if (!IsWatchUrl(url)) continue;
     if (std::find(out.begin(), out.end(), url) == out.end()) out.emplace_back(url);
   }
   return out;
 }
 
-void AppendWatchUrls(std::string_view text, std::vector<std::string>& into) {
-  for (std::string& url : ExtractWatchUrls(text))
+void AppendWatchUrls(std::string_view text, std::vector<std::string>& into, bool* tooLong) {
+  for (std::string& url : ExtractWatchUrls(text, tooLong))
     if (std::find(into.begin(), into.end(), url) == into.end()) into.push_back(std::move(url));
 }
 

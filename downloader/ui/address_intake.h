@@ -19,10 +19,12 @@ inline constexpr std::uint32_t kAddressHandOffKind = 0x514C4D55;
 // Each watch address in `text`, in order and without repeats: "http://" + the web host (as
 // written) + "/watch?v=" (any case) + an identifier of at least one of its characters, to
 // the next blank of any kind, control or format character, quote or angle bracket, without
-// trailing sentence punctuation. None when the text is longer than kMaxIntakeBytes.
-std::vector<std::string> ExtractWatchUrls(std::string_view text);
+// trailing sentence punctuation. None when the text is longer than kMaxIntakeBytes; an address
+// longer than kMaxAddressBytes is left out (and `tooLong`, when given, set).
+std::vector<std::string> ExtractWatchUrls(std::string_view text, bool* tooLong = nullptr);
 // The same, appended to `into` where it does not hold them yet.
-void AppendWatchUrls(std::string_view text, std::vector<std::string>& into);
+void AppendWatchUrls(std::string_view text, std::vector<std::string>& into,
+                     bool* tooLong = nullptr);
 
 // The address of an Internet shortcut (".url" file): "URL=" in [InternetShortcut]; empty
 // when it has none.

@@ -95,7 +95,7 @@ void TFrmHome::Resized() {
 void TFrmHome::DownloadClick() {
   const std::string& text = edturl->Text();
   if (!IsAcceptableWatchUrl(text)) {
-    main_.ShowBadUrlBox();
+    main_.ShowBadUrlBox(IsTooLongAddress(text));
     return;
   }
   main_.AddDownload(DownloadRequest(text), true);

@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/ui_loop.h"
 #include "shell/language.h"
+#include "shell/message_template.h"
 #include "shell/run_once.h"
 #include "shell/service_hosts.h"
 #include "skin/skin_pictures.h"
@@ -61,6 +62,11 @@ TFrmQLMMain::TFrmQLMMain(const MainWindowStart& start)
   Manager->DefaultFolder = Config.SavePath;
   Manager->ProxyInfo = Config.ProxyInfo;
   Manager->DataFolder = Config.DataPath;
+  Manager->OnSavedListSetAside = [this](const std::string& keptAs) {
+    platform::PostTask([this, alive = Watched(), keptAs] {
+      if (alive.Alive()) ShowListSetAsideBox(keptAs);
+    });
+  };
   ApplySpeedLimit();
   BuildMenus();
   SwitchLanguage(Config.Language);
@@ -517,9 +523,23 @@ void TFrmQLMMain::ShowAlreadyListedBox() {
       skin::BoxKind::Information);
 }
 
-void TFrmQLMMain::ShowBadUrlBox() {
+void TFrmQLMMain::ShowListSetAsideBox(const std::string& keptAs) {
+  ShowMessageBox(FillTemplate(ReadLanguageText("Message", "ListSetAside",
+                                               "The list of unfinished downloads could not be "
+                                               "read. It was kept as \"%1\", and a new list "
+                                               "was started."),
+                              {keptAs}),
+                 ReadLanguageText("Translation", "Information", "Information"),
+                 skin::BoxButtons::Ok, skin::BoxKind::Information);
+}
+
+void TFrmQLMMain::ShowBadUrlBox(bool tooLong) {
   ShowMessageBox(
-      ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
+      tooLong
+          ? ReadLanguageText("Message", "ErrorUrlTooLong",
+                             "This address is longer than 2048 characters. Copy the address "
+                             "of the video's page again from the browser's address bar.")
+          : ReadLanguageText("Message", "ErrorUrl", "Please input correct play URL of YouTube."),
       ReadLanguageText("Translation", "Error", "Error"), skin::BoxButtons::Ok,
       skin::BoxKind::Error);
 }

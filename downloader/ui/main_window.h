@@ -179,7 +179,10 @@ class TFrmQLMMain : public fw::Form {
   static std::string BadgeText(int count);
   // The window a message box belongs to: the open dialog, else the main window.
   fw::Form* BoxOwner();
-  void ShowBadUrlBox();         // "ErrorUrl": the text is no watch URL
+  // "ErrorUrl": the text is no watch URL ("ErrorUrlTooLong": too long to be one).
+  void ShowBadUrlBox(bool tooLong = false);
+  // "ListSetAside": the saved list could not be read and was kept as `keptAs`.
+  void ShowListSetAsideBox(const std::string& keptAs);
   void ShowAlreadyListedBox();  // the video is in the download list already
   void TranslateAll();          // the translation pass over every form that exists
   void SwitchLanguage(const std::string& baseName);

@@ -90,14 +90,15 @@ void TFrmQLMMain::ClipboardChanged() {
 
 void TFrmQLMMain::TakeDrop(const platform::DroppedData& data) {
   std::vector<std::string> urls;
-  for (const std::string& text : data.texts) AppendWatchUrls(text, urls);
+  bool tooLong = false;
+  for (const std::string& text : data.texts) AppendWatchUrls(text, urls, &tooLong);
   for (const std::string& file : data.files) {
     if (!SameTextNoCase(ExtensionOf(file), ".url")) continue;
     if (const auto bytes = ReadFileBytes(file, kMaxIntakeBytes))
-      AppendWatchUrls(InternetShortcutUrl(DecodeBytes(*bytes).text), urls);
+      AppendWatchUrls(InternetShortcutUrl(DecodeBytes(*bytes).text), urls, &tooLong);
   }
   if (urls.empty())
-    ShowBadUrlBox();
+    ShowBadUrlBox(tooLong);
   else
     AddAddresses(urls);
 }

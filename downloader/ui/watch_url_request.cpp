@@ -1,6 +1,8 @@
 #include "ui/watch_url_request.h"
 
 #include "base/ascii.h"
+#include "base/text.h"
+#include "engine/text_helpers.h"
 #include "shell/service_hosts.h"
 
 namespace qlm::ui {
@@ -20,8 +22,14 @@ std::size_t WatchUrlStarts(std::string_view text) {
 }  // namespace
 
 bool IsAcceptableWatchUrl(std::string_view text) {
-  // Two addresses run together (a paste after a pre-filled one) are no address.
-  return !text.empty() && IsWatchUrl(text) && WatchUrlStarts(text) == 1;
+  // Two addresses run together (a paste after a pre-filled one) are no address; nor is one
+  // whose identifier is missing.
+  return !IsTooLongAddress(text) && IsWatchUrl(text) && WatchUrlStarts(text) == 1 &&
+         !ExtractVideoId(text).empty();
+}
+
+bool IsTooLongAddress(std::string_view text) {
+  return TrimBlanks(text).size() > kMaxAddressBytes;
 }
 
 TJobInfo DownloadRequest(std::string_view text) {

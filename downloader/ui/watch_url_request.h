@@ -7,9 +7,12 @@
 
 namespace qlm::ui {
 
-// Not empty and one watch address somewhere in it (case-insensitive, as typed); a text with
-// the start of a second one is refused.
+// One watch address somewhere in it (case-insensitive, as typed) with an identifier after
+// "v=", and no longer than an address can be; a text with the start of a second one is
+// refused.
 bool IsAcceptableWatchUrl(std::string_view text);
+// Longer, without its leading and trailing blanks, than any address taken (kMaxAddressBytes).
+bool IsTooLongAddress(std::string_view text);
 // The text without leading and trailing blanks as the URL; everything else left to the
 // manager (its folder, the identifier from the URL).
 TJobInfo DownloadRequest(std::string_view text);

@@ -209,7 +209,7 @@ TEST_F(ResumeTest, DataThatDoesNotFitStartsAgainFromZero) {
 
 TEST_F(ResumeTest, ARestoreFinishesWhatIsOnDiskAndFetchesOnlyWhatIsNot) {
   // keep02 (1,000,000 bytes) as a run that died at its finish may have left it.
-  enum Data { Present, Absent, Unnamed };
+  enum Data { Present, Absent, Unnamed, Whole };
   const struct {
     const char* name;
     std::int64_t finalSize;  // -1: no final file
@@ -223,6 +223,9 @@ TEST_F(ResumeTest, ARestoreFinishesWhatIsOnDiskAndFetchesOnlyWhatIsNot) {
       {"the data still there: the name's file is another one", 1000000, Present, false,
        "keep02(1).mp4"},
       {"a data file the list does not name", 1000000, Unnamed, false, "keep02(1).mp4"},
+      // The row said the data was whole before the rename the crash kept from happening.
+      {"whole data, not renamed", -1, Whole, true, ""},
+      {"whole data, another file took the name", 500, Whole, true, ""},
   };
   const std::string folder = WithTrailingSeparator(dir.File("videos"));
   for (const auto& c : cases) {
@@ -237,7 +240,7 @@ TEST_F(ResumeTest, ARestoreFinishesWhatIsOnDiskAndFetchesOnlyWhatIsNot) {
       ASSERT_TRUE(WriteFileAtomic(target, c.finalSize == 1000000 ? right : other));
     }
     if (c.data != Absent) {
-      ASSERT_TRUE(WriteFileAtomic(target + ".bkd", ""));
+      ASSERT_TRUE(WriteFileAtomic(target + ".bkd", c.data == Whole ? right : ""));
     }
     IniFile list(TextEncoding::Utf16LE);
     list.WriteString("keep02", "URL", Watch("keep02"));
@@ -248,6 +251,7 @@ TEST_F(ResumeTest, ARestoreFinishesWhatIsOnDiskAndFetchesOnlyWhatIsNot) {
     list.WriteInteger("keep02", "Format", 18);
     list.WriteString("keep02", "Extension", ".mp4");
     list.WriteInteger("keep02", "Size", 1000000);
+    if (c.data == Whole) list.WriteString("keep02", "Whole", "1");
     ASSERT_TRUE(list.Save(DownloadListPath(dir.Path())));
     service->ClearLog();
     completed.clear();
@@ -263,7 +267,14 @@ TEST_F(ResumeTest, ARestoreFinishesWhatIsOnDiskAndFetchesOnlyWhatIsNot) {
           EXPECT_TRUE(manager->AddJob(info, start));
         },
         [&](const SavedDownload& d) { finished.push_back(d.fileName); });
-    EXPECT_EQ(finished, c.finished ? std::vector<std::string>{target} : std::vector<std::string>{});
+    // Finished under the name the row gave, or the first free one when another file has it.
+    const std::string finishedAs =
+        c.data == Whole && c.finalSize >= 0 ? folder + "keep02(1).mp4" : target;
+    EXPECT_EQ(finished,
+              c.finished ? std::vector<std::string>{finishedAs} : std::vector<std::string>{});
+    if (c.finished) {
+      EXPECT_TRUE(ReadFileBytes(finishedAs) == right);
+    }
     if (c.data == Unnamed) {
       EXPECT_FALSE(FileExists(target + ".bkd"));  // nothing continues it
     }

@@ -30,14 +30,30 @@ TEST(ExtractVideoId, Table) {
       {"https://www.example.com/watch?v=abc123", ""},
       {"http://www.example.com/watch?feature=x&v=abc123", ""},
       {"HTTP://WWW.EXAMPLE.COM/watch?v=AbC123", "AbC123"},
-      // The identifier runs to the next "&" or the end: a fragment stays in it (the page
-      // address the service gets then names no video, which the job reports).
-      {"http://www.example.com/watch?v=abc#t=30", "abc#t=30"},
+      // The identifier's characters, up to the first that cannot be one: a time mark, a
+      // slash, a percent-encoding, a blank or a character beyond ASCII are not part of it.
+      {"http://www.example.com/watch?v=abc#t=30", "abc"},
+      {"http://www.example.com/watch?v=abc/", "abc"},
+      {"http://www.example.com/watch?v=a-b_C9?x=1", "a-b_C9"},
+      {"http://www.example.com/watch?v=ab%43", "ab"},
+      {"http://www.example.com/watch?v=ab cd&x", "ab"},
+      {"http://www.example.com/watch?v=ab\xc5\xbf", "ab"},  // long s (U+017F)
+      {"http://www.example.com/watch?v=\xe2\x84\xaa"
+       "1",
+       ""},  // Kelvin sign (U+212A)
+      // Lines are no address (a line break could smuggle a row into a list).
+      {"http://www.example.com/watch?v=abc\r\n[x]", ""},
+      {"http://www.example.com/watch?v=abc\x7f", ""},
       {"see http://wwwXexampleYcom/watch?v=dots", "dots"},  // host dots match anything
       {"http://www.example.com/watch?v=", ""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractVideoId(c.url), c.id) << c.url;
+  // As long as an address may be, and one character longer.
+  const std::string start = "http://www.example.com/watch?v=";
+  const std::string id(kMaxAddressBytes - start.size(), 'a');
+  EXPECT_EQ(ExtractVideoId(start + id), id);
+  EXPECT_EQ(ExtractVideoId(start + id + "a"), "");
 }
 
 TEST(DecodeText, StopsAtZeroAndRepairsBrokenUtf8) {

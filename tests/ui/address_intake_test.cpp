@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/service_hosts.h"
+#include "engine/text_helpers.h"
 #include "ui/address_intake.h"
 #include "ui/clipboard_catch.h"
 
@@ -39,6 +40,13 @@ TEST_F(AddressIntake, ExtractionTable) {
       {"http://videos.test:8080/watch?v=", {}},  // no video named
       {W("") + "&t=30", {}},
       {W("") + "\xc3\xa9t\xc3\xa9", {}},  // nor an identifier's characters
+      // Only ASCII ones: neither a long s (U+017F) nor a Kelvin sign (U+212A), which a
+      // caseless rule takes for "s" and "k".
+      {W("") + "\xc5\xbf" + "1", {}},
+      {W("") + "\xe2\x84\xaa" + "1", {}},
+      // As people copy them: a time mark, a slash; kept whole (the identifier is a1).
+      {W("a1") + "#t=42", {W("a1") + "#t=42"}},
+      {W("a1") + "/ " + W("b2") + "%26x", {W("a1") + "/", W("b2") + "%26x"}},
       // The host's dots are dots, not any character.
       {"http://videos test:8080/watch?v=a1", {}},
       {"http://videosXtest:8080/watch?v=a1", {}},
@@ -55,6 +63,18 @@ TEST_F(AddressIntake, ExtractionTable) {
   };
   ASSERT_EQ((big + " " + W("a1")).size(), kMaxIntakeBytes);
   for (const Case& c : cases) EXPECT_EQ(ExtractWatchUrls(c.text), c.found) << c.text.substr(0, 80);
+}
+
+TEST_F(AddressIntake, AnAddressLongerThanAnyIsLeftOutAndSaidToBe) {
+  const std::string longest = W(std::string(kMaxAddressBytes - W("").size(), 'a'));
+  const std::string over = longest + "b";
+  ASSERT_EQ(longest.size(), kMaxAddressBytes);
+  bool tooLong = false;
+  EXPECT_EQ(ExtractWatchUrls(longest + " " + W("b2"), &tooLong),
+            (std::vector<std::string>{longest, W("b2")}));
+  EXPECT_FALSE(tooLong);
+  EXPECT_EQ(ExtractWatchUrls(over + " " + W("b2"), &tooLong), std::vector<std::string>{W("b2")});
+  EXPECT_TRUE(tooLong);
 }
 
 TEST_F(AddressIntake, InternetShortcutAddress) {

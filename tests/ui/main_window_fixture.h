@@ -41,8 +41,9 @@ class MainWindowTest : public qlm::test::ServiceTest {
   TempDir dir;
   std::unique_ptr<TFrmQLMMain> main;
   platform::TopWindow* w = nullptr;
-  std::vector<skin::BoxKind> boxes;  // the kinds of the message boxes shown, in order
-  std::vector<int> answers;          // what to answer them (OK for the rest)
+  std::vector<skin::BoxKind> boxes;   // the kinds of the message boxes shown, in order
+  std::vector<std::string> boxTexts;  // and their texts
+  std::vector<int> answers;           // what to answer them (OK for the rest)
   // The command line the window is started with.
   std::vector<std::string> startArguments;
 
@@ -68,6 +69,7 @@ class MainWindowTest : public qlm::test::ServiceTest {
     main = std::make_unique<TFrmQLMMain>(how);
     main->msgbx1.OnBoxShown = [this](skin::TZelkMessageBox& box, skin::BoxKind kind) {
       boxes.push_back(kind);
+      boxTexts.push_back(box.Text());
       const int answer = answers.empty() ? fw::mrOk : answers.front();
       if (!answers.empty()) answers.erase(answers.begin());
       platform::PostTask([&box, answer] { box.Answer(answer); });

@@ -84,8 +84,12 @@ TEST_F(MainWindowTest, BadUrlsAndDuplicatesAreRefusedWithABox) {
   const std::vector<Case> cases{
       {"", false},
       {"https://" + service->Authority() + "/watch?v=plain01", false},
-      {"see HTTP://" + service->Authority() + "/WATCH?v=plain01 now", true},
-      {"see HTTP://" + service->Authority() + "/WATCH?v=plain01 now", false},  // a duplicate
+      // slow01 stays listed while the rest are tried.
+      {"see HTTP://" + service->Authority() + "/WATCH?v=slow01 now", true},
+      {"http://" + service->Authority() + "/watch?v=", false},  // no identifier
+      {"http://" + service->Authority() + "/watch?v=" + std::string(2048, 'a'), false},
+      {"see HTTP://" + service->Authority() + "/WATCH?v=slow01 now", false},  // a duplicate
+      {"http://" + service->Authority() + "/watch?v=slow01#t=42", false},     // the same video
   };
   int rows = 0;
   for (const Case& c : cases) {
@@ -95,10 +99,16 @@ TEST_F(MainWindowTest, BadUrlsAndDuplicatesAreRefusedWithABox) {
     Click(*home.btndownload);
     rows += c.accepted ? 1 : 0;
     EXPECT_EQ(main->FrmDownload ? main->FrmDownload->listdownload->ItemCount() : 0, rows);
-    const bool duplicate = &c == &cases.back();
+    const bool duplicate = c.text.find("slow01") != std::string::npos;
     EXPECT_EQ(boxes, c.accepted ? std::vector<skin::BoxKind>{}
                                 : std::vector<skin::BoxKind>{duplicate ? skin::BoxKind::Information
                                                                        : skin::BoxKind::Error});
+    // Too long is said as such, not as a wrong address.
+    if (!boxTexts.empty()) {
+      EXPECT_EQ(boxTexts.back().find("longer than 2048") != std::string::npos,
+                c.text.size() > 2048);
+    }
+    boxTexts.clear();
   }
 }
 
