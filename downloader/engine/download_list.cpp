@@ -24,6 +24,28 @@ std::string DownloadListPath(std::string_view dataFolder) {
 
 namespace {
 
+// One spelling of a path for comparing (Windows' names ignore case and either separator).
+std::string PathKey(std::string_view path) {
+  std::string key = AsciiLowered(path);
+  for (char& c : key)
+    if (IsPathSeparator(c)) c = '/';
+  return key;
+}
+
+// The target a data file is named after ("" when it is no data file's name).
+std::string DataFileTarget(std::string_view dataFile) {
+  constexpr std::string_view kData = ".bkd";
+  return dataFile.ends_with(kData) ? std::string(dataFile.substr(0, dataFile.size() - kData.size()))
+                                   : std::string();
+}
+
+// A final name a list may give: beside the target, of its kind (a damaged list cannot aim the
+// rename elsewhere).
+bool FitsTarget(std::string_view finalName, std::string_view target) {
+  return !finalName.empty() && PathKey(FolderOf(finalName)) == PathKey(FolderOf(target)) &&
+         SameTextNoCase(ExtensionOf(finalName), ExtensionOf(target));
+}
+
 // A section name of its own for a row: its video's identifier, with "~2", "~3", ... when a
 // row written before took that name (names are compared without case, identifiers are not).
 std::string FreeSection(const IniFile& ini, const std::string& id) {
@@ -46,7 +68,15 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
       continue;
     const std::string s = FreeSection(ini, info.VideoId);
     ini.WriteString(s, "URL", info.Url);
-    ini.WriteString(s, "File", info.FileName);
+    // The data file is named after the target; a finish that found the target taken moves
+    // it to another name ("FinalFile").
+    const std::string dataTarget = DataFileTarget(info.TempFile);
+    if (!dataTarget.empty() && dataTarget != info.FileName) {
+      ini.WriteString(s, "File", dataTarget);
+      ini.WriteString(s, "FinalFile", info.FileName);
+    } else {
+      ini.WriteString(s, "File", info.FileName);
+    }
     // The title as shown (cleaned once, when it came): read back as it is.
     ini.WriteString(s, "Title", info.Title);
     ini.WriteString(s, "CleanTitle", "1");
@@ -212,6 +242,8 @@ SavedList ReadSavedList(std::string_view dataFolder) {
     d.received = std::max<std::int64_t>(0, ini.ReadInteger(section, "Received", 0));
     d.size = ini.ReadInteger(section, "Size", -1);
     d.whole = ini.ReadBool(section, "Whole", false);
+    d.finalFile = ini.ReadString(section, "FinalFile", "");
+    if (!FitsTarget(d.finalFile, d.fileName)) d.finalFile.clear();
     d.errorCode = static_cast<std::int32_t>(ini.ReadInteger(section, "ErrorCode", 0));
     d.errorText = BoundedText(ini.ReadString(section, "ErrorText", ""), kMaxErrorTextBytes);
     // A data file must be the one the target names, so a damaged list cannot aim elsewhere.
@@ -223,14 +255,21 @@ SavedList ReadSavedList(std::string_view dataFolder) {
 
 bool FinishedOnDisk(const SavedDownload& d) {
   return !d.dataFile.empty() && d.size >= 0 && !FileExists(d.dataFile) &&
-         FileSize(d.fileName) == d.size;
+         FileSize(FinalNameOf(d)) == d.size;
+}
+
+const std::string& FinalNameOf(const SavedDownload& d) {
+  return d.finalFile.empty() ? d.fileName : d.finalFile;
 }
 
 bool CompleteFinish(SavedDownload& d) {
-  if (FinishedOnDisk(d)) return true;
+  if (FinishedOnDisk(d)) {
+    d.fileName = FinalNameOf(d);
+    return true;
+  }
   // Whole data that a crash kept from its rename: the rename is the finish's next step.
   if (!d.whole || d.dataFile.empty() || d.size < 0 || FileSize(d.dataFile) != d.size) return false;
-  const std::string wanted = d.fileName;
+  const std::string wanted = FinalNameOf(d);
   const std::string name = FirstFreeName(
       wanted, [&](int n) { return NumberedName(wanted, n); },
       [](const std::string& path) { return !FileExists(path); });
@@ -238,18 +277,6 @@ bool CompleteFinish(SavedDownload& d) {
   d.fileName = name;
   return true;
 }
-
-namespace {
-
-// One spelling of a path for comparing (Windows' names ignore case and either separator).
-std::string PathKey(std::string_view path) {
-  std::string key = AsciiLowered(path);
-  for (char& c : key)
-    if (IsPathSeparator(c)) c = '/';
-  return key;
-}
-
-}  // namespace
 
 std::vector<std::string> UnnamedDataFiles(const SavedList& list,
                                           const std::vector<std::string>& folders,

@@ -49,7 +49,10 @@ struct SavedDownload {
   std::string status;  // "downloading", "waiting", "paused" or "failed"
   std::int64_t received = 0;
   std::int64_t size = -1;  // at the finish: the bytes written when the server told none
-  bool whole = false;      // the data file held every byte, about to take `fileName`
+  bool whole = false;      // the data file held every byte, about to take its final name
+  // The name a finish moves the data to when another file took `fileName` meanwhile ("": the
+  // target's); beside the target and of its kind, or ignored.
+  std::string finalFile;
   std::int32_t errorCode = 0;
   std::string errorText;  // bounded
 };
@@ -72,8 +75,11 @@ SavedList ReadSavedList(std::string_view dataFolder);
 // A saved download that finished while its lists were being written: it named its data file,
 // which is gone, and its final file is there with the size it was to have.
 bool FinishedOnDisk(const SavedDownload& d);
+// The name the finished file has: `finalFile`, else the target.
+const std::string& FinalNameOf(const SavedDownload& d);
 // FinishedOnDisk, or the rename that a crash kept whole data from is done now (to the
-// first free name from `fileName`, which `d` then holds): true when the file is finished.
+// first free name from its final name): true when the file is finished, its name then in
+// `d.fileName`.
 bool CompleteFinish(SavedDownload& d);
 // The data files (and their state files) in `folders` that no saved row names and no running
 // job uses (`inUse`): what a crash before the list named them left behind.

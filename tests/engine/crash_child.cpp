@@ -1,6 +1,6 @@
 // The program's engine and nothing else, for the crash test: it adds back the saved
 // downloads (and, with --add, the given videos), runs until every download is finished and
-// exits 0. The test kills it with SIGKILL at random moments, or has it kill itself at a named
+// exits 0, printing "listed FILE" for each finished file it would list. The test kills it with SIGKILL at random moments, or has it kill itself at a named
 // instant (--kill-at), and starts it again.
 //   crash_child AUTHORITY DATA_FOLDER VIDEO_FOLDER [--add ID,ID,...] [--kill-at INSTANT]
 // INSTANT: data-file-created, first-state-written, data-complete (before the rename),
@@ -56,7 +56,15 @@ int main(int argc, char** argv) {
   TDownloadManager manager;
   manager.DefaultFolder = videos;
   manager.DataFolder = data;
-  manager.OnJobCompleted = [](TDownJob& job) { job.Remove(); };  // as the page hands it on
+  // Each finished file as the main window lists it: from a job, or from a restored row.
+  const auto listed = [](const std::string& file) {
+    std::printf("listed %s\n", file.c_str());
+    std::fflush(stdout);
+  };
+  manager.OnJobCompleted = [&](TDownJob& job) {
+    listed(job.Info().FileName);
+    job.Remove();  // as the page hands it on
+  };
   manager.OnJobStep = [&](TDownJob&, TJobStep step) {
     const char* name = step == TJobStep::DataFileCreated ? "data-file-created"
                        : step == TJobStep::DataComplete  ? "data-complete"
@@ -65,11 +73,13 @@ int main(int argc, char** argv) {
                                                          : "after-state-deleted";
     if (killAt == name) DieNow();
   };
-  manager.RestoreSavedList([&](const SavedDownload& d) {
-    bool start = false;
-    const TJobInfo info = JobInfoFromSaved(d, videos, start);
-    manager.AddJob(info, start);
-  });
+  manager.RestoreSavedList(
+      [&](const SavedDownload& d) {
+        bool start = false;
+        const TJobInfo info = JobInfoFromSaved(d, videos, start);
+        manager.AddJob(info, start);
+      },
+      [&](const SavedDownload& d) { listed(d.fileName); });
   for (std::size_t at = 0; !ids.empty() && at <= ids.size();) {
     const std::size_t comma = std::min(ids.find(',', at), ids.size());
     TJobInfo info;

@@ -549,6 +549,23 @@ bool ReadUntil(int fd, const std::string& word) {
   return false;
 }
 
+// Everything the child writes until its end.
+std::string ReadAll(int fd) {
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<std::size_t>(n));
+  return seen;
+}
+
+// The files a child's output says it listed.
+std::vector<std::string> Listed(const std::string& output) {
+  std::vector<std::string> out;
+  for (std::string_view line : SplitLines(output))
+    if (line.starts_with("listed ")) out.emplace_back(line.substr(7));
+  return out;
+}
+
 // Waits (in real time, for at most `seconds`) for the child to end; its exit code or -1.
 int WaitForExit(Child& child, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
@@ -691,6 +708,64 @@ TEST_F(ResumeTest, AKillAtEachDangerousInstantLosesNothingAndFetchesNothingTwice
     EXPECT_TRUE(ReadDownloadList(data).empty());
     if (HasFailure()) break;
   }
+}
+
+TEST_F(ResumeTest, AKillAtTheFinishOfAnyDownloadListsItOnceAndFetchesNothingAgain) {
+  // The finishes whose saved row a one-second report never completes: a download shorter than
+  // the report, one without a Content-Length, one from a server without ranges (no state file
+  // proves it whole), and one whose name another file took while it ran.
+  const struct {
+    const char* id;
+    int size;
+    bool clash;  // a file of that name appears while it downloads
+  } videos[] = {
+      {"short01", 40000, false},
+      {"nolength1", 70000, false},
+      {"norange1", 5000, false},
+      {"clash01", 600000, true},
+  };
+  const char* instants[] = {"data-complete", "after-rename", "after-lists-written"};
+  for (const auto& v : videos)
+    for (const std::string instant : instants) {
+      const std::string id = v.id;
+      SCOPED_TRACE(id + " killed at " + instant);
+      const std::string data = dir.File(id + "-" + instant) + PathSeparator();
+      const std::string folder = data + "videos" + PathSeparator();
+      ASSERT_TRUE(CreateFolders(folder));
+      const std::string clash = "another program's file";
+      std::string firstOutput;
+      {
+        auto first = StartChild({service->Authority(), data, folder, "--add", id, "--kill-at",
+                                 instant});
+        ASSERT_TRUE(first && first->pid > 0);
+        if (v.clash) {
+          ASSERT_TRUE(WaitUpTo(10, [&] { return FileExists(folder + id + ".mp4.bkd"); }));
+          ASSERT_TRUE(WriteFileAtomic(folder + id + ".mp4", clash));
+        }
+        firstOutput = ReadAll(first->out);
+        ASSERT_NE(firstOutput.find("killed"), std::string::npos) << firstOutput;
+      }
+      service->ClearLog();
+      auto second = StartChild({service->Authority(), data, folder});
+      ASSERT_TRUE(second && second->pid > 0);
+      const std::string secondOutput = ReadAll(second->out);
+      ASSERT_EQ(WaitForExit(*second, 60), 0) << secondOutput;
+      const std::string file = folder + id + (v.clash ? "(1).mp4" : ".mp4");
+      // Listed once over both runs, under the name it has; nothing of it fetched again.
+      std::vector<std::string> listed = Listed(firstOutput);
+      for (std::string& f : Listed(secondOutput)) listed.push_back(std::move(f));
+      EXPECT_EQ(listed, std::vector<std::string>{file});
+      EXPECT_TRUE(Requests(id).empty());
+      EXPECT_TRUE(ReadFileBytes(file) == Expected(id, 18, v.size));
+      std::set<std::string> expectedFiles{FileNameOf(file)};
+      if (v.clash) {
+        expectedFiles.insert(id + ".mp4");
+        EXPECT_EQ(ReadFileBytes(folder + id + ".mp4"), clash);
+      }
+      EXPECT_EQ(FilesIn(folder), expectedFiles);
+      EXPECT_TRUE(ReadDownloadList(data).empty());
+      if (HasFailure()) return;
+    }
 }
 #endif
 

@@ -49,6 +49,8 @@ inline constexpr const char* kTestCatalogue =
     "[wide03]\nTitle=Wide Three\nThrottle=2000000\nStreams=18:video/mp4:5500000\n"
     "[widenorange]\nTitle=Wide No Range\nNoRange=1\nStreams=18:video/mp4:5000000\n"
     "[shifted1]\nTitle=Shifted\nRangeShift=1000\nThrottle=300000\nStreams=18:video/mp4:900000\n"
+    "[short01]\nTitle=Short One\nStreams=18:video/mp4:40000\n"
+    "[clash01]\nTitle=Clash One\nThrottle=400000\nStreams=18:video/mp4:600000\n"
     "[crash01]\nTitle=Crash One\nThrottle=1000000\nStreams=18:video/mp4:2000000\n"
     "[crash02]\nTitle=Crash Two\nThrottle=1000000\nStreams=18:video/mp4:1700000\n"
     "[crash03]\nTitle=Crash Three\nThrottle=1000000\nStreams=22:video/mp4:1900000\n";
