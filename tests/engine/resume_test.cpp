@@ -384,6 +384,9 @@ TEST_F(ResumeTest, OneVideoIsOneRowAndIdsThatDifferInCaseAreTwoVideos) {
   // The same video by another address is the same download.
   EXPECT_FALSE(manager->AddJob(Left(Watch("plain01") + "&feature=related", jsPaused), false));
   EXPECT_TRUE(manager->HasJob(Watch("plain01") + "&feature=related"));
+  for (const char* copied : {"#t=42", "/", "&t=1m2s", "%20"}) {
+    EXPECT_FALSE(manager->AddJob(Left(Watch("plain01") + copied, jsPaused), false)) << copied;
+  }
   ASSERT_TRUE(manager->AddJob(Left(Watch("PLAIN01"), jsPaused, "upper"), false));
   ASSERT_TRUE(manager->AddJob(Left(Watch("Plain01"), jsFailed, "mixed", "gone"), false));
   for (int run = 0; run < 2; ++run) {
@@ -402,6 +405,79 @@ TEST_F(ResumeTest, OneVideoIsOneRowAndIdsThatDifferInCaseAreTwoVideos) {
     EXPECT_EQ(Job("Plain01")->ErrorText(), "gone");
     EXPECT_EQ(Job("plain01")->Status(), jsPaused);
   }
+}
+
+TEST_F(ResumeTest, AListWriteCutBeforeItsRenameIsAdoptedATornOneRemoved) {
+  // The lists a kill between the temporary file's write and its rename leaves: made by the
+  // program's own writes, then put where the cut write left them.
+  const std::string list = DownloadListPath(dir.Path()), tmp = list + ".tmp";
+  ASSERT_TRUE(manager->AddJob(Left(Watch("plain01"), jsPaused), false));
+  manager.reset();
+  const auto older = ReadFileBytes(list);
+  ASSERT_TRUE(older);
+  Restart();
+  ASSERT_TRUE(manager->AddJob(Left(Watch("slow01"), jsPaused), false));
+  ASSERT_TRUE(manager->AddJob(Left(Watch("slow02"), jsPaused), false));
+  manager.reset();
+  const auto newer = ReadFileBytes(list);
+  ASSERT_TRUE(newer && newer->size() > 40);
+  const struct {
+    const char* name;
+    std::optional<std::string> list;
+    std::string tmp;
+    std::set<std::string> restored;
+  } cases[] = {
+      {"the first write of all", std::nullopt, *newer, {"plain01", "slow01", "slow02"}},
+      {"a write over an older list", *older, *newer, {"plain01", "slow01", "slow02"}},
+      {"torn, over an older list", *older, newer->substr(0, newer->size() - 20), {"plain01"}},
+      {"torn, no list", std::nullopt, newer->substr(0, newer->size() / 2), {}},
+      {"an empty file", *older, "", {"plain01"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveFile(list);
+    if (c.list) {
+      ASSERT_TRUE(WriteFileAtomic(list, *c.list));
+    }
+    ASSERT_TRUE(WriteFileAtomic(tmp, c.tmp));
+    Restart();
+    std::set<std::string> restored;
+    for (int i = 0; i < manager->JobCount(); ++i)
+      restored.insert(manager->GetJob(i)->Info().VideoId);
+    EXPECT_EQ(restored, c.restored);
+    EXPECT_FALSE(FileExists(tmp));
+    manager.reset();
+  }
+}
+
+TEST_F(ResumeTest, AListThatCannotBeReadIsKeptAsideAndANewOneStarted) {
+  // Over the reader's bound: once no start could read it, and no download added later was
+  // ever saved.
+  const std::string list = DownloadListPath(dir.Path());
+  manager.reset();  // its end writes the (empty) list
+  ASSERT_TRUE(WriteFileAtomic(list, "[x]\r\nURL=" + Watch("plain01") + "\r\n"));
+  std::filesystem::resize_file(list, static_cast<std::uintmax_t>(kMaxTextFileBytes) + 1);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    manager.reset();
+    manager = std::make_unique<TDownloadManager>();
+    manager->DataFolder = WithTrailingSeparator(dir.Path());
+    std::vector<std::string> setAside;
+    manager->OnSavedListSetAside = [&](const std::string& path) { setAside.push_back(path); };
+    manager->RestoreSavedList([this](const SavedDownload& d) {
+      bool startNow = false;
+      EXPECT_TRUE(manager->AddJob(JobInfoFromSaved(d, dir.Path(), startNow), false));
+    });
+    // Said once, at the start that found it; the next start has nothing to say.
+    const std::string aside = WithTrailingSeparator(dir.Path()) + "DownloadList (unreadable).ini";
+    EXPECT_EQ(setAside, start == 0 ? std::vector<std::string>{aside} : std::vector<std::string>{});
+    EXPECT_EQ(FileSize(aside), kMaxTextFileBytes + 1);
+    ASSERT_TRUE(manager->AddJob(Left(Watch(start == 0 ? "plain01" : "slow01"), jsPaused), false));
+  }
+  manager.reset();
+  std::set<std::string> saved;
+  for (const SavedDownload& d : ReadDownloadList(dir.Path())) saved.insert(d.videoId);
+  EXPECT_EQ(saved, (std::set<std::string>{"plain01", "slow01"}));
 }
 
 TEST_F(ResumeTest, TitlesAndErrorTextsReadBackTheSameStartAfterStartAndBounded) {
@@ -735,8 +811,8 @@ TEST_F(ResumeTest, AKillAtTheFinishOfAnyDownloadListsItOnceAndFetchesNothingAgai
       const std::string clash = "another program's file";
       std::string firstOutput;
       {
-        auto first = StartChild({service->Authority(), data, folder, "--add", id, "--kill-at",
-                                 instant});
+        auto first =
+            StartChild({service->Authority(), data, folder, "--add", id, "--kill-at", instant});
         ASSERT_TRUE(first && first->pid > 0);
         if (v.clash) {
           ASSERT_TRUE(WaitUpTo(10, [&] { return FileExists(folder + id + ".mp4.bkd"); }));
