@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 #include "base/ascii.h"
 #include "base/checksum.h"
@@ -30,6 +31,30 @@ std::string PathKey(std::string_view path) {
   for (char& c : key)
     if (IsPathSeparator(c)) c = '/';
   return key;
+}
+
+// The video a row is (its identifier, exactly; the address when it names none).
+std::string VideoOf(const SavedDownload& d) {
+  std::string id = ExtractVideoId(d.url);
+  return id.empty() ? d.url : id;
+}
+
+// Lists of earlier versions may hold one video twice; the next start keeps one download of
+// it, and that is the row whose data is on disk (the most of it), else the first.
+void OneRowPerVideo(std::vector<SavedDownload>& rows) {
+  std::unordered_map<std::string, std::size_t> kept;  // video: index in `out`
+  std::vector<SavedDownload> out;
+  const auto onDisk = [](const SavedDownload& d) {
+    return d.dataFile.empty() ? -1 : FileSize(d.dataFile).value_or(-1);
+  };
+  for (SavedDownload& d : rows) {
+    const auto [at, added] = kept.emplace(VideoOf(d), out.size());
+    if (added)
+      out.push_back(std::move(d));
+    else if (onDisk(d) > onDisk(out[at->second]))
+      out[at->second] = std::move(d);
+  }
+  rows = std::move(out);
 }
 
 // The target a data file is named after ("" when it is no data file's name).
@@ -98,10 +123,9 @@ bool SaveDownloadList(std::string_view dataFolder, const std::vector<const TDown
     }
     any = true;
   }
-  std::set<std::string> written;  // job sections, exactly as named
-  for (const std::string& s : ini.SectionNames()) written.insert(s);
+  // A kept row is another download (another host's, say) even when a job's video has its
+  // name: it takes a free section of its own, so neither it nor its data is lost.
   for (const KeptRow& row : kept) {
-    if (written.contains(row.section)) continue;  // the job's own section wins
     const std::string s = FreeSection(ini, row.section);
     for (const auto& [key, value] : row.values) ini.WriteString(s, key, value);
     any = true;
@@ -250,6 +274,7 @@ SavedList ReadSavedList(std::string_view dataFolder) {
     if (d.fileName.empty() || d.dataFile != d.fileName + ".bkd") d.dataFile.clear();
     out.push_back(std::move(d));
   }
+  OneRowPerVideo(out);
   return list;
 }
 

@@ -13,15 +13,59 @@ namespace qlm::net {
 
 namespace {
 
-constexpr std::string_view kStateMagic = "QLMSTATE 1";
+// Version 2 vouches for the bytes before each part's end; version 1 (earlier runs) does not.
+constexpr std::string_view kStateMagic = "QLMSTATE 2", kStateMagicV1 = "QLMSTATE 1";
+
+std::vector<std::string_view> SplitFields(std::string_view text, char by) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = std::min(text.find(by, at), text.size());
+    out.push_back(text.substr(at, end - at));
+    if (end == text.size()) return out;
+    at = end + 1;
+  }
+}
+
+// Exactly eight hexadecimal digits.
+std::optional<std::uint32_t> ParseHex32(std::string_view text) {
+  if (text.size() != 8) return std::nullopt;
+  std::uint32_t v = 0;
+  for (const char c : text) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    v = v << 4 | static_cast<std::uint32_t>(d);
+  }
+  return v;
+}
+
+// The bytes of `path` before `end`, as many as a tail holds; nullopt when they are not there.
+std::optional<std::string> TailBefore(std::string_view path, std::int64_t first, std::int64_t end) {
+  const std::int64_t n = std::min(kTailBytes, end - first);
+  if (n <= 0) return std::string();
+  auto bytes = platform::ReadFileRange(path, end - n, static_cast<std::size_t>(n));
+  if (!bytes || static_cast<std::int64_t>(bytes->size()) != n) return std::nullopt;
+  return bytes;
+}
+
+std::string Hex(std::uint32_t v) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", v);
+  return hex;
+}
 
 DownloadState StateOf(const std::string& url, const std::string& identity, std::int64_t total,
                       const std::string& validator, const std::vector<PartState>& parts) {
-  DownloadState s{url, total, validator, 0, {}, identity};
-  if (parts.size() == 1 && parts[0].first == 0)
+  DownloadState s;
+  s.url = url;
+  s.total = total;
+  s.validator = validator;
+  s.identity = identity;
+  if (parts.size() == 1 && parts[0].first == 0) {
     s.offset = parts[0].next;
-  else
+    s.offsetTail = parts[0].tail;
+  } else {
     s.parts = parts;
+  }
   return s;
 }
 
@@ -34,7 +78,7 @@ bool PartsCoverTheStream(std::vector<PartState>& parts, std::int64_t total) {
             [](const PartState& a, const PartState& b) { return a.first < b.first; });
   std::int64_t expected = 0;
   for (const PartState& p : parts) {
-    if (p.first != expected || p.last < p.first) return false;
+    if (p.first != expected || p.last < p.first || p.last >= total) return false;
     expected = p.last + 1;
   }
   return expected == total;
@@ -57,9 +101,10 @@ std::string FormatStateFile(const DownloadState& s) {
                      (s.identity.empty() ? "" : "\nidentity=" + s.identity) +
                      "\ntotal=" + std::to_string(s.total) + "\nvalidator=" + s.validator +
                      "\noffset=" + std::to_string(s.offset) + "\n";
+  if (s.offset > 0) body += "tail=" + Hex(Fnv1a32(s.offsetTail)) + "\n";
   for (const PartState& p : s.parts)
     body += "part=" + std::to_string(p.first) + "," + std::to_string(p.last) + "," +
-            std::to_string(p.next) + "\n";
+            std::to_string(p.next) + "," + Hex(Fnv1a32(p.tail)) + "\n";
   char check[32];
   std::snprintf(check, sizeof check, "check=%08X\n", Fnv1a32(body));
   return body + check;
@@ -67,7 +112,10 @@ std::string FormatStateFile(const DownloadState& s) {
 
 std::optional<DownloadState> ParseStateFile(std::string_view text) {
   const auto checkAt = text.rfind("check=");
-  if (checkAt == std::string_view::npos || !text.starts_with(kStateMagic)) return std::nullopt;
+  const bool v2 = text.starts_with(std::string(kStateMagic) + "\n");
+  if (checkAt == std::string_view::npos ||
+      !(v2 || text.starts_with(std::string(kStateMagicV1) + "\n")))
+    return std::nullopt;
   char expected[32];
   std::snprintf(expected, sizeof expected, "check=%08X\n", Fnv1a32(text.substr(0, checkAt)));
   if (text.substr(checkAt) != expected) return std::nullopt;
@@ -83,22 +131,48 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
     if (key == "total") s.total = ParseDecimal(value).value_or(-1);
     if (key == "validator") s.validator = std::string(value);
     if (key == "offset") s.offset = ParseDecimal(value).value_or(-1);
+    if (key == "tail" && !(s.offsetTailCheck = ParseHex32(value))) return std::nullopt;
     if (key == "part") {
-      const auto c1 = value.find(','), c2 = value.rfind(',');
-      if (c1 == c2) return std::nullopt;
-      const auto first = ParseDecimal(value.substr(0, c1)),
-                 last = ParseDecimal(value.substr(c1 + 1, c2 - c1 - 1)),
-                 next = ParseDecimal(value.substr(c2 + 1));
-      if (!first || !last || !next || *first < 0 || *last < -1 || *next < *first ||
-          (*last >= 0 && *next > *last + 1))
+      const std::vector<std::string_view> f = SplitFields(value, ',');
+      if (f.size() != (v2 ? 4u : 3u)) return std::nullopt;
+      const auto first = ParseDecimal(f[0]), last = ParseDecimal(f[1]), next = ParseDecimal(f[2]);
+      // No stream reaches the largest number: a last byte there is damage (and would overflow).
+      if (!first || !last || !next || *first < 0 || *last < -1 || *last == INT64_MAX ||
+          *next < *first || (*last >= 0 && *next > *last + 1))
         return std::nullopt;
-      s.parts.push_back({*first, *last, *next});
+      s.parts.push_back({*first, *last, *next, {}});
+      if (v2) {
+        const auto check = ParseHex32(f[3]);
+        if (!check) return std::nullopt;
+        s.tailChecks.push_back(*check);
+      }
     }
     pos = end + 1;
   }
   if (s.url.empty() || s.offset < 0 || (s.total >= 0 && s.offset > s.total)) return std::nullopt;
+  if (v2 && s.offset > 0 && !s.offsetTailCheck) return std::nullopt;
+  s.vouched = v2;
   if (!PartsCoverTheStream(s.parts, s.total)) return std::nullopt;
   return s;
+}
+
+bool TakeTails(DownloadState& state, std::string_view path) {
+  const auto take = [&](std::int64_t first, std::int64_t end, std::optional<std::uint32_t> check,
+                        std::string& into) {
+    auto bytes = TailBefore(path, first, end);
+    if (!bytes || (state.vouched && (!check || Fnv1a32(*bytes) != *check))) return false;
+    into = std::move(*bytes);
+    return true;
+  };
+  if (state.offset > 0 && !take(0, state.offset, state.offsetTailCheck, state.offsetTail))
+    return false;
+  if (state.vouched && state.tailChecks.size() != state.parts.size()) return false;
+  for (std::size_t i = 0; i < state.parts.size(); ++i) {
+    PartState& p = state.parts[i];
+    const auto check = state.vouched ? std::optional(state.tailChecks[i]) : std::nullopt;
+    if (!take(p.first, p.next, check, p.tail)) return false;
+  }
+  return true;
 }
 
 MultipartHttpDownloader::MultipartHttpDownloader() = default;
@@ -129,10 +203,12 @@ bool MultipartHttpDownloader::Resume() {
     const bool same = parsed && (!parsed->identity.empty() && !StreamIdentity.empty()
                                      ? parsed->identity == StreamIdentity
                                      : parsed->url == URL);
-    if (same && size && DataBearsOut(*parsed, *size))
-      state = *parsed;
-    else
+    if (same && size) state = *parsed;
+    // The bytes it claims are in the file, and those before each end are the ones it wrote.
+    if (!same || !size || !DataBearsOut(state, *size) || !TakeTails(state, FileStream->Path())) {
+      state = {};
       platform::RemoveFile(StateFileName);  // it describes nothing that is here
+    }
   }
   return Launch(std::move(state));
 }
@@ -154,7 +230,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
   if (!resumeFrom.parts.empty()) {
     setup.parts = resumeFrom.parts;
   } else if (resumeFrom.offset > 0) {
-    setup.parts = {{0, -1, resumeFrom.offset}};
+    setup.parts = {{0, -1, resumeFrom.offset, std::move(resumeFrom.offsetTail)}};
     // Bytes after the offset are not known to be good.
     FileStream->Truncate(resumeFrom.offset);
   } else {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,10 +58,20 @@ struct DownloadState {
   std::int64_t offset = 0;       // one request from byte 0: how far it came
   std::vector<PartState> parts;  // several ranges: where each one stands
   std::string identity;          // what the stream is, whatever its (expiring) address
+  std::string offsetTail;        // written: the bytes before `offset` (see PartState::tail)
+  // Read: the checksums of the bytes before `offset` and before each part's `next` that the
+  // data file must hold (a state of an earlier version, not `vouched`, has none).
+  std::optional<std::uint32_t> offsetTailCheck;
+  std::vector<std::uint32_t> tailChecks;
+  bool vouched = false;
 };
 std::string FormatStateFile(const DownloadState& s);
 // nullopt when broken: a bad checksum, or parts that overlap, leave a gap or miss the end.
 std::optional<DownloadState> ParseStateFile(std::string_view text);
+// Whether the data file at `path` holds what the state claims before each end, and then the
+// bytes it holds there in each part's `tail` (and `offsetTail`) so that the transfer goes on
+// vouching for them. A state of an earlier version only takes the bytes.
+bool TakeTails(DownloadState& state, std::string_view path);
 
 class MultipartHttpDownloader {
  public:

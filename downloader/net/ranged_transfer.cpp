@@ -12,6 +12,16 @@
 #include "net/header_line.h"
 
 namespace qlm::net {
+
+void PartState::KeepTail(const char* data, std::size_t n) {
+  constexpr auto kKeep = static_cast<std::size_t>(kTailBytes);
+  if (n >= kKeep) {
+    tail.assign(data + n - kKeep, kKeep);
+    return;
+  }
+  if (tail.size() + n > kKeep) tail.erase(0, tail.size() + n - kKeep);
+  tail.append(data, n);
+}
 namespace {
 
 // Below this share a split costs more in requests than it gains.
@@ -201,6 +211,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     r->writeError = file.Error();
     return 0;
   }
+  part.KeepTail(data, take);
   part.next += static_cast<std::int64_t>(take);
   s.filePos += static_cast<std::int64_t>(take);
   s.setup.received->fetch_add(static_cast<std::int64_t>(take));
@@ -507,9 +518,8 @@ TransferResult RunTransfer(const TransferSetup& setup) {
     if (s.anyPaused && !failure) {
       // Offered again once the budget has bytes (at once when the limit was lifted or a stop
       // was asked for: the write then ends the request).
-      const auto wait =
-          setup.stop->load() != 0 ? std::chrono::milliseconds{0}
-                                  : s.share->WaitForBurst(Clock::now());
+      const auto wait = setup.stop->load() != 0 ? std::chrono::milliseconds{0}
+                                                : s.share->WaitForBurst(Clock::now());
       if (wait.count() == 0) {
         s.anyPaused = false;
         flight.ResumePaused();

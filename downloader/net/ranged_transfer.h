@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/http_client.h"
@@ -37,12 +38,23 @@
 
 namespace qlm::net {
 
+// How many bytes before a part's end its state file vouches for (by their checksum).
+inline constexpr std::int64_t kTailBytes = 4096;
+
 // One byte range of the stream and how far it has come.
 struct PartState {
+  PartState() = default;
+  PartState(std::int64_t first_, std::int64_t last_, std::int64_t next_, std::string tail_ = {})
+      : first(first_), last(last_), next(next_), tail(std::move(tail_)) {}
   std::int64_t first = 0;
   std::int64_t last = -1;  // inclusive; -1 = to the end of the stream
   std::int64_t next = 0;   // the next byte to write
+  // The last min(kTailBytes, next - first) bytes written before `next`: a resume proves the
+  // data file still holds them (a claimed end in a hole, or other data, does not).
+  std::string tail;
   bool Done() const { return last >= 0 && next > last; }
+  // Records `n` bytes just written at `next` (before `next` moves past them).
+  void KeepTail(const char* data, std::size_t n);
 };
 
 struct TransferSetup {

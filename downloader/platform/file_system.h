@@ -24,6 +24,10 @@ bool CreateDirectories(std::string_view path);
 bool CreateNewFile(std::string_view path);
 // Whole file; nullopt when it cannot be opened or is larger than `maxBytes`.
 std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t maxBytes);
+// Up to `size` bytes from `offset` (fewer at the file's end); nullopt when it cannot be read.
+// Works on a file another handle is writing.
+std::optional<std::string> ReadFileRange(std::string_view path, std::int64_t offset,
+                                         std::size_t size);
 // Creates/truncates the file, writes the bytes and flushes them to the disk.
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
 // Writes `path` + ".tmp", flushes it and moves it over `path`: a crash leaves the old file or

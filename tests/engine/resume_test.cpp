@@ -379,6 +379,59 @@ TJobInfo Left(const std::string& url, TJobStatus status, const std::string& titl
   return info;
 }
 
+TEST_F(ResumeTest, AKeptRowAndAJobOfItsNameAreBothKeptWithTheirData) {
+  manager.reset();
+  const std::string folder = WithTrailingSeparator(dir.File("videos"));
+  ASSERT_TRUE(CreateFolders(folder));
+  // Another host's row, section "slow01", with its data; this host's slow01 is added later.
+  IniFile list(TextEncoding::Utf16LE);
+  list.WriteString("slow01", "URL", "http://elsewhere.example/watch?v=slow01");
+  list.WriteString("slow01", "File", folder + "elsewhere.mp4");
+  list.WriteString("slow01", "DataFile", folder + "elsewhere.mp4.bkd");
+  ASSERT_TRUE(list.Save(DownloadListPath(dir.Path())));
+  ASSERT_TRUE(WriteFileAtomic(folder + "elsewhere.mp4.bkd", "data"));
+  Restart();
+  ASSERT_TRUE(manager->AddJob(Left(Watch("slow01"), jsPaused), false));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Restart();
+    EXPECT_EQ(manager->JobCount(), 1);
+    EXPECT_TRUE(FileExists(folder + "elsewhere.mp4.bkd"));
+  }
+  manager.reset();
+  IniFile back;
+  ASSERT_TRUE(back.Load(DownloadListPath(dir.Path())));
+  std::set<std::string> urls;
+  for (const std::string& section : back.SectionNames())
+    urls.insert(back.ReadString(section, "URL", ""));
+  EXPECT_EQ(urls,
+            (std::set<std::string>{"http://elsewhere.example/watch?v=slow01", Watch("slow01")}));
+}
+
+TEST_F(ResumeTest, TwoRowsOfOneVideoBecomeTheOneWhoseDataIsOnDisk) {
+  manager.reset();
+  const std::string folder = WithTrailingSeparator(dir.File("videos"));
+  ASSERT_TRUE(CreateFolders(folder));
+  // An older list: slow01 twice, only the second with its data (the reader keeps that one).
+  IniFile list(TextEncoding::Utf16LE);
+  list.WriteString("a", "URL", Watch("slow01"));
+  list.WriteString("a", "Status", "paused");
+  list.WriteString("b", "URL", Watch("slow01") + "&feature=related");
+  list.WriteString("b", "File", folder + "slow01.mp4");
+  list.WriteString("b", "DataFile", folder + "slow01.mp4.bkd");
+  list.WriteInteger("b", "Received", 5);
+  list.WriteString("b", "Status", "paused");
+  ASSERT_TRUE(list.Save(DownloadListPath(dir.Path())));
+  ASSERT_TRUE(WriteFileAtomic(folder + "slow01.mp4.bkd", "12345"));
+  const auto rows = ReadDownloadList(dir.Path());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].url, Watch("slow01") + "&feature=related");
+  EXPECT_EQ(rows[0].dataFile, folder + "slow01.mp4.bkd");
+  Restart();
+  ASSERT_EQ(manager->JobCount(), 1);
+  EXPECT_EQ(manager->GetJob(0)->Info().Url, Watch("slow01") + "&feature=related");
+}
+
 TEST_F(ResumeTest, OneVideoIsOneRowAndIdsThatDifferInCaseAreTwoVideos) {
   ASSERT_TRUE(manager->AddJob(Left(Watch("plain01"), jsPaused, "lower"), false));
   // The same video by another address is the same download.

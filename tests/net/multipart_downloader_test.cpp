@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/checksum.h"
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -15,6 +17,29 @@
 
 namespace qlm::net {
 namespace {
+
+DownloadState State(std::string url, std::int64_t total, std::string validator, std::int64_t offset,
+                    std::vector<PartState> parts, std::string identity) {
+  DownloadState s;
+  s.url = std::move(url);
+  s.total = total;
+  s.validator = std::move(validator);
+  s.offset = offset;
+  s.parts = std::move(parts);
+  s.identity = std::move(identity);
+  return s;
+}
+
+// The tails a transfer that wrote `data` records: the bytes before each end.
+void TailsFrom(DownloadState& s, const std::string& data) {
+  const auto before = [&](std::int64_t first, std::int64_t end) {
+    end = std::min<std::int64_t>(end, static_cast<std::int64_t>(data.size()));
+    const std::int64_t n = std::max<std::int64_t>(0, std::min(kTailBytes, end - first));
+    return data.substr(static_cast<std::size_t>(end - n), static_cast<std::size_t>(n));
+  };
+  s.offsetTail = before(0, s.offset);
+  for (PartState& p : s.parts) p.tail = before(p.first, p.next);
+}
 
 class DownloaderTest : public test::ServiceTest {
  protected:
@@ -268,10 +293,11 @@ TEST_F(PartsTest, ChangedDataOrNoRangesMeanOneWholeRequest) {
   // the download starts over instead of splicing two files.
   dl.URL = StreamAddress("parts02", 18) + "&qlm_throttle=0";
   Give(platform::WritableFile::Mode::Truncate);
-  DownloadState stale{dl.URL, 2000000, "\"an older copy\"", 0, {}, ""};
+  DownloadState stale = State(dl.URL, 2000000, "\"an older copy\"", 0, {}, "");
   for (int i = 0; i < 4; ++i)
     stale.parts.push_back({i * 500000, i * 500000 + 499999, i * 500000 + 1000});
   ASSERT_TRUE(dl.FileStream->Write(std::string(1501000, 'x').data(), 1501000));
+  TailsFrom(stale, std::string(1501000, 'x'));
   ASSERT_TRUE(WriteFileAtomic(dl.StateFileName, FormatStateFile(stale)));
   ASSERT_TRUE(dl.Resume());
   WaitDone();
@@ -448,6 +474,7 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
     std::vector<PartState> parts;
     std::int64_t fileSize;
     bool continues;
+    bool recordedOverZeros;  // the file holds zeros where the state recorded stream bytes
   } cases[] = {
       // Only the first part had bytes (the server allowed one connection): the others never
       // began and need nothing on disk.
@@ -457,20 +484,23 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
         {2 * q, 3 * q - 1, 2 * q},
         {3 * q, 4 * q - 1, 3 * q}},
        200000,
-       true},
+       true,
+       false},
       {"every part under way",
        {{0, q - 1, 100000},
         {q, 2 * q - 1, q + 100},
         {2 * q, 3 * q - 1, 3 * q},
         {3 * q, 4 * q - 1, 3 * q + 5}},
        3 * q + 5,
-       true},
+       true,
+       false},
       {"a part's bytes past the end of the data",
        {{0, q - 1, 200000},
         {q, 2 * q - 1, q + 300000},
         {2 * q, 3 * q - 1, 2 * q},
         {3 * q, 4 * q - 1, 3 * q}},
        200000,
+       false,
        false},
       {"data longer than the stream",
        {{0, q - 1, 200000},
@@ -478,6 +508,7 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
         {2 * q, 3 * q - 1, 2 * q},
         {3 * q, 4 * q - 1, 3 * q}},
        4 * q + 10,
+       false,
        false},
       {"a gap between parts",
        {{0, q - 1, 200000},
@@ -485,6 +516,7 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
         {2 * q, 3 * q - 1, 2 * q},
         {3 * q, 4 * q - 1, 3 * q}},
        200000,
+       false,
        false},
       {"overlapping parts",
        {{0, q + 9, 200000},
@@ -492,11 +524,23 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
         {2 * q, 3 * q - 1, 2 * q},
         {3 * q, 4 * q - 1, 3 * q}},
        200000,
+       false,
        false},
       {"parts that stop short of the end",
        {{0, q - 1, 200000}, {q, 2 * q - 1, q}, {2 * q, 3 * q - 1, 2 * q}},
        200000,
+       false,
        false},
+      // A state whose parts end in a hole of the data file (or in other bytes): the file's
+      // size covers every claim, but not the bytes the transfer wrote there.
+      {"parts that end in a hole",
+       {{0, q - 1, 200000},
+        {q, 2 * q - 1, q + 300000},
+        {2 * q, 3 * q - 1, 2 * q},
+        {3 * q, 4 * q - 1, 3 * q}},
+       3 * q,
+       false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -510,7 +554,16 @@ TEST_F(PartsTest, ResumeContinuesAConsistentSetAndStartsOverOtherwise) {
         data[static_cast<std::size_t>(i)] = expected[static_cast<std::size_t>(i)];
     ASSERT_TRUE(dl.FileStream->Write(data.data(), data.size()));
     service->ClearLog();
-    DownloadState state{dl.URL, 3000000, "", 0, c.parts, ""};
+    DownloadState state = State(dl.URL, 3000000, "", 0, c.parts, "");
+    // What the transfer recorded: the stream's bytes before each end (a file that holds
+    // others there, or none, is not the file the state describes).
+    TailsFrom(state, c.recordedOverZeros ? expected : data);
+    if (c.recordedOverZeros) {
+      const PartState& p = c.parts[1];  // one part's bytes are a hole
+      std::fill(data.begin() + p.first, data.begin() + p.next, '\0');
+      ASSERT_TRUE(dl.FileStream->SeekTo(0));
+      ASSERT_TRUE(dl.FileStream->Write(data.data(), data.size()));
+    }
     ASSERT_TRUE(WriteFileAtomic(dl.StateFileName, FormatStateFile(state)));
     ASSERT_TRUE(dl.Resume());
     WaitDone();
@@ -580,7 +633,7 @@ TEST_F(PartsTest, ALimitedDownloadKeepsToItsRateAndALiftedLimitSpeedsTheSameConn
 }
 
 TEST(StateFile, RoundTripAndDamage) {
-  const DownloadState s{"http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}, "vid01/18"};
+  const DownloadState s = State("http://h/v?x=1", 600000, "\"etag-1\"", 4096, {}, "vid01/18");
   const std::string text = FormatStateFile(s);
   const auto back = ParseStateFile(text);
   ASSERT_TRUE(back);
@@ -596,7 +649,7 @@ TEST(StateFile, RoundTripAndDamage) {
   EXPECT_FALSE(ParseStateFile(""));
   EXPECT_FALSE(ParseStateFile(text.substr(0, text.size() / 2)));
 
-  DownloadState multi{"http://h/v", 1000, "", 0, {{0, 499, 120}, {500, 999, 1000}}, ""};
+  DownloadState multi = State("http://h/v", 1000, "", 0, {{0, 499, 120}, {500, 999, 1000}}, "");
   const auto parts = ParseStateFile(FormatStateFile(multi));
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->parts.size(), 2u);
@@ -625,12 +678,40 @@ TEST(StateFile, RoundTripAndDamage) {
       {"parts without a total", -1, 0, {{0, 499, 10}, {500, 999, 500}}, false},
       {"an offset past the total", 1000, 1001, {}, false},
       {"an offset at the total", 1000, 1000, {}, true},
+      // No stream reaches the largest number (and the sum would overflow).
+      {"a last byte at the largest number",
+       INT64_MAX,
+       0,
+       {{0, 499, 10}, {500, INT64_MAX, 500}},
+       false},
+      {"a total at the largest number", INT64_MAX, 0, {{0, INT64_MAX - 1, 10}}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const DownloadState s2{"http://h/v", c.total, "", c.offset, c.parts, ""};
+    const DownloadState s2 = State("http://h/v", c.total, "", c.offset, c.parts, "");
     EXPECT_EQ(ParseStateFile(FormatStateFile(s2)).has_value(), c.valid);
   }
+
+  // An earlier version's state (no tails) is still read, and says it vouches for nothing.
+  const std::string v1 =
+      "QLMSTATE 1\nurl=http://h/v\ntotal=1000\nvalidator=\noffset=0\n"
+      "part=0,499,120\npart=500,999,1000\n";
+  char check[32];
+  std::snprintf(check, sizeof check, "check=%08X\n", Fnv1a32(v1));
+  const auto old = ParseStateFile(v1 + check);
+  ASSERT_TRUE(old);
+  EXPECT_FALSE(old->vouched);
+  EXPECT_EQ(old->parts.size(), 2u);
+  // This version's states vouch for the bytes before each end, and a part without one is no
+  // state of this version.
+  const auto now = ParseStateFile(
+      FormatStateFile(State("http://h/v", 1000, "", 0, {{0, 499, 120}, {500, 999, 1000}}, "")));
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(now->vouched);
+  EXPECT_EQ(now->tailChecks.size(), 2u);
+  std::string v2 = "QLMSTATE 2" + v1.substr(10);
+  std::snprintf(check, sizeof check, "check=%08X\n", Fnv1a32(v2));
+  EXPECT_FALSE(ParseStateFile(v2 + check));
 }
 
 }  // namespace

@@ -81,6 +81,30 @@ std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t max
   return result;
 }
 
+std::optional<std::string> ReadFileRange(std::string_view path, std::int64_t offset,
+                                         std::size_t size) {
+  const int fd = ::open(Z(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> result;
+  if (offset >= 0) {
+    std::string data(size, '\0');
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < size) {
+      const ssize_t n = ::pread(fd, data.data() + got, size - got,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+      if (n < 0 && errno == EINTR) continue;
+      failed = n < 0;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+    if (!failed) result = std::move(data);
+  }
+  ::close(fd);
+  return result;
+}
+
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   const int fd = ::open(Z(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

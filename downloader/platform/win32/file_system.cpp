@@ -82,6 +82,27 @@ std::optional<std::string> ReadWholeFile(std::string_view path, std::int64_t max
   return data;
 }
 
+std::optional<std::string> ReadFileRange(std::string_view path, std::int64_t offset,
+                                         std::size_t size) {
+  UniqueHandle h(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  if (!h || offset < 0 || !SetFilePointerEx(h.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
+  std::string data(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+    if (!ReadFile(h.get(), data.data() + got, want, &n, nullptr)) return std::nullopt;
+    if (n == 0) break;
+    got += n;
+  }
+  data.resize(got);
+  return data;
+}
+
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   UniqueHandle h(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
