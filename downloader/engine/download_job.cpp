@@ -323,7 +323,7 @@ void TDownJob::ProbeDone(const net::HttpResponse& response) {
 bool TDownJob::OpenDataFile(platform::WritableFile::Mode mode) {
   auto file = std::make_unique<platform::WritableFile>();
   if (!file->Open(info_.TempFile, mode)) {
-    Fail(0, file->Error());
+    Fail(0, net::WriteFailure(*file));
     return false;
   }
   downloader_.FileStream = std::move(file);

@@ -84,6 +84,7 @@ void NextStream(TResolveWork& work) {
 void PrepareMetadata(TResolveWork& work, net::HttpClient& client) {
   if (work.Url.empty()) return Fail(work, 0, std::string(kNoVideoInfoText));
   if (work.VideoId.empty()) work.VideoId = ExtractVideoId(work.Url);
+  if (work.VideoId.empty()) return Fail(work, 0, std::string(kNoVideoInfoText));
   if (!IsValidVideoId(work.VideoId)) return Fail(work, 0, std::string(kBadVideoIdText));
   bool entryFailed = false;
   if (work.Title.empty() || work.ThumbnailUrl.empty() || work.Duration < 1) {

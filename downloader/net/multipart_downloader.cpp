@@ -281,7 +281,7 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
     if (r.code == 200 && !setup.file->Flush()) {
       end = DownloadEnd::Failed;
       r.code = errors::kInternal;
-      r.text = "Cannot write the data file: " + setup.file->Error();
+      r.text = WriteFailure(*setup.file);
     } else if (r.code == 200 && !stateFile.empty()) {
       // What says every byte is there, so a crash before the rename fetches nothing again.
       platform::ReplaceFileWhole(

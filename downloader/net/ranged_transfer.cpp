@@ -7,11 +7,16 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/files.h"
 #include "net/curl_handles.h"
 #include "net/curl_options.h"
 #include "net/header_line.h"
 
 namespace qlm::net {
+
+std::string WriteFailure(const platform::WritableFile& file) {
+  return platform::WriteFailureText(file.Failure(), FolderOf(file.Path()), file.Error());
+}
 
 void PartState::KeepTail(const char* data, std::size_t n) {
   constexpr auto kKeep = static_cast<std::size_t>(kTailBytes);
@@ -164,7 +169,7 @@ bool AcceptBody(Request& r) {
   }
   if (part.next != 0) {
     if (!s.setup.file->Truncate(0)) {
-      r.writeError = s.setup.file->Error();
+      r.writeError = WriteFailure(*s.setup.file);
       return false;
     }
     s.filePos = 0;
@@ -202,13 +207,13 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   platform::WritableFile& file = *s.setup.file;
   if (s.filePos != part.next) {
     if (!file.SeekTo(part.next)) {
-      r->writeError = "cannot seek";
+      r->writeError = WriteFailure(file);
       return 0;
     }
     s.filePos = part.next;
   }
   if (!file.Write(data, take)) {
-    r->writeError = file.Error();
+    r->writeError = WriteFailure(file);
     return 0;
   }
   part.KeepTail(data, take);
@@ -302,8 +307,7 @@ Outcome Evaluate(Request& r, CURLcode rc) {
             "The server's answer does not add up: bytes " + std::to_string(r.rangeStart) + "-" +
                 std::to_string(r.rangeLast) + " of " + std::to_string(r.rangeTotal) + ", " +
                 std::to_string(r.contentLength) + " bytes long."};
-  if (!r.writeError.empty())
-    return {false, errors::kInternal, "Cannot write the data file: " + r.writeError};
+  if (!r.writeError.empty()) return {false, errors::kInternal, r.writeError};
   if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR)
     return {false, errors::kConnectionReset, "The connection closed after " + Progress(s)};
   return {false, ErrorNumber(rc), r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(rc)};

@@ -90,4 +90,7 @@ struct TransferResult {
 
 TransferResult RunTransfer(const TransferSetup& setup);
 
+// The text of the last failed write to `file`: its folder, why, and what to do.
+std::string WriteFailure(const platform::WritableFile& file);
+
 }  // namespace qlm::net

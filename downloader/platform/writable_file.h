@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_failure.h"
+
 namespace qlm::platform {
 
 class WritableFile {
@@ -30,6 +32,7 @@ class WritableFile {
   bool Flush();
   void Close();
   const std::string& Error() const { return error_; }
+  FileFailure Failure() const { return failure_; }  // of the last failed Open or Write
   const std::string& Path() const { return path_; }
 
   struct Impl;
@@ -37,6 +40,7 @@ class WritableFile {
  private:
   std::unique_ptr<Impl> impl_;
   std::string error_;
+  FileFailure failure_ = FileFailure::None;
   std::string path_;
 };
 

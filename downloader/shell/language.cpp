@@ -58,13 +58,21 @@ struct ErrorEntry {
 
 // The downloader's and the job's own texts, "%1".."%9" standing for what varies (numbers, a
 // file name, a system message). The default is the engine's text itself.
-constexpr std::array<ErrorEntry, 27> kEngineTexts = {{
+constexpr std::array<ErrorEntry, 31> kEngineTexts = {{
     {"The connection closed after %1 of %2 bytes.", "ConnectionClosedOf", ""},
     {"The connection closed after %1 bytes.", "ConnectionClosed", ""},
     {"The stream ended after %1 of %2 bytes.", "StreamEndedOf", ""},
     {"The stream ended after %1 bytes.", "StreamEnded", ""},
     {"The server's data changed.", "ServerDataChanged", ""},
-    {"Cannot write the data file: %1", "CannotWriteData", ""},
+    {"Cannot write the data file: %1", "CannotWriteData", ""},  // in lists of earlier runs
+    // The specific reasons first: the last one takes any.
+    {"Cannot write to %1: the folder does not exist and cannot be made. Choose another folder.",
+     "CannotWriteNoFolder", ""},
+    {"Cannot write to %1: the folder is read-only. Choose another folder.", "CannotWriteReadOnly",
+     ""},
+    {"Cannot write to %1: the disk is full. Free some space, then try again.",
+     "CannotWriteDiskFull", ""},
+    {"Cannot write to %1: %2.", "CannotWriteTo", ""},
     {"The HTTP client could not be created.", "NoHttpClient", ""},
     {"The HTTP client failed.", "HttpClientFailed", ""},
     {"The request was cancelled.", "RequestCancelled", ""},

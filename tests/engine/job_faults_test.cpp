@@ -196,6 +196,23 @@ TEST_F(ManagerTest, APageReadingJobsEvery100MsDuringResolutionRetryAndRemoval) {
   EXPECT_TRUE(titles.count("Drop"));
 }
 
+TEST_F(ManagerTest, AFolderThatCannotBeWrittenIsNamedInTheFailure) {
+  // The folder chosen lies under a file: it cannot be made, and the failure says which
+  // folder and what to do rather than the system's bare "Not a directory".
+  ASSERT_TRUE(WriteFileAtomic(dir.File("afile"), "x"));
+  const std::string folder = dir.File("afile") + PathSeparator() + "videos";
+  TJobInfo info;
+  info.Url = Watch("plain01");
+  info.Folder = folder + PathSeparator();  // as the settings give it
+  ASSERT_TRUE(manager->AddJob(info, true));
+  TDownJob& job = *manager->GetJob(manager->JobCount() - 1);
+  ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
+  EXPECT_EQ(job.Status(), jsFailed);
+  EXPECT_EQ(job.ErrorText(), "Cannot write to " + folder +
+                                 ": the folder does not exist and cannot be made. Choose "
+                                 "another folder.");
+}
+
 TEST_F(ManagerTest, AnAddressThatSmugglesLinesIsNeitherFetchedNorSaved) {
   // A search result's address that tries to add a section to "DownloadList.ini", so that
   // the next start downloads another video.
@@ -203,7 +220,7 @@ TEST_F(ManagerTest, AnAddressThatSmugglesLinesIsNeitherFetchedNorSaved) {
   TDownJob& bad = Add(smuggler);
   ASSERT_TRUE(WaitFor([&] { return Ended(bad); }));
   EXPECT_EQ(bad.Status(), jsFailed);
-  EXPECT_EQ(bad.ErrorText(), kBadVideoIdText);
+  EXPECT_EQ(bad.ErrorText(), kNoVideoInfoText);  // lines name no video
   for (const auto& r : service->Log()) EXPECT_EQ(r.path.find("abc"), std::string::npos);
   // Another such address (another "video"), left waiting.
   TDownJob& waiting =

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "base/text.h"
+#include "platform/file_failure.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -138,6 +139,26 @@ TEST_F(LanguageTest, EngineTextsAreTranslatedWithTheirNumbersFilledInLiterally) 
   EXPECT_EQ(ErrorMessageText("Cannot write the data file: disk full"),
             "Die Datendatei kann nicht geschrieben werden: disk full");
   EXPECT_EQ(ErrorMessageText("Some reason a server made up"), "Some reason a server made up");
+  // Write failures: the folder (with its colon) filled in, the specific reason before the
+  // one that takes any.
+  const std::string folder = "D:\\Videos";
+  const struct {
+    platform::FileFailure kind;
+    const char* german;
+  } writes[] = {
+      {platform::FileFailure::ReadOnly,
+       "In D:\\Videos kann nicht geschrieben werden: Der Ordner ist schreibgeschützt. Wählen Sie "
+       "einen anderen Ordner."},
+      {platform::FileFailure::DiskFull,
+       "In D:\\Videos kann nicht geschrieben werden: Der Datenträger ist voll. Geben Sie "
+       "Speicherplatz frei und versuchen Sie es erneut."},
+      {platform::FileFailure::Other,
+       "In D:\\Videos kann nicht geschrieben werden: The file is locked."},
+  };
+  for (const auto& w : writes)
+    EXPECT_EQ(
+        ErrorMessageText(platform::WriteFailureText(w.kind, folder + "\\", "The file is locked.")),
+        w.german);
   // A translation with format directives is filled literally: nothing is read or written.
   Write("Odd", "[Message]\nConnectionClosedOf=%s%n %2/%1 %d %9\n", TextEncoding::Utf8Bom);
   Use("Odd");

@@ -9,6 +9,25 @@
 
 namespace qlm::platform {
 
+FileFailure FileFailureOf(int systemError) {
+  switch (systemError) {
+    case 0:
+      return FileFailure::None;
+    case ENOENT:
+    case ENOTDIR:
+      return FileFailure::FolderMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileFailure::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return FileFailure::DiskFull;
+    default:
+      return FileFailure::Other;
+  }
+}
+
 struct WritableFile::Impl {
   int fd = -1;
 };
@@ -24,6 +43,7 @@ bool WritableFile::Open(std::string_view path, Mode mode) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Truncate ? O_TRUNC : 0);
   impl_->fd = ::open(path_.c_str(), flags, 0644);
   if (impl_->fd < 0) {
+    failure_ = FileFailureOf(errno);
     error_ = std::strerror(errno);
     return false;
   }
@@ -39,6 +59,7 @@ bool WritableFile::Write(const char* data, std::size_t size) {
     const ssize_t n = ::write(impl_->fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      failure_ = FileFailureOf(errno);
       error_ = std::strerror(errno);
       return false;
     }
@@ -63,7 +84,10 @@ std::optional<std::int64_t> WritableFile::Size() const {
 }
 
 bool WritableFile::Flush() {
-  return ::fsync(impl_->fd) == 0;
+  if (::fsync(impl_->fd) == 0) return true;
+  failure_ = FileFailureOf(errno);
+  error_ = std::strerror(errno);
+  return false;
 }
 
 void WritableFile::Close() {

@@ -8,6 +8,28 @@
 
 namespace qlm::platform {
 
+FileFailure FileFailureOf(int systemError) {
+  switch (static_cast<DWORD>(systemError)) {
+    case ERROR_SUCCESS:
+      return FileFailure::None;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY:
+      return FileFailure::FolderMissing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return FileFailure::ReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFailure::DiskFull;
+    default:
+      return FileFailure::Other;
+  }
+}
+
 struct WritableFile::Impl {
   HANDLE h = INVALID_HANDLE_VALUE;
 };
@@ -24,7 +46,9 @@ bool WritableFile::Open(std::string_view path, Mode mode) {
                          mode == Mode::Truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (impl_->h == INVALID_HANDLE_VALUE) {
-    error_ = SystemErrorMessage(static_cast<int>(GetLastError()));
+    const DWORD code = GetLastError();
+    failure_ = FileFailureOf(static_cast<int>(code));
+    error_ = SystemErrorMessage(static_cast<int>(code));
     return false;
   }
   return true;
@@ -39,7 +63,9 @@ bool WritableFile::Write(const char* data, std::size_t size) {
     DWORD n = 0;
     const DWORD want = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
     if (!WriteFile(impl_->h, data, want, &n, nullptr) || n == 0) {
-      error_ = SystemErrorMessage(static_cast<int>(GetLastError()));
+      const DWORD code = GetLastError();
+      failure_ = FileFailureOf(static_cast<int>(code));
+      error_ = SystemErrorMessage(static_cast<int>(code));
       return false;
     }
     data += n;
@@ -65,7 +91,11 @@ std::optional<std::int64_t> WritableFile::Size() const {
 }
 
 bool WritableFile::Flush() {
-  return FlushFileBuffers(impl_->h) != 0;
+  if (FlushFileBuffers(impl_->h)) return true;
+  const DWORD code = GetLastError();
+  failure_ = FileFailureOf(static_cast<int>(code));
+  error_ = SystemErrorMessage(static_cast<int>(code));
+  return false;
 }
 
 void WritableFile::Close() {
