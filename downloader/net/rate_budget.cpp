@@ -13,9 +13,12 @@ constexpr double kLongestRefillSeconds = 1.0;
 // A held reading goes on once a share has this much of its part in hand (below kHeldSeconds,
 // which would spill it into the pool).
 constexpr double kBurstSeconds = 0.2;
-// A waiting write is offered again at least this often (the pool may have filled meanwhile;
-// it holds kHeldSeconds of the limit, so nothing spills while a share sleeps).
+// A waiting write is offered again at least this often (another share may have left its part
+// meanwhile; a share holds kHeldSeconds of its rate, so nothing spills while it sleeps).
 constexpr std::chrono::milliseconds kLongestWait{200};
+// A share's rate is what it wrote over about this long, and it may hold this much more.
+constexpr double kRateWindow = 0.5;
+constexpr double kRateHeadroom = 1.5;
 
 }  // namespace
 
@@ -28,52 +31,73 @@ void RateBudget::Refill(Clock::time_point now) {
   const double seconds = std::clamp(std::chrono::duration<double>(now - lastRefill_).count(), 0.0,
                                     kLongestRefillSeconds);
   lastRefill_ = now;
-  if (limit <= 0 || shares_.empty()) return;
-  const double each = limit * seconds / static_cast<double>(shares_.size());
-  const double held = limit * kHeldSeconds / static_cast<double>(shares_.size());
-  for (double& tokens : shares_) {
-    tokens += each;
-    if (tokens > held) {
-      pool_ += tokens - held;
-      tokens = held;
+  if (limit <= 0 || shares_.empty() || seconds <= 0) return;
+  // Water-filling: an even part for each share that has room; what a full share cannot hold
+  // goes, evenly again, to those that still have room; what nobody can hold is not banked.
+  for (Holding& h : shares_) {
+    h.full = false;
+    h.given = 0;
+  }
+  double left = limit * seconds;
+  for (std::size_t open = shares_.size(); left > 1e-6 && open > 0;) {
+    const double each = left / static_cast<double>(open);
+    left = 0;
+    for (Holding& h : shares_) {
+      if (h.full) continue;
+      const double take = std::min(each, std::max(0.0, kHeldSeconds * RateOf(h) - h.tokens));
+      h.tokens += take;
+      h.given += take;
+      left += each - take;
+      if (take < each) {
+        h.full = true;
+        --open;
+      }
     }
   }
-  pool_ = std::min(pool_, limit * kHeldSeconds);
+  // What each share wrote, averaged over about kRateWindow of time.
+  const double weight = std::min(1.0, seconds / kRateWindow);
+  for (Holding& h : shares_) {
+    h.rate += (h.taken / seconds - h.rate) * weight;
+    h.taken = 0;
+    if (!h.full) h.inflow = h.given / seconds;
+  }
+}
+
+double RateBudget::RateOf(const Holding& h) const {
+  const double even = static_cast<double>(Limit()) / static_cast<double>(shares_.size());
+  // Room to grow past what it wrote lately, so a share that others leave bytes to reaches
+  // them within a few refills.
+  return std::max(even, h.rate * kRateHeadroom);
 }
 
 RateBudget::Share::Share(RateBudget& budget, Clock::time_point now) : budget_(budget) {
   const std::scoped_lock lock(budget_.mutex_);
   // The others' time so far is theirs: refill before this share counts.
   budget_.Refill(now);
-  tokens_ = budget_.shares_.insert(budget_.shares_.end(), 0.0);
+  holding_ = &budget_.shares_.emplace_back();
 }
 
 RateBudget::Share::~Share() {
   const std::scoped_lock lock(budget_.mutex_);
-  budget_.shares_.erase(tokens_);  // what it held goes with it
+  // What it held goes with it.
+  budget_.shares_.remove_if([this](const Holding& h) { return &h == holding_; });
 }
 
 bool RateBudget::Share::Take(std::size_t bytes, Clock::time_point now, double slack) {
   if (budget_.Limit() <= 0) return true;
   const std::scoped_lock lock(budget_.mutex_);
   budget_.Refill(now);
-  double& tokens = *tokens_;
-  const auto wanted = static_cast<double>(bytes);
-  if (tokens <= 0 && budget_.pool_ > 0) {
-    const double lent = std::min(budget_.pool_, wanted - tokens);
-    tokens += lent;
-    budget_.pool_ -= lent;
-  }
-  if (tokens <= -slack) return false;
-  tokens -= wanted;
+  if (holding_->tokens <= -slack) return false;
+  holding_->tokens -= static_cast<double>(bytes);
+  holding_->taken += static_cast<double>(bytes);
   return true;
 }
 
-std::chrono::milliseconds RateBudget::WaitFor(double tokens, double wanted) const {
-  const double limit = static_cast<double>(Limit());
-  if (limit <= 0 || tokens + pool_ > wanted) return std::chrono::milliseconds{0};
-  const double rate = limit / static_cast<double>(shares_.size());
-  const auto ms = static_cast<std::int64_t>((wanted - tokens - pool_) * 1000.0 / rate) + 1;
+std::chrono::milliseconds RateBudget::WaitFor(const Holding& h, double wanted) const {
+  if (Limit() <= 0 || h.tokens > wanted) return std::chrono::milliseconds{0};
+  // At the rate the refills give it now (others may leave it more than its rate).
+  const double inflow = h.inflow > 0 ? h.inflow : RateOf(h);
+  const auto ms = static_cast<std::int64_t>((wanted - h.tokens) * 1000.0 / inflow) + 1;
   return std::min(std::chrono::milliseconds{ms}, kLongestWait);
 }
 
@@ -81,16 +105,14 @@ std::chrono::milliseconds RateBudget::Share::Wait(Clock::time_point now) {
   if (budget_.Limit() <= 0) return std::chrono::milliseconds{0};
   const std::scoped_lock lock(budget_.mutex_);
   budget_.Refill(now);
-  return budget_.WaitFor(*tokens_, 0);
+  return budget_.WaitFor(*holding_, 0);
 }
 
 std::chrono::milliseconds RateBudget::Share::WaitForBurst(Clock::time_point now) {
-  const double limit = static_cast<double>(budget_.Limit());
-  if (limit <= 0) return std::chrono::milliseconds{0};
+  if (budget_.Limit() <= 0) return std::chrono::milliseconds{0};
   const std::scoped_lock lock(budget_.mutex_);
   budget_.Refill(now);
-  const double burst = limit * kBurstSeconds / static_cast<double>(budget_.shares_.size());
-  return budget_.WaitFor(*tokens_, burst);
+  return budget_.WaitFor(*holding_, kBurstSeconds * budget_.RateOf(*holding_));
 }
 
 }  // namespace qlm::net

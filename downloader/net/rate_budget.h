@@ -1,8 +1,10 @@
 // One speed limit over every connection of every download. The budget hands out bytes at the
 // limit's rate, an equal share to each download taking part; what a download leaves unused
-// (its share piles up past a quarter of a second's worth) goes to the downloads that want more.
-// The limit may change at any time; the next refill uses it. Without a limit a Take is one
-// atomic load: no clock, no lock, no timer.
+// (its bytes in hand reach a quarter of a second's worth) is shared evenly, at each refill,
+// among the downloads that want more — never to whoever asks first. A download starts with
+// nothing in hand: it is held to its share from its first byte. The limit may change at any
+// time; the next refill uses it. Without a limit a Take is one atomic load: no clock, no
+// lock, no timer.
 //
 // A write is taken whole (a transfer cannot take part of one), so a share runs into debt by
 // up to one write (and the slack its transfer allows); its transfer then holds its reading
@@ -17,6 +19,17 @@
 #include <mutex>
 
 namespace qlm::net {
+
+// A share's bytes in hand (negative: in debt) and what it wrote lately.
+struct Holding {
+  double tokens = 0;
+  double rate = 0;    // bytes a second it wrote lately
+  double taken = 0;   // bytes it wrote since the last refill
+  double inflow = 0;  // bytes a second the last refill with room gave it
+  // Of the refill under way: what it gave, and whether the share took all it can hold.
+  double given = 0;
+  bool full = false;
+};
 
 class RateBudget {
  public:
@@ -50,19 +63,20 @@ class RateBudget {
 
    private:
     RateBudget& budget_;
-    std::list<double>::iterator tokens_;
+    struct Holding* holding_;
   };
 
  private:
   // Hands out what the time since the last refill is worth (under the lock).
   void Refill(Clock::time_point now);
-  // How long until `tokens` (plus the pool) exceed `wanted` bytes (under the lock).
-  std::chrono::milliseconds WaitFor(double tokens, double wanted) const;
+  // The bytes a second `h` gets now: its even share, or more while others leave theirs.
+  double RateOf(const Holding& h) const;
+  // How long until `h` holds more than `wanted` bytes (under the lock).
+  std::chrono::milliseconds WaitFor(const Holding& h, double wanted) const;
 
   std::atomic<std::int64_t> limit_{0};
   std::mutex mutex_;
-  std::list<double> shares_;  // each share's bytes in hand (negative: in debt)
-  double pool_ = 0;           // bytes some share left unused, for any share that wants more
+  std::list<Holding> shares_;
   Clock::time_point lastRefill_{};
 };
 

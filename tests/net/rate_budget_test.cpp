@@ -30,6 +30,9 @@ struct Download {
   double arrived = 0;  // bytes the server has sent that are not written yet
   double written = 0;
   Clock::time_point retryAt{};
+  // As the transfer does it: a refused write holds the reading until the share has a burst
+  // in hand (rather than being offered again as soon as the debt is paid).
+  bool bursty = false;
 };
 
 // Runs `downloads` for `seconds` in steps of a millisecond from `start`; `each` runs before
@@ -45,7 +48,7 @@ void RunFor(std::vector<Download>& downloads, double seconds, Clock::time_point&
       d.arrived += std::isinf(d.pace) ? static_cast<double>(d.chunk) : d.pace * 0.001;
       while (d.arrived >= static_cast<double>(d.chunk) && now >= d.retryAt) {
         if (!d.share->Take(d.chunk, now)) {
-          d.retryAt = now + d.share->Wait(now);
+          d.retryAt = now + (d.bursty ? d.share->WaitForBurst(now) : d.share->Wait(now));
           break;
         }
         d.written += static_cast<double>(d.chunk);
@@ -130,6 +133,75 @@ TEST(RateBudget, ADownloadThatLeavesGivesItsShareToTheOthers) {
   const double after = downloads[0].written + downloads[1].written - before;
   EXPECT_NEAR(after / kMB, 60, 3);
   EXPECT_NEAR(downloads[0].written / downloads[1].written, 1.0, 0.1);
+}
+
+TEST(RateBudget, WhatSlowDownloadsLeaveIsSharedEvenlyEverySecond) {
+  // Two fast downloads beside two slow ones: each fast one gets half of what the slow ones
+  // leave, second by second, whichever asks first.
+  const double slow = 0.5 * kMB;
+  for (const std::vector<double>& paces : std::vector<std::vector<double>>{
+           {kHungry, kHungry, slow, slow}, {slow, kHungry, slow, kHungry}}) {
+    RateBudget budget;
+    budget.SetLimit(static_cast<std::int64_t>(10 * kMB));
+    Clock::time_point now = Clock::now();
+    std::vector<Download> downloads = Downloads(budget, paces, now);
+    for (Download& d : downloads) d.bursty = true;
+    RunFor(downloads, 2, now);  // settled
+    const double even = (10 * kMB - 2 * slow) / 2;
+    for (int second = 0; second < 10; ++second) {
+      SCOPED_TRACE("second " + std::to_string(second));
+      std::vector<double> before;
+      for (const Download& d : downloads) before.push_back(d.written);
+      RunFor(downloads, 1, now);
+      for (std::size_t i = 0; i < downloads.size(); ++i) {
+        const double got = downloads[i].written - before[i];
+        const double expect = std::isinf(paces[i]) ? even : slow;
+        EXPECT_NEAR(got, expect, expect * 0.2) << "download " << i;
+      }
+    }
+  }
+}
+
+TEST(RateBudget, ADownloadThatJoinsIsHeldToItsShareFromItsFirstByte) {
+  // Three run at the limit; a fourth joins and is held to its quarter from the start: in its
+  // first quarter second, and over its first three seconds, never more than its share (and
+  // one write taken whole).
+  RateBudget budget;
+  const double limit = 8 * kMB;
+  budget.SetLimit(static_cast<std::int64_t>(limit));
+  Clock::time_point now = Clock::now();
+  std::vector<Download> downloads = Downloads(budget, {kHungry, kHungry, kHungry}, now);
+  for (Download& d : downloads) d.bursty = true;
+  RunFor(downloads, 3, now);
+  downloads.emplace_back();
+  downloads.back().bursty = true;
+  downloads.back().share = std::make_unique<RateBudget::Share>(budget, now);
+  const double chunk = static_cast<double>(downloads.back().chunk);
+  RunFor(downloads, 0.25, now);
+  EXPECT_LE(downloads.back().written, limit / 4 * 0.25 + chunk);
+  RunFor(downloads, 2.75, now);
+  EXPECT_LE(downloads.back().written, limit / 4 * 3 * 1.2);
+  EXPECT_GE(downloads.back().written, limit / 4 * 3 * 0.8);
+  // Beside slow ones that leave most of the limit: it gets what they leave, from the first
+  // quarter second on, and no more (nothing they left before it came is banked for it).
+  RateBudget quiet;
+  quiet.SetLimit(static_cast<std::int64_t>(limit));
+  const double slow = 0.5 * kMB, left = limit - 3 * slow;
+  std::vector<Download> slowOnes = Downloads(quiet, {slow, slow, slow}, now);
+  RunFor(slowOnes, 3, now);
+  slowOnes.emplace_back();
+  slowOnes.back().bursty = true;
+  slowOnes.back().share = std::make_unique<RateBudget::Share>(quiet, now);
+  RunFor(slowOnes, 0.25, now);
+  EXPECT_LE(slowOnes.back().written, left * 0.25 + chunk);
+  RunFor(slowOnes, 2.75, now);
+  EXPECT_NEAR(slowOnes.back().written, left * 3, left * 3 * 0.2);
+  // Alone from the start: no more than the limit's own quarter second either.
+  RateBudget fresh;
+  fresh.SetLimit(static_cast<std::int64_t>(limit));
+  std::vector<Download> one = Downloads(fresh, {kHungry}, now);
+  RunFor(one, 0.25, now);
+  EXPECT_LE(one[0].written, limit * 0.25 + chunk);
 }
 
 }  // namespace
