@@ -483,8 +483,33 @@ void TDownJob::DownloaderRequestDone(net::DownloadEnd end, int code, const std::
   if (removeRequested_) return FinishRemoval();
   // The bytes that came after the last report count in the figure a stopped row shows.
   if (s.contentLength > 0) info_.PercentDone = s.percentDone;
-  if (end == net::DownloadEnd::Failed) return Fail(code, text);
+  if (end == net::DownloadEnd::Failed) {
+    if (RenewAddress(code)) return;
+    return Fail(code, text);
+  }
   SetStatus(jsPaused);
+}
+
+bool TDownJob::RenewAddress(int code) {
+  // Services sign stream addresses for a while; one that stopped working mid-way (refused, or
+  // gone) is asked for again rather than the bytes thrown away. Again only after progress, so
+  // an address that keeps failing ends as a failure.
+  const bool expired =
+      code == 403 || code == 410 || (code == net::errors::kCannotConnect && info_.Received > 0);
+  if (!expired || !Current() || !rangeCapable_ || status_ == jsStopping || removeRequested_ ||
+      info_.Received <= receivedAtRenewal_ || !FileExists(info_.TempFile + ".Status"))
+    return false;
+  receivedAtRenewal_ = info_.Received;
+  // The same stream from fresh addresses, continued from its state (the service's answer
+  // decides: a stream it no longer offers starts the next one from byte 0).
+  preferredFormat_ = Current()->Itag;
+  continueData_ = true;
+  currentStream_.reset();
+  streams_.clear();
+  attempt_ = 1;
+  status_ = jsPaused;  // no event: the row goes on to "analysing" at once
+  BeginResolve();
+  return true;
 }
 
 }  // namespace qlm

@@ -140,8 +140,11 @@ class TDownJob {
   // Wiring used by the manager.
   void SetWaiting() { status_ = jsWaiting; }  // no event: the manager's queueing
   void ResolutionEnded();                     // the worker's result arrived
-  void StopResolution();                      // ends a running resolution and waits for it
-  bool TakeWorkResults();                     // true when title, duration or thumbnail changed
+  // A transfer failed with `code`: when its address expired mid-way, fresh addresses are
+  // asked for and the same stream continues from its data (true); otherwise false.
+  bool RenewAddress(int code);
+  void StopResolution();   // ends a running resolution and waits for it
+  bool TakeWorkResults();  // true when title, duration or thumbnail changed
 
   void SetStatus(TJobStatus status);  // and tells the manager
   void Step(TJobStep step);
@@ -183,6 +186,7 @@ class TDownJob {
   bool finishing_ = false;        // a completion is being recorded: its state file stays
   bool dataWhole_ = false;        // every byte is in the data file (the rename comes next)
   std::int64_t probedSize_ = -1;  // the stream's length as the probe's range told it
+  std::int64_t receivedAtRenewal_ = 0;  // the data's length when its address was last renewed
   std::int32_t preferredFormat_ = 0;
   std::atomic<bool> removeRequested_{false};
   bool askQuality_ = false;        // the next resolution's end waits for the user's choice

@@ -301,6 +301,12 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
       end = DownloadEnd::Aborted;
       r.code = 0;
       r.text = "Download aborted";
+    } else if (r.code != 200 && !r.restart && !stateFile.empty() && setup.file->Flush()) {
+      // A failure keeps what it fetched described to its last byte: a later try (with a fresh
+      // address, say) continues there rather than at the last checkpoint.
+      platform::ReplaceFileWhole(
+          stateFile,
+          FormatStateFile(StateOf(setup.url, identity, setup.total->load(), r.validator, r.parts)));
     }
     setup.file->Close();
     platform::PostTask([this, alive, end, code = r.code, text = r.text, generation] {

@@ -460,6 +460,58 @@ TEST_F(ResumeTest, OneVideoIsOneRowAndIdsThatDifferInCaseAreTwoVideos) {
   }
 }
 
+TEST_F(ResumeTest, AStreamAddressThatExpiresMidWayIsAskedForAgainAndTheBytesKept) {
+  // The service's stream addresses expire: expiry01's a second after they were given (a pause
+  // outlives it, and the resume is refused), expiry02's once they served 40 % of the stream
+  // (its four connections closed, then refused). Each job asks for fresh addresses and goes
+  // on with the same stream where it was, on every connection.
+  const struct {
+    const char* id;
+    bool pauseOverTheExpiry;
+  } cases[] = {{"expiry01", true}, {"expiry02", false}};
+  manager->ConnectionsPerDownload = 4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    service->ClearLog();
+    TDownJob& job = Add(Watch(c.id));
+    ASSERT_TRUE(WaitUpTo(10, [&] { return job.Current() != nullptr; }));
+    const int format = job.Format();
+    std::int64_t size = 0;  // of the stream the quality preference chose
+    for (const auto& st : service->Videos().Find(c.id)->streams)
+      if (st.itag == format) size = st.size;
+    if (c.pauseOverTheExpiry) {
+      ASSERT_TRUE(WaitUpTo(10, [&] { return job.Info().Received > 100000; }));
+      job.Stop();
+      ASSERT_TRUE(WaitUpTo(10, [&] { return job.Status() == jsPaused; }));
+      RunFor(1200);
+      job.BeginResolve();
+    }
+    ASSERT_TRUE(WaitUpTo(60, [&] { return Ended(job); }));
+    ASSERT_EQ(job.Status(), jsCompleted) << job.ErrorText();
+    EXPECT_EQ(job.Format(), format);  // the same stream, not the next one
+    EXPECT_TRUE(ReadFileBytes(job.Info().FileName) == Expected(c.id, format, size));
+    // Refused, then fresh addresses asked for; and no byte asked for twice: no two answered
+    // requests start at one byte.
+    int infos = 0, refused = 0;
+    for (const auto& r : service->Log()) {
+      infos += r.path.find("/get_video_info?&video_id=" + std::string(c.id) + "&") == 0 ? 1 : 0;
+      refused += r.status == 403 ? 1 : 0;
+    }
+    EXPECT_GE(infos, 2);
+    EXPECT_GE(refused, 1);
+    std::vector<std::int64_t> served;
+    for (const auto& [start, status] : Requests(c.id))
+      if (status == 200 || status == 206) served.push_back(start);
+    std::sort(served.begin(), served.end());
+    EXPECT_EQ(std::adjacent_find(served.begin(), served.end()), served.end())
+        << "a byte asked for twice";
+    const std::string file = job.Info().FileName;
+    job.Remove();
+    ASSERT_TRUE(WaitUpTo(10, [&] { return manager->JobCount() == 0; }));
+    RemoveFile(file);
+  }
+}
+
 TEST_F(ResumeTest, AListWriteCutBeforeItsRenameIsAdoptedATornOneRemoved) {
   // The lists a kill between the temporary file's write and its rename leaves: made by the
   // program's own writes, then put where the cut write left them.

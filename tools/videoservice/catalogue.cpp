@@ -81,6 +81,8 @@ Catalogue Catalogue::Parse(std::string_view iniText) {
     b.slowFrom = ini.ReadInteger(id, "SlowFrom", -1);
     b.slowThrottle = ini.ReadInteger(id, "SlowThrottle", 0);
     b.sendBuffer = static_cast<int>(ini.ReadInteger(id, "SendBuffer", 0));
+    b.expireAfter = ini.ReadInteger(id, "ExpireAfter", -1);
+    b.expireSeconds = ini.ReadInteger(id, "ExpireSeconds", 0);
     c.Add(std::move(v));
   }
   return c;

@@ -41,6 +41,11 @@ struct Behaviour {
   std::int64_t slowThrottle = 0;   //   at this many bytes per second
   int sendBuffer = 0;              // a stream socket's send buffer (bytes; 0 = the system's):
                                    // small, "sent" is close to what the client has read
+  // Stream addresses that expire, as a service's signed ones do: each video-info answer gives
+  // fresh ones, and an address stops working (its connections closed, then 403) once it has
+  // served this many bytes (-1: never) or this many seconds after it was given (0: never).
+  std::int64_t expireAfter = -1;
+  std::int64_t expireSeconds = 0;
 };
 
 struct Video {
@@ -64,7 +69,8 @@ class Catalogue {
   // and the behaviour keys NoRange, StreamStatus, InfoStatus, EntryStatus, Throttle,
   // DropAfter, LengthDelta, Redirects, InfoDelay, IgnoreIfRange,
   // StreamDelay, NoLength, FileName, MaxConnections, RangeOnlyFromZero, TotalDelta,
-  // BreakAfterRange, NoFileName, RangeShift, SlowFrom, SlowThrottle, SendBuffer.
+  // BreakAfterRange, NoFileName, RangeShift, SlowFrom, SlowThrottle, SendBuffer, ExpireAfter,
+  // ExpireSeconds.
   static Catalogue Parse(std::string_view iniText);
   static Catalogue Sample();  // the demo's catalogue
 

@@ -112,14 +112,16 @@ std::string StreamSignature(const Video& v, int itag) {
   return buf;
 }
 
-std::string StreamUrl(std::string_view authority, const Video& v, const CatalogueStream& s) {
+std::string StreamUrl(std::string_view authority, const Video& v, const CatalogueStream& s,
+                      std::uint64_t lease) {
   return "http://" + std::string(authority) + "/videoplayback?id=" + v.id +
          "&itag=" + std::to_string(s.itag) +
-         "&sparams=id,itag,source&source=youtube&expire=1367000000&key=yt1"
+         "&sparams=id,itag,source&source=youtube&expire=1367000000&key=yt1" +
+         (lease ? "&lease=" + std::to_string(lease) : std::string()) +
          "&fallback_host=tc.v1.cache1.c.example.com";
 }
 
-std::string VideoInfoAnswer(std::string_view authority, const Video& v) {
+std::string VideoInfoAnswer(std::string_view authority, const Video& v, std::uint64_t lease) {
   std::string map;
   for (std::size_t i = 0; i < v.streams.size(); ++i) {
     const CatalogueStream& s = v.streams[i];
@@ -128,10 +130,11 @@ std::string VideoInfoAnswer(std::string_view authority, const Video& v) {
     const std::string type = PercentEncode(s.type + Codecs(s.type));
     if (v.sigFirst)
       map += "sig=" + sig + "&itag=" + std::to_string(s.itag) + "&type=" + type +
-             "&quality=" + Quality(s.itag) + "&url=" + PercentEncode(StreamUrl(authority, v, s));
+             "&quality=" + Quality(s.itag) +
+             "&url=" + PercentEncode(StreamUrl(authority, v, s, lease));
     else
-      map += "url=" + PercentEncode(StreamUrl(authority, v, s)) + "&sig=" + sig + "&type=" + type +
-             "&quality=" + Quality(s.itag) + "&itag=" + std::to_string(s.itag);
+      map += "url=" + PercentEncode(StreamUrl(authority, v, s, lease)) + "&sig=" + sig +
+             "&type=" + type + "&quality=" + Quality(s.itag) + "&itag=" + std::to_string(s.itag);
   }
   std::string fmtList;
   for (std::size_t i = 0; i < v.streams.size(); ++i)

@@ -86,7 +86,12 @@ struct Answer {
   std::uint32_t seed = 0;
   std::int64_t first = 0, count = 0;
   std::int64_t throttle = 0, dropAfter = -1;
+  std::uint64_t lease = 0;  // the expiring address it is served by (0: none)
 };
+
+bool Expires(const Behaviour& b) {
+  return b.expireAfter >= 0 || b.expireSeconds > 0;
+}
 
 Answer Text(int status, std::string type, std::string body) {
   Answer a;
@@ -353,7 +358,8 @@ void VideoService::Serve(Connection& c) {
     else if (!v)
       a = Text(200, "text/plain", "status=fail&errorcode=100&reason=Invalid+parameters.");
     else
-      a = Text(200, "application/x-www-form-urlencoded", VideoInfoAnswer(authority, *v));
+      a = Text(200, "application/x-www-form-urlencoded",
+               VideoInfoAnswer(authority, *v, Expires(v->behaviour) ? NewLease() : 0));
   } else if (path.rfind("/feeds/api/videos/", 0) == 0) {
     const Video* v = catalogue_.Find(path.substr(18));
     const int forced = static_cast<int>(Num(q, "qlm_status", v ? v->behaviour.entryStatus : 0));
@@ -397,6 +403,8 @@ void VideoService::Serve(Connection& c) {
       a = Text(404, "text/plain", "no such stream");
     } else if (!q.count("signature") || q.at("signature") != StreamSignature(*v, itag)) {
       a = Text(403, "text/plain", "bad signature");
+    } else if (Expires(b) && !LeaseValid(static_cast<std::uint64_t>(Num(q, "lease", 0)), b)) {
+      a = Text(403, "text/plain", "expired");
     } else if (hop < Num(q, "qlm_redirects", b.redirects)) {
       a = Text(302, "text/plain", "moved");
       std::string next = target;
@@ -460,6 +468,7 @@ void VideoService::Serve(Connection& c) {
             partial && slowFrom >= 0 && first >= slowFrom)
           a.throttle = Num(q, "qlm_slowthrottle", b.slowThrottle);
         a.dropAfter = Num(q, "qlm_drop", b.dropAfter);
+        if (Expires(b)) a.lease = static_cast<std::uint64_t>(Num(q, "lease", 0));
         const std::string ext = offered->type.find("flv") != std::string::npos ||
                                         offered->type.find("webm") != std::string::npos
                                     ? ".flv"
@@ -542,7 +551,9 @@ void VideoService::Serve(Connection& c) {
   std::string buffer;
   const auto started = std::chrono::steady_clock::now();
   for (std::int64_t sent = 0; sent < limit && !stopping_;) {
-    const std::int64_t n = std::min(slice, limit - sent);
+    std::int64_t n = std::min(slice, limit - sent);
+    // An expiring address serves its allowance and no more: then the connection closes.
+    if (a.lease && (n = SpendLease(a.lease, n)) == 0) return;
     buffer.resize(static_cast<std::size_t>(n));
     FillStream(a.seed, a.first + sent, buffer.data(), buffer.size());
     if (!s.SendAll(buffer)) return;
@@ -554,6 +565,35 @@ void VideoService::Serve(Connection& c) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+}
+
+std::uint64_t VideoService::NewLease() {
+  std::lock_guard lock(mutex_);
+  const std::uint64_t lease = ++lastLease_;
+  leases_[lease] = {std::chrono::steady_clock::now(), -1};
+  return lease;
+}
+
+bool VideoService::LeaseValid(std::uint64_t lease, const Behaviour& b) {
+  std::lock_guard lock(mutex_);
+  const auto it = leases_.find(lease);
+  if (it == leases_.end()) return false;
+  Lease& l = it->second;
+  if (b.expireSeconds > 0 &&
+      std::chrono::steady_clock::now() - l.given >= std::chrono::seconds(b.expireSeconds))
+    l.allowance = 0;
+  else if (l.allowance < 0)
+    l.allowance = b.expireAfter >= 0 ? b.expireAfter : INT64_MAX;
+  return l.allowance > 0;
+}
+
+std::int64_t VideoService::SpendLease(std::uint64_t lease, std::int64_t bytes) {
+  std::lock_guard lock(mutex_);
+  const auto it = leases_.find(lease);
+  if (it == leases_.end()) return 0;
+  const std::int64_t n = std::min(bytes, it->second.allowance);
+  it->second.allowance -= n;
+  return n;
 }
 
 }  // namespace qlm::videoservice

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -84,6 +85,11 @@ class VideoService {
   void ReleaseStreamSlot(const std::string& id);
   void CountSent(const std::string& video, std::int64_t bytes);
   std::optional<std::pair<std::string, std::string>> FixedAnswer(const std::string& path) const;
+  // Expiring stream addresses: one is given with each video-info answer; a stream request
+  // checks it (false: expired) and spends its allowance (what may be sent of `bytes`).
+  std::uint64_t NewLease();
+  bool LeaseValid(std::uint64_t lease, const Behaviour& b);
+  std::int64_t SpendLease(std::uint64_t lease, std::int64_t bytes);
 
   Catalogue catalogue_;
   Listener listener_;
@@ -98,6 +104,12 @@ class VideoService {
   std::string proxyUser_, proxyPassword_;
   std::map<std::string, std::pair<std::string, std::string>> fixed_;  // path: type, body
   std::string filesFolder_;
+  struct Lease {
+    std::chrono::steady_clock::time_point given;
+    std::int64_t allowance = -1;  // bytes it may still serve (-1: not asked for yet)
+  };
+  std::map<std::uint64_t, Lease> leases_;
+  std::uint64_t lastLease_ = 0;
   std::map<std::string, int> streaming_;      // video id: stream answers being sent
   std::map<std::string, std::int64_t> sent_;  // video id: stream bytes sent
 };
