@@ -98,6 +98,29 @@ void BM_ParseHostileIni(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseHostileIni)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// 60 MB of small sections: one key each (Arg 0), or a short saved row (Arg 1). The store's
+// memory per byte of text (counter "bytes_per_byte"; 27.4 and 13.2 before sections without
+// a key index and the section index as one table of numbers, 9.7 and 6.5 after).
+void BM_ParseManySmallSections(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; text.size() < (60u << 20); ++i)
+    text += state.range(0) == 0
+                ? "[s" + std::to_string(i) + "]\r\nk=v\r\n"
+                : "[" + std::to_string(i) +
+                      "]\r\nURL=http://127.0.0.1/watch?v=x\r\nTitle=t\r\nWorking=0\r\n";
+  double perByte = 0;
+  for (auto _ : state) {
+    const auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };  // heap + mmap
+    const std::size_t before = inUse();
+    qlm::IniFile ini;
+    ini.Parse(text);
+    perByte = static_cast<double>(inUse() - before) / static_cast<double>(text.size());
+    benchmark::DoNotOptimize(ini.ReadString("s1", "k", ""));
+  }
+  state.counters["bytes_per_byte"] = perByte;
+}
+BENCHMARK(BM_ParseManySmallSections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();

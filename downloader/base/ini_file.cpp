@@ -1,6 +1,7 @@
 #include "base/ini_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 #include "base/ascii.h"
@@ -47,22 +48,67 @@ bool IniFile::IsStorableKeyName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
+namespace {
+
+// A section of this many keys or more looks its keys up through an index.
+constexpr std::size_t kIndexedKeys = 16;
+
+std::size_t FoldedHash(std::string_view name) {
+  return std::hash<std::string>{}(ToLowerText(name));
+}
+
+}  // namespace
+
 void IniFile::Section::Reindex() {
-  keys.clear();
+  keys.reset();
+  std::size_t count = 0;
+  for (const Line& l : lines) count += l.key.empty() ? 0 : 1;
+  if (count < kIndexedKeys) return;
+  keys = std::make_unique<std::unordered_map<std::string, std::size_t>>();
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (!lines[i].key.empty()) keys.emplace(ToLowerText(lines[i].key), i);
+    if (!lines[i].key.empty()) keys->emplace(ToLowerText(lines[i].key), i);
+}
+
+const IniFile::Line* IniFile::Section::FindKey(std::string_view key) const {
+  if (keys) {
+    const auto it = keys->find(ToLowerText(key));
+    return it == keys->end() ? nullptr : &lines[it->second];
+  }
+  for (const Line& l : lines)
+    if (!l.key.empty() && SameTextNoCase(l.key, key)) return &l;
+  return nullptr;
+}
+
+void IniFile::Section::KeyAdded(std::size_t line) {
+  if (keys)
+    keys->emplace(ToLowerText(lines[line].key), line);
+  else if (lines.size() >= kIndexedKeys)
+    Reindex();
+}
+
+void IniFile::IndexSection(std::size_t position, std::size_t hash) {
+  // At most half full: grown (every section placed again) before it would be more.
+  if ((sections_.size() + 1) * 2 > slots_.size()) return ReindexSections();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = static_cast<std::uint32_t>(position + 1);
 }
 
 void IniFile::ReindexSections() {
-  index_.clear();
-  for (std::size_t i = 0; i < sections_.size(); ++i)
-    index_.emplace(ToLowerText(sections_[i].name), i);
+  slots_.assign(std::max<std::size_t>(16, std::bit_ceil(sections_.size() * 4 + 4)), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    std::size_t at = FoldedHash(sections_[i].name) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(i + 1);
+  }
 }
 
 bool IniFile::Load(std::string_view path) {
   preamble_.clear();
   sections_.clear();
-  index_.clear();
+  slots_.clear();
   const auto bytes = ReadFileBytes(path);
   if (!bytes) return false;
   DecodedText decoded = DecodeBytes(*bytes, TextEncoding::Ansi);
@@ -74,8 +120,14 @@ bool IniFile::Load(std::string_view path) {
 void IniFile::Parse(std::string_view utf8) {
   preamble_.clear();
   sections_.clear();
-  index_.clear();
+  slots_.clear();
   std::size_t current = SIZE_MAX;
+  // As many sections as lines that start with "[" at most: no spare room, no copy on growth.
+  std::size_t headers = utf8.starts_with('[') ? 1 : 0;
+  for (std::size_t at = utf8.find("\n["); at != std::string_view::npos;
+       at = utf8.find("\n[", at + 2))
+    ++headers;
+  sections_.reserve(headers);
   // Line by line without a list of all lines: the store stays a small multiple of the text.
   for (std::size_t start = 0; start < utf8.size();) {
     const std::size_t end = std::min(utf8.find_first_of("\r\n", start), utf8.size());
@@ -84,9 +136,12 @@ void IniFile::Parse(std::string_view utf8) {
     const std::string_view t = TrimBlanks(raw);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
       const std::string_view name = TrimBlanks(t.substr(1, t.size() - 2));
-      const auto [at, added] = index_.emplace(ToLowerText(name), sections_.size());
-      if (added) sections_.push_back({std::string(name), {}, {}});
-      current = at->second;
+      if (const Section* found = Find(name)) {
+        current = static_cast<std::size_t>(found - sections_.data());
+      } else {
+        current = sections_.size();
+        Add(name);
+      }
       continue;
     }
     const auto eq = t.find('=');
@@ -95,8 +150,10 @@ void IniFile::Parse(std::string_view utf8) {
       Section& s = sections_[current];
       const std::string_view key = TrimBlanks(t.substr(0, eq));
       // A key repeated in its section is never read (the first one is): it is not kept.
-      if (s.keys.emplace(ToLowerText(key), s.lines.size()).second)
+      if (!s.FindKey(key)) {
         s.lines.push_back({std::string(key), std::string(TrimBlanks(t.substr(eq + 1)))});
+        s.KeyAdded(s.lines.size() - 1);
+      }
     } else {
       // Lines kept as they are: a run of them is one entry, written back line for line (blank
       // runs apart, so new keys still go ahead of a section's trailing blank lines).
@@ -128,8 +185,11 @@ bool IniFile::Save(std::string_view path) const {
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
-  const auto it = index_.find(ToLowerText(section));
-  return it == index_.end() ? nullptr : &sections_[it->second];
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = FoldedHash(section) & mask; slots_[at] != 0; at = (at + 1) & mask)
+    if (const Section& s = sections_[slots_[at] - 1]; SameTextNoCase(s.name, section)) return &s;
+  return nullptr;
 }
 
 IniFile::Section* IniFile::Find(std::string_view section) {
@@ -137,20 +197,15 @@ IniFile::Section* IniFile::Find(std::string_view section) {
 }
 
 IniFile::Section& IniFile::Add(std::string_view section) {
-  index_.emplace(ToLowerText(section), sections_.size());
   sections_.push_back({std::string(section), {}, {}});
+  IndexSection(sections_.size() - 1, FoldedHash(section));
   return sections_.back();
-}
-
-const IniFile::Line* IniFile::FindKey(const Section& s, std::string_view key) {
-  const auto it = s.keys.find(ToLowerText(key));
-  return it == s.keys.end() ? nullptr : &s.lines[it->second];
 }
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
   const Section* s = Find(section);
   if (!s) return std::nullopt;
-  const Line* l = FindKey(*s, key);
+  const Line* l = s->FindKey(key);
   if (!l) return std::nullopt;
   return l->value;
 }
@@ -180,7 +235,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (c == '\r' || c == '\n') c = ' ';
   Section* s = Find(section);
   if (!s) s = &Add(section);
-  if (Line* l = const_cast<Line*>(FindKey(*s, key))) {
+  if (Line* l = const_cast<Line*>(s->FindKey(key))) {
     l->value = std::move(clean);
     return true;
   }
@@ -193,7 +248,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
   const auto at = static_cast<std::size_t>(pos - s->lines.begin());
   s->lines.insert(pos, Line{std::string(key), std::move(clean)});
   if (atEnd)
-    s->keys.emplace(ToLowerText(key), at);
+    s->KeyAdded(at);
   else
     s->Reindex();
   return true;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -71,19 +72,26 @@ class IniFile {
   struct Section {
     std::string name;
     std::vector<Line> lines;
-    std::unordered_map<std::string, std::size_t> keys;  // folded key name: first line
+    // Folded key name: first line. Only a long section has one (a short one is searched line
+    // by line), so that a file of many small sections costs little more than its text.
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> keys;
     void Reindex();
+    // The line of `key` (the first one); null when there is none.
+    const Line* FindKey(std::string_view key) const;
+    void KeyAdded(std::size_t line);  // the line of a new key was appended
   };
 
   const Section* Find(std::string_view section) const;
   Section* Find(std::string_view section);
   Section& Add(std::string_view section);
-  static const Line* FindKey(const Section& s, std::string_view key);
   void ReindexSections();
+  void IndexSection(std::size_t position, std::size_t hash);
 
   std::vector<Line> preamble_;  // lines before the first section
   std::vector<Section> sections_;
-  std::unordered_map<std::string, std::size_t> index_;  // folded section name: position
+  // Open addressing by the folded section name's hash: position + 1 of a section, 0 empty;
+  // a power of two long, at most half full.
+  std::vector<std::uint32_t> slots_;
   TextEncoding encoding_;
 };
 

@@ -301,9 +301,11 @@ bool MultipartHttpDownloader::Launch(DownloadState resumeFrom) {
       end = DownloadEnd::Aborted;
       r.code = 0;
       r.text = "Download aborted";
-    } else if (r.code != 200 && !r.restart && !stateFile.empty() && setup.file->Flush()) {
-      // A failure keeps what it fetched described to its last byte: a later try (with a fresh
-      // address, say) continues there rather than at the last checkpoint.
+    } else if (r.code >= 400 && r.code < 600 && !r.restart && !stateFile.empty() &&
+               setup.file->Flush()) {
+      // A server that refuses (an address that expired, say) keeps what was fetched described
+      // to its last byte: a try with a fresh address continues there, not at the last
+      // checkpoint.
       platform::ReplaceFileWhole(
           stateFile,
           FormatStateFile(StateOf(setup.url, identity, setup.total->load(), r.validator, r.parts)));

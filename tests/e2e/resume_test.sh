@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ids=(durable01 durable02 durable03)
 declare -A itag=([durable01]=18 [durable02]=18 [durable03]=22)
 # Paced per connection: over four connections each takes about ten seconds.
-printf '[instant01]\nTitle=Instant One\nThrottle=1000000\nStreams=18:video/mp4:1500000\n[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
+printf '[short01]\nTitle=Short One\nStreams=18:video/mp4:40000\n[nolength01]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n[norange01]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:50000\n[expiry01]\nTitle=Expiring\nExpireAfter=2400000\nThrottle=1500000\nStreams=18:video/mp4:6000000\n[instant01]\nTitle=Instant One\nThrottle=1000000\nStreams=18:video/mp4:1500000\n[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
   > "$work/catalogue.ini"
 start_service --catalogue "$work/catalogue.ini" --log || { echo "resume: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
@@ -115,5 +115,49 @@ build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
 check "instant01 is byte-exact" cmp -s "$work/instant01.expected" "$instant/videos/instant01.mp4"
 check "one file, no copy, no data or state left" test "$(ls "$instant/videos")" = "instant01.mp4"
 check "the saved list is empty" test ! -f "$instant/DownloadList.ini"
+
+# Finishes that no one-second report completes the saved row of: a download shorter than the
+# report, one without a Content-Length, one from a server without ranges (no state proves it
+# whole); killed with the data whole before the rename, and right after it. Each is listed
+# once over both runs and nothing of it is fetched again.
+listed_in() { cat "$@" | tr -d '\r' | grep -c '^listed '; }
+for id in short01 nolength01 norange01; do
+  for at in data-complete after-rename; do
+    run="$work/$id-$at"
+    mkdir -p "$run/videos"
+    run_data="$(winepath -w "$run")\\"
+    run_videos="$(winepath -w "$run/videos")\\"
+    timeout 120 wine "$child" "127.0.0.1:$port" "$run_data" "$run_videos" --add "$id" --kill-at "$at" \
+      > "$run/first.log" 2>&1
+    check "$id, killed at $at" grep -q killed "$run/first.log"
+    before=$(requests_of "$id")
+    timeout 120 wine "$child" "127.0.0.1:$port" "$run_data" "$run_videos" > "$run/second.log" 2>&1
+    check "$id ($at): the next start ends with nothing to do" grep -q queued "$run/second.log"
+    check "$id ($at): nothing fetched again" test "$(requests_of "$id")" -eq "$before"
+    check "$id ($at): listed once" test "$(listed_in "$run/first.log" "$run/second.log")" -eq 1
+    build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
+      --stream "$id" 18 > "$work/$id.expected"
+    check "$id ($at): byte-exact" cmp -s "$work/$id.expected" "$run/videos/$id.mp4"
+    check "$id ($at): one file, nothing left" test "$(ls "$run/videos")" = "$id.mp4"
+  done
+done
+
+# Stream addresses that expire once they served 40 % of the stream (the four connections
+# closed, then refused): fresh ones are asked for, the same stream goes on from its bytes.
+run="$work/expiry"
+mkdir -p "$run/videos"
+infos_before=$(grep -c 'GET /get_video_info?&video_id=expiry01&' "$work/service.log")
+timeout 180 wine "$child" "127.0.0.1:$port" "$(winepath -w "$run")\\" "$(winepath -w "$run/videos")\\" \
+  --add expiry01 --connections 4 > "$run/child.log" 2>&1
+check "the expiring download ends" grep -q "listed " "$run/child.log"
+build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
+  --stream expiry01 18 > "$work/expiry01.expected"
+check "expiry01 is byte-exact" cmp -s "$work/expiry01.expected" "$run/videos/expiry01.mp4"
+check "its addresses were refused, then asked for again" bash -c \
+  "grep -q 'GET /videoplayback?id=expiry01&.*status=403' '$work/service.log' &&
+   [[ \$(grep -c 'GET /get_video_info?&video_id=expiry01&' '$work/service.log') -ge $((infos_before + 2)) ]]"
+check "no byte asked for twice" bash -c \
+  "! grep 'GET /videoplayback?id=expiry01&' '$work/service.log' | grep -E 'status=20[06]' |
+     grep -o 'range=bytes=[0-9]*' | sort | uniq -d | grep -q ."
 echo "resume: $passed passed, $failed failed"
 [[ $failed == 0 ]]

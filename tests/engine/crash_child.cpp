@@ -1,13 +1,16 @@
 // The program's engine and nothing else, for the crash test: it adds back the saved
 // downloads (and, with --add, the given videos), runs until every download is finished and
-// exits 0, printing "listed FILE" for each finished file it would list. The test kills it with SIGKILL at random moments, or has it kill itself at a named
-// instant (--kill-at), and starts it again.
+// exits 0, printing "listed FILE" for each finished file it would list. The test kills it with
+// SIGKILL at random moments, or has it kill itself at a named instant (--kill-at), and starts it
+// again.
 //   crash_child AUTHORITY DATA_FOLDER VIDEO_FOLDER [--add ID,ID,...] [--kill-at INSTANT]
+//               [--connections N]
 // INSTANT: data-file-created, first-state-written, data-complete (before the rename),
 // after-rename, after-lists-written, after-state-deleted, adds+50ms.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/files.h"
@@ -45,10 +48,12 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   const std::string authority = argv[1], data = argv[2], videos = argv[3];
   std::string ids, killAt;
+  int connections = 1;
   for (int i = 4; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--add") ids = argv[i + 1];
     if (flag == "--kill-at") killAt = argv[i + 1];
+    if (flag == "--connections") connections = std::atoi(argv[i + 1]);
   }
   platform::Application app;
   SetServiceHosts(authority, authority);
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
   TDownloadManager manager;
   manager.DefaultFolder = videos;
   manager.DataFolder = data;
+  manager.ConnectionsPerDownload = connections;
   // Each finished file as the main window lists it: from a job, or from a restored row.
   const auto listed = [](const std::string& file) {
     std::printf("listed %s\n", file.c_str());
