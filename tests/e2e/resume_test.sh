@@ -33,6 +33,13 @@ data_at_least() { # $1 bytes: every data file holds that much and has a state be
   done
 }
 requests_of() { grep -c "GET /videoplayback?id=$1&" "$work/service.log"; }
+# The service prints its log in order, a few times a second: once a request made now is in
+# it, every request before it is too.
+log_settled() {
+  local mark="settled$RANDOM$RANDOM"
+  curl -s -o /dev/null "http://127.0.0.1:$port/watch?v=$mark"
+  wait_for 10 grep -q "v=$mark" "$work/service.log"
+}
 declare -A asked
 note_requests() { for id in "${ids[@]}"; do asked[$id]=$(requests_of "$id"); done; }
 continued_from_middle() { # each stream asked for again, and never from byte 0 but by the first run
@@ -106,9 +113,11 @@ wine "$child" "127.0.0.1:$port" "$win_data" "$win_videos" --add instant01 --kill
 check "the engine died right after the rename" grep -q killed "$work/child1.log"
 check "the file is under its name, its row still listed" bash -c \
   "[[ -f '$instant/videos/instant01.mp4' ]] && iconv -f UTF-16 -t UTF-8 < '$instant/DownloadList.ini' | grep -q '^URL=.*instant01'"
+check "its requests are in the log" log_settled
 before=$(requests_of instant01)
 wine "$child" "127.0.0.1:$port" "$win_data" "$win_videos" > "$work/child2.log" 2>&1
 check "the next start ends with nothing to do" grep -q queued "$work/child2.log"
+check "the next start's requests are in the log" log_settled
 check "nothing fetched again" test "$(requests_of instant01)" -eq "$before"
 build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
   --stream instant01 18 > "$work/instant01.expected"
@@ -127,12 +136,16 @@ for id in short01 nolength01 norange01; do
     mkdir -p "$run/videos"
     run_data="$(winepath -w "$run")\\"
     run_videos="$(winepath -w "$run/videos")\\"
+    asked=$(requests_of "$id")
     timeout 120 wine "$child" "127.0.0.1:$port" "$run_data" "$run_videos" --add "$id" --kill-at "$at" \
       > "$run/first.log" 2>&1
     check "$id, killed at $at" grep -q killed "$run/first.log"
+    check "$id ($at): the first run's requests are in the log" log_settled
+    check "$id ($at): the first run fetched it" test "$(requests_of "$id")" -gt "$asked"
     before=$(requests_of "$id")
     timeout 120 wine "$child" "127.0.0.1:$port" "$run_data" "$run_videos" > "$run/second.log" 2>&1
     check "$id ($at): the next start ends with nothing to do" grep -q queued "$run/second.log"
+    check "$id ($at): the second run's requests are in the log" log_settled
     check "$id ($at): nothing fetched again" test "$(requests_of "$id")" -eq "$before"
     check "$id ($at): listed once" test "$(listed_in "$run/first.log" "$run/second.log")" -eq 1
     build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
@@ -150,6 +163,7 @@ infos_before=$(grep -c 'GET /get_video_info?&video_id=expiry01&' "$work/service.
 timeout 180 wine "$child" "127.0.0.1:$port" "$(winepath -w "$run")\\" "$(winepath -w "$run/videos")\\" \
   --add expiry01 --connections 4 > "$run/child.log" 2>&1
 check "the expiring download ends" grep -q "listed " "$run/child.log"
+check "its requests are in the log" log_settled
 build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
   --stream expiry01 18 > "$work/expiry01.expected"
 check "expiry01 is byte-exact" cmp -s "$work/expiry01.expected" "$run/videos/expiry01.mp4"

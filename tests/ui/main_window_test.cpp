@@ -2,6 +2,8 @@
 // would: clicks and keys on the headless loop, real downloads from the local video service.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "engine/download_list.h"
@@ -110,6 +112,24 @@ TEST_F(MainWindowTest, BadUrlsAndDuplicatesAreRefusedWithABox) {
     }
     boxTexts.clear();
   }
+}
+
+TEST_F(MainWindowTest, AListThatCannotBeReadIsKeptAsideWithOneNotice) {
+  // Over the reader's bound: the start keeps it aside, says so once (with where it is), and
+  // the downloads added from then on are saved again.
+  ASSERT_TRUE(CreateFolders(DataFolder()));
+  const std::string list = DownloadListPath(DataFolder());
+  ASSERT_TRUE(WriteFileAtomic(list, "[x]\r\nURL=" + Watch("plain01") + "\r\n"));
+  std::filesystem::resize_file(list, static_cast<std::uintmax_t>(kMaxTextFileBytes) + 1);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+  ASSERT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Information});
+  const std::string aside = DataFolder() + "DownloadList (unreadable).ini";
+  EXPECT_NE(boxTexts[0].find("\"" + aside + "\""), std::string::npos) << boxTexts[0];
+  EXPECT_EQ(FileSize(aside), kMaxTextFileBytes + 1);
+  main->AddDownload(DownloadRequest(Watch("slow01")), false);
+  ASSERT_TRUE(WaitFor([&] { return ReadDownloadList(DataFolder()).size() == 1; }));
+  EXPECT_EQ(boxes.size(), 1u);  // one notice, not one per write
 }
 
 TEST_F(MainWindowTest, AddUrlDialogTakesTheClipboardAndClosing) {
