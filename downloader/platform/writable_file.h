@@ -38,6 +38,7 @@ class WritableFile {
   struct Impl;
 
  private:
+  void NoteFailure(int systemError);  // Error() and Failure() of a failed call
   std::unique_ptr<Impl> impl_;
   std::string error_;
   FileFailure failure_ = FileFailure::None;

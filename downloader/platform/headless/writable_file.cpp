@@ -32,6 +32,11 @@ struct WritableFile::Impl {
   int fd = -1;
 };
 
+void WritableFile::NoteFailure(int systemError) {
+  failure_ = FileFailureOf(systemError);
+  error_ = std::strerror(systemError);
+}
+
 WritableFile::WritableFile() : impl_(std::make_unique<Impl>()) {}
 WritableFile::~WritableFile() {
   Close();
@@ -43,8 +48,7 @@ bool WritableFile::Open(std::string_view path, Mode mode) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Truncate ? O_TRUNC : 0);
   impl_->fd = ::open(path_.c_str(), flags, 0644);
   if (impl_->fd < 0) {
-    failure_ = FileFailureOf(errno);
-    error_ = std::strerror(errno);
+    NoteFailure(errno);
     return false;
   }
   return true;
@@ -59,8 +63,7 @@ bool WritableFile::Write(const char* data, std::size_t size) {
     const ssize_t n = ::write(impl_->fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failure_ = FileFailureOf(errno);
-      error_ = std::strerror(errno);
+      NoteFailure(errno);
       return false;
     }
     data += n;
@@ -85,8 +88,7 @@ std::optional<std::int64_t> WritableFile::Size() const {
 
 bool WritableFile::Flush() {
   if (::fsync(impl_->fd) == 0) return true;
-  failure_ = FileFailureOf(errno);
-  error_ = std::strerror(errno);
+  NoteFailure(errno);
   return false;
 }
 

@@ -34,6 +34,11 @@ struct WritableFile::Impl {
   HANDLE h = INVALID_HANDLE_VALUE;
 };
 
+void WritableFile::NoteFailure(int systemError) {
+  failure_ = FileFailureOf(systemError);
+  error_ = SystemErrorMessage(systemError);
+}
+
 WritableFile::WritableFile() : impl_(std::make_unique<Impl>()) {}
 WritableFile::~WritableFile() {
   Close();
@@ -46,9 +51,7 @@ bool WritableFile::Open(std::string_view path, Mode mode) {
                          mode == Mode::Truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (impl_->h == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    failure_ = FileFailureOf(static_cast<int>(code));
-    error_ = SystemErrorMessage(static_cast<int>(code));
+    NoteFailure(static_cast<int>(GetLastError()));
     return false;
   }
   return true;
@@ -63,9 +66,7 @@ bool WritableFile::Write(const char* data, std::size_t size) {
     DWORD n = 0;
     const DWORD want = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
     if (!WriteFile(impl_->h, data, want, &n, nullptr) || n == 0) {
-      const DWORD code = GetLastError();
-      failure_ = FileFailureOf(static_cast<int>(code));
-      error_ = SystemErrorMessage(static_cast<int>(code));
+      NoteFailure(static_cast<int>(GetLastError()));
       return false;
     }
     data += n;
@@ -92,9 +93,7 @@ std::optional<std::int64_t> WritableFile::Size() const {
 
 bool WritableFile::Flush() {
   if (FlushFileBuffers(impl_->h)) return true;
-  const DWORD code = GetLastError();
-  failure_ = FileFailureOf(static_cast<int>(code));
-  error_ = SystemErrorMessage(static_cast<int>(code));
+  NoteFailure(static_cast<int>(GetLastError()));
   return false;
 }
 
