@@ -61,6 +61,7 @@ struct Request {
   bool httpError = false;
   bool restart = false;
   bool inconsistent = false;  // range, length and total of the answer disagree
+  bool tooLong = false;       // the answer says or sends more than the caller's bound
   bool reachedEnd = false;    // the part is complete; the rest of the answer is not ours
   bool paused = false;        // its last write waits for the budget, or its reading is held
   std::string writeError;
@@ -148,6 +149,11 @@ bool AcceptBody(Request& r) {
     r.httpError = true;
     return false;
   }
+  const std::int64_t bound = s.setup.maxBytes;
+  if (bound >= 0 && (r.status == 206 ? r.rangeTotal : r.contentLength) > bound) {
+    r.tooLong = true;
+    return false;
+  }
   if (r.status == 206) {
     const std::int64_t expected = s.total >= 0 ? s.total : s.setup.expectTotal;
     const bool otherVersion = !s.validator.empty() && r.validator != s.validator;
@@ -195,6 +201,11 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (!AcceptBody(*r)) return 0;
   }
   PartState& part = s.parts[r->part];
+  if (s.setup.maxBytes >= 0 && part.next + static_cast<std::int64_t>(n) > s.setup.maxBytes &&
+      part.last < 0) {
+    r->tooLong = true;  // an answer without a length that goes on past the bound
+    return 0;
+  }
   std::size_t take = n;
   if (part.last >= 0) {
     const std::int64_t allowed = part.last + 1 - part.next;
@@ -276,6 +287,10 @@ struct Outcome {
 Outcome Evaluate(Request& r, CURLcode rc) {
   Shared& s = *r.shared;
   PartState& part = s.parts[r.part];
+  if (r.tooLong)
+    return {
+        false, errors::kInvalidServerResponse,
+        "The server sent more than the " + std::to_string(s.setup.maxBytes) + " bytes expected."};
   // Every byte of a bounded part arrived: a connection that broke afterwards costs nothing,
   // and asking for the part again would ask for an empty range.
   if (r.bodyStarted && !r.inconsistent && !r.restart && !r.httpError && r.writeError.empty() &&

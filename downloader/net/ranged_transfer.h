@@ -78,6 +78,9 @@ struct TransferSetup {
                      std::int64_t total)>
       checkpoint;
   int checkpointMs = 1000;
+  // The caller's bound on the stream (-1: none): an answer that states a longer stream, or
+  // sends more, fails ("more than expected"), and no byte past the bound is written.
+  std::int64_t maxBytes = -1;
 };
 
 struct TransferResult {

@@ -49,6 +49,7 @@ UpdateDownloadResult DownloadUpdateFile(const UpdateDownloadSetup& setup) {
     t.bodyArrived = &bodyArrived;
     t.parts = {{0, setup.file.size - 1, have}};
     t.expectTotal = setup.file.size;
+    t.maxBytes = setup.file.size;  // what was signed, whatever the server answers
     if (!file.SeekTo(have)) return {DownloadOutcome::Failed, file.Error()};
     result = net::RunTransfer(t);
     if (!result.restart || have == 0) break;
@@ -57,7 +58,12 @@ UpdateDownloadResult DownloadUpdateFile(const UpdateDownloadSetup& setup) {
   }
   file.Close();
   if (setup.stop && setup.stop->load() != 0) return {DownloadOutcome::Cancelled, {}};
-  if (result.code != 200) return {DownloadOutcome::Failed, result.text};  // kept to resume
+  if (result.code != 200) {
+    // A server that answers another stream than the signed one leaves no piece worth keeping;
+    // a broken connection leaves one to continue.
+    if (result.code == net::errors::kInvalidServerResponse) platform::RemoveFile(partial);
+    return {DownloadOutcome::Failed, result.text};
+  }
   if (!MatchesFeed(partial, setup.file)) {
     platform::RemoveFile(partial);
     return {DownloadOutcome::Mismatch, {}};

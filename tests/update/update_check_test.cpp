@@ -2,6 +2,8 @@
 // site (http://updates.test/, reached through it as the proxy): fail-closed at every step.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "base/files.h"
 #include "platform/file_system.h"
 #include "support/service_fixture.h"
@@ -138,6 +140,44 @@ TEST_F(UpdateDownloadTest, AFileThatIsNotTheNamedOneIsDeleted) {
     EXPECT_EQ(r.outcome, DownloadOutcome::Mismatch) << feed << ": " << r.reason;
     EXPECT_FALSE(platform::FileExists(path)) << feed;
     EXPECT_FALSE(platform::FileExists(path + ".part")) << feed;
+  }
+}
+
+TEST_F(UpdateDownloadTest, ADownloadStopsAtTheSignedSize) {
+  // A mirror that answers with the whole file and more (or with far more): it fails, nothing
+  // past the signed size is ever written, and no piece is kept; the exact file arrives.
+  const std::string payload = Fixture("payload.bin");
+  const struct {
+    const char* name;
+    std::string body;
+    DownloadOutcome outcome;
+  } cases[] = {
+      {"one byte more", payload + "x", DownloadOutcome::Failed},
+      {"twenty megabytes more", payload + std::string(20 << 20, 'x'), DownloadOutcome::Failed},
+      {"exactly the file", payload, DownloadOutcome::Ready},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service->SetFixedAnswer("/files/setup.exe", "application/octet-stream", c.body);
+    const std::string path = dir.File("Quillmar-Setup-9.0.0.exe");
+    platform::RemoveFile(path);
+    std::atomic<std::int64_t> received{0};
+    Publish("newer.txt", "newer.txt.sig");
+    const UpdateCheckResult checked = Check(Setup());
+    ASSERT_EQ(checked.outcome, CheckOutcome::Available) << checked.reason;
+    UpdateDownloadSetup d;
+    d.file = checked.feed.installer;
+    d.path = path;
+    d.proxy = Setup().proxy;
+    d.received = &received;
+    const UpdateDownloadResult r = DownloadUpdateFile(d);
+    EXPECT_EQ(r.outcome, c.outcome) << r.reason;
+    EXPECT_LE(received.load(), checked.feed.installer.size);  // the progress stops at 100 %
+    EXPECT_FALSE(platform::FileExists(path + ".part"));
+    EXPECT_EQ(platform::FileExists(path), c.outcome == DownloadOutcome::Ready);
+    if (c.outcome == DownloadOutcome::Failed) {
+      EXPECT_NE(r.reason.find("more than"), std::string::npos) << r.reason;
+    }
   }
 }
 
