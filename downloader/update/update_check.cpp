@@ -26,14 +26,17 @@ std::optional<std::string> Fetch(net::HttpClient& client, const UpdateCheckSetup
     return std::nullopt;
   }
   if (response.status != 200) {
-    reason = "HTTP " + std::to_string(response.status) +
-             (response.reason.empty() ? "" : " " + response.reason);
+    reason = ServerAnswered(response.status);  // its own words never reach a box
     return std::nullopt;
   }
   return std::move(response.body);
 }
 
 }  // namespace
+
+std::string ServerAnswered(int status) {
+  return "the update server answered " + std::to_string(status);
+}
 
 std::vector<PublicKey> ParsePublicKeys(std::string_view bytes) {
   // DER SubjectPublicKeyInfo of a P-256 key, uncompressed point: a fixed prefix, then X‖Y.

@@ -23,6 +23,9 @@ using PublicKey = std::array<std::uint8_t, 64>;  // a P-256 point's X‖Y
 // Keys stored back to back as DER SubjectPublicKeyInfo of P-256 (91 bytes each); reading
 // stops at the first piece that is not one.
 std::vector<PublicKey> ParsePublicKeys(std::string_view bytes);
+// The reason a box gives for an answer other than 200, in the program's own words: the
+// server's reason phrase (any text it likes) is never shown.
+std::string ServerAnswered(int status);
 // The keys compiled into the program (resource UPDATE_KEYS).
 std::vector<PublicKey> BuiltInUpdateKeys();
 

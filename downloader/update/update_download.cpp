@@ -1,6 +1,7 @@
 #include "update/update_download.h"
 
 #include "net/ranged_transfer.h"
+#include "update/update_check.h"
 #include "platform/file_system.h"
 #include "platform/system_crypto.h"
 #include "platform/writable_file.h"
@@ -62,7 +63,9 @@ UpdateDownloadResult DownloadUpdateFile(const UpdateDownloadSetup& setup) {
     // A server that answers another stream than the signed one leaves no piece worth keeping;
     // a broken connection leaves one to continue.
     if (result.code == net::errors::kInvalidServerResponse) platform::RemoveFile(partial);
-    return {DownloadOutcome::Failed, result.text};
+    // An HTTP status by its number only: the server's reason phrase is its own text.
+    const bool status = result.code >= 100 && result.code < 600;
+    return {DownloadOutcome::Failed, status ? ServerAnswered(result.code) : result.text};
   }
   if (!MatchesFeed(partial, setup.file)) {
     platform::RemoveFile(partial);

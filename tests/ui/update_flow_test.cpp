@@ -105,8 +105,8 @@ TEST_F(UpdateFlowTest, TheMenuAlwaysAnswersInABox) {
   CheckFromMenu();
   ASSERT_TRUE(WaitFor([&] { return boxes.size() > shown; }));
   EXPECT_EQ(boxes.back(), skin::BoxKind::Error);
-  EXPECT_EQ(main->msgbx1.Text().rfind("The update could not be checked: HTTP 404", 0), 0u)
-      << main->msgbx1.Text();
+  // The program's words and the number; nothing of the server's own text.
+  EXPECT_EQ(main->msgbx1.Text(), "The update could not be checked: the update server answered 404");
   EXPECT_EQ(hl::Started().size(), startedBefore) << "nothing was run";
 }
 
