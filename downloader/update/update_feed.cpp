@@ -17,12 +17,27 @@ int HexValue(char c) {
   return -1;
 }
 
-// The note as plain text: valid UTF-8, no control characters but line breaks, bounded.
+// Characters that change how text around them reads rather than being text: the bidi marks,
+// embeddings, overrides and isolates.
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+// The note as plain text: valid UTF-8 without C0 controls (but line breaks), DEL, C1 controls
+// or bidi controls, bounded.
 std::string PlainNote(std::string_view lines) {
+  const std::string text = RepairUtf8(lines);
   std::string out;
-  for (char c : RepairUtf8(lines)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n' || u >= 0x20) out += u == 0x7F ? ' ' : c;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t i = 1; i < n && at + i < text.size(); ++i)
+      c = c << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    const bool control = (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F);
+    if (!control && !IsBidiControl(c)) out.append(text, at, n);
+    at += n;
   }
   return BoundedText(out, kMaxNoteBytes);
 }

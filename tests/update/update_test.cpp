@@ -105,6 +105,39 @@ TEST(UpdateFeedTest, ANoteIsBoundedAndStaysValidText) {
   EXPECT_LE(p.feed->note.size(), kMaxNoteBytes);
 }
 
+TEST(UpdateFeedTest, ANoteKeepsTextAndLineBreaksAndNothingThatChangesHowItReads) {
+  const struct {
+    const char* line;
+    const char* note;
+  } cases[] = {
+      {"Faster downloads \xC3\xA9t\xC3\xA9 \xE2\x80\x94 fixes",
+       "Faster downloads \xC3\xA9t\xC3\xA9 \xE2\x80\x94 fixes"},
+      {"tab\there, bell\a, del\x7F", "tabhere, bell, del"},
+      {"C1 \xC2\x85"
+       "next \xC2\x9B"
+       "csi",
+       "C1 next csi"},  // NEL and CSI
+      {"agent\xE2\x80\xAE"
+       "exe.txt",
+       "agentexe.txt"},  // right-to-left override
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD"
+       "embed",
+       "embed"},
+      {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9"
+       "isolate",
+       "isolate"},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C"
+       "marks",
+       "marks"},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},  // Hebrew stays
+  };
+  for (const auto& c : cases) {
+    const FeedParse p = ParseUpdateFeed(Feed(std::string("Note=") + c.line + "\nNote=second\n"));
+    ASSERT_TRUE(p.feed) << c.line;
+    EXPECT_EQ(p.feed->note, std::string(c.note) + "\nsecond") << c.line;
+  }
+}
+
 TEST(UpdateRuleTest, ChecksAtStartOnlyWhenOnAndADayHasPassed) {
   const std::int64_t now = 1'800'000'000;
   struct Case {
