@@ -35,14 +35,17 @@ void TUpdateFlow::Join() {
 }
 
 void TUpdateFlow::CheckFromMenu() {
-  if (!Busy()) StartCheck(true);
+  if (!Busy()) return StartCheck(true);
+  // The check at start is under way: its answer is the menu's, shown when it comes.
+  if (checkingAtStart_) menuAsked_ = true;
 }
 
 void TUpdateFlow::CheckAtStart(std::int64_t nowSeconds) {
   if (Busy() ||
       !update::ShouldCheckAtStart(config_.CheckUpdate, config_.UpdateLastCheck, nowSeconds))
     return;
-  config_.UpdateLastCheck = nowSeconds;
+  checkingAtStart_ = true;
+  startCheckAt_ = nowSeconds;
   StartCheck(false);
 }
 
@@ -67,6 +70,13 @@ void TUpdateFlow::StartCheck(bool fromMenu) {
 
 void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu) {
   using update::CheckOutcome;
+  if (std::exchange(checkingAtStart_, false)) {
+    // Only a verdict counts as the day's check: one that could not reach the feed is tried
+    // again at the next start.
+    if (result.outcome == CheckOutcome::Available || result.outcome == CheckOutcome::UpToDate)
+      config_.UpdateLastCheck = startCheckAt_;
+    fromMenu = std::exchange(menuAsked_, false);
+  }
   if (!fromMenu) {  // at start: only an offer is worth a word
     if (result.outcome == CheckOutcome::Available &&
         update::OfferAtStart(*running, result.feed.version, config_.UpdateSkipVersion) &&

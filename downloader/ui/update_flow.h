@@ -72,6 +72,9 @@ class TUpdateFlow {
 
   TDownloadConfig& config_;
   Hooks hooks_;
+  bool checkingAtStart_ = false;  // the check under way is the one at start
+  bool menuAsked_ = false;        // the menu asked meanwhile: its answer is shown
+  std::int64_t startCheckAt_ = 0;
   net::HttpClient client_;
   std::thread worker_;
   TFrmUpdate* dialog_ = nullptr;  // the update dialog while it is open

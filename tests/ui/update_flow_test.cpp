@@ -198,6 +198,31 @@ TEST_F(UpdateFlowTest, TheCheckAtStartOffersOnlyWhatIsNewAndNotSkipped) {
   }
 }
 
+TEST_F(UpdateFlowTest, AStartCheckWithoutAVerdictIsTriedAgainAndTheMenuGetsItsAnswer) {
+  // The feed is not there (404): no verdict, so the next start checks again.
+  StartWith();
+  hl::AdvanceClock(6000);
+  hl::RunUntilIdle();
+  ASSERT_TRUE(WaitFor([&] { return FeedRequests() > 0 && !main->Updates->Busy(); }));
+  hl::RunUntilIdle();
+  EXPECT_EQ(main->Config.UpdateLastCheck, 0);
+  EXPECT_TRUE(boxes.empty());  // at start, only an offer says a word
+  // A slow feed at start, and the menu's check meanwhile: the menu's box comes when the
+  // check under way ends (its signature address names no signature: not verified).
+  fw::SetMainForm(nullptr);
+  main.reset();
+  Publish("newer.txt", "newer.txt.sig");
+  StartWith("LastCheck=0\r\n");
+  main->Config.UpdateFeedUrl = "http://updates.test/feed.txt?qlm_delay=1500";
+  hl::AdvanceClock(6000);
+  hl::RunUntilIdle();
+  ASSERT_TRUE(main->Updates->Busy());
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Error});
+  EXPECT_EQ(main->msgbx1.Text(), "The update could not be verified.");
+}
+
 // Pictures of every box, the dialog and the notice in English and German (test-results/).
 TEST_F(UpdateFlowTest, EveryAnswerIsDrawnInBothLanguages) {
   StartWith();
