@@ -93,12 +93,17 @@ void SetCallbacks(CURL* h, CurlDataCallback onHeader, CurlDataCallback onBody,
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 }
 
+const char* RedirectProtocols(std::string_view url) {
+  // A secure address never goes on over plain http: a redirect there is refused.
+  return url.size() >= 8 && SameTextNoCase(url.substr(0, 8), "https://") ? "https" : "http,https";
+}
+
 void SetCommonOptions(CURL* h, const std::string& url, const std::string& userAgent,
                       const ProxySettings& proxy, long connectTimeoutSeconds, long stallSeconds,
                       char* errorBuffer) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

@@ -15,6 +15,8 @@ namespace qlm::net {
 
 // Address, http/https only (also for redirects), redirects followed, user agent, time limits,
 // the proxy (credentials to the proxy only), the error buffer.
+// The schemes a redirect may lead to from `url`: "https" only from an https address.
+const char* RedirectProtocols(std::string_view url);
 void SetCommonOptions(CURL* easy, const std::string& url, const std::string& userAgent,
                       const ProxySettings& proxy, long connectTimeoutSeconds, long stallSeconds,
                       char* errorBuffer);

@@ -21,6 +21,17 @@ class HttpClientTest : public test::ServiceTest {};
 
 // The service fills ranges in bulk; the bytes must be the per-byte definition, across the
 // block and period boundaries of its table.
+TEST(RedirectRule, ASecureAddressIsNeverFollowedToPlainHttp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://updates.example/feed.txt", "https"},
+      {"HTTPS://updates.example/feed.txt", "https"},
+      {"http://updates.example/feed.txt", "http,https"},
+      {"http://127.0.0.1:80/watch?v=a1", "http,https"},
+      {"https:", "http,https"},  // no address at all: curl refuses it anyway
+  };
+  for (const auto& [url, schemes] : cases) EXPECT_STREQ(RedirectProtocols(url), schemes) << url;
+}
+
 TEST(HeaderLine, TheValueOfANamedHeaderOnly) {
   struct Case {
     std::string_view line, name;
