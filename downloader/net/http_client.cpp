@@ -96,6 +96,9 @@ HttpResponse Run(const HttpRequest& request, const std::atomic<bool>& abort,
   CURL* h = easy.get();
   SetCommonOptions(h, request.url, request.userAgent, request.proxy, request.connectTimeoutSeconds,
                    request.stallSeconds, errorBuffer);
+  if (request.minBytesPerSecond > 1)
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.minBytesPerSecond);
+  if (request.totalSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, request.totalSeconds);
   if (request.head) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   std::string range;
   if (request.range) {

@@ -58,8 +58,11 @@ struct HttpRequest {
   ProxySettings proxy;
   std::int64_t maxBodyBytes = kDefaultBodyCap;
   long connectTimeoutSeconds = 30;
-  // A stalled transfer (below 1 byte/s for this long) fails instead of waiting for ever.
+  // A stalled transfer (below `minBytesPerSecond` for this long) fails instead of waiting for
+  // ever.
   long stallSeconds = 120;
+  long minBytesPerSecond = 1;
+  long totalSeconds = 0;  // the whole request's time limit (0: none)
 };
 
 struct HttpResponse {

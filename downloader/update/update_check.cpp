@@ -1,6 +1,7 @@
 #include "update/update_check.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "shell/public_funs.h"
 #include "platform/resources.h"
@@ -12,14 +13,24 @@ namespace {
 
 // One capped request; nullopt with `reason` set when it gives no 200 answer.
 std::optional<std::string> Fetch(net::HttpClient& client, const UpdateCheckSetup& setup,
-                                 std::string url, std::size_t cap, std::string& reason) {
+                                 std::string url, std::size_t cap,
+                                 std::chrono::steady_clock::time_point deadline,
+                                 std::string& reason) {
+  const auto left =
+      std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()).count();
+  if (left <= 0) {
+    reason = "the update server did not answer in time";
+    return std::nullopt;
+  }
   net::HttpRequest request;
+  request.totalSeconds = static_cast<long>(left);
+  request.minBytesPerSecond = 256;
   request.url = std::move(url);
   request.proxy = setup.proxy;
   request.userAgent = setup.userAgent;
   request.maxBodyBytes = static_cast<std::int64_t>(cap);
   request.connectTimeoutSeconds = 20;
-  request.stallSeconds = 30;
+  request.stallSeconds = 20;
   net::HttpResponse response = client.Perform(request);
   if (response.failed) {
     reason = response.reason;
@@ -79,14 +90,16 @@ UpdateCheckResult CheckForUpdate(net::HttpClient& client, const UpdateCheckSetup
     result.reason = "the feed address is not an http(s) address";
     return result;
   }
-  const auto feed = Fetch(client, setup, setup.feedUrl, kMaxFeedBytes, result.reason);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(setup.deadlineSeconds);
+  const auto feed = Fetch(client, setup, setup.feedUrl, kMaxFeedBytes, deadline, result.reason);
   if (!feed) return result;
   if (setup.stop && setup.stop->load() != 0) {
     result.reason = "cancelled";
     return result;
   }
-  const auto signature =
-      Fetch(client, setup, SignatureAddress(setup.feedUrl), kMaxSignatureBytes, result.reason);
+  const auto signature = Fetch(client, setup, SignatureAddress(setup.feedUrl), kMaxSignatureBytes,
+                               deadline, result.reason);
   if (!signature || !FeedSignedBy(*feed, *signature, setup.keys)) {
     // A feed without its signature is treated as one with a bad signature.
     result.outcome = CheckOutcome::NotVerified;

@@ -51,6 +51,9 @@ struct UpdateCheckSetup {
   VersionNumber running;
   std::vector<PublicKey> keys;
   const std::atomic<int>* stop = nullptr;  // non-zero: no further request
+  // The whole check (feed and signature) ends by then, and a feed slower than a trickle fails
+  // early: a server that drips its answer cannot hold the check for hours.
+  int deadlineSeconds = 60;
 };
 
 // The signature check alone: true when one of `keys` made `derSignature` over `feed`.

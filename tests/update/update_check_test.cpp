@@ -95,6 +95,23 @@ TEST_F(UpdateCheckTest, AFeedThatCannotBeFetchedSaysWhy) {
   EXPECT_FALSE(unreachable.reason.empty());
 }
 
+TEST_F(UpdateCheckTest, ACheckHasADeadline) {
+  // A feed server that holds its answer: the check gives up by its deadline, saying so, not
+  // when the server pleases.
+  Publish("newer.txt", "newer.txt.sig");
+  UpdateCheckSetup s = Setup();
+  s.feedUrl = "http://updates.test/feed.txt?qlm_delay=8000";
+  s.deadlineSeconds = 2;
+  const UpdateCheckResult r = Check(s);
+  EXPECT_EQ(r.outcome, CheckOutcome::Failed);
+  EXPECT_FALSE(r.reason.empty());
+  // It ended while the server still held its answer.
+  bool askedAndUnanswered = false;
+  for (const auto& q : service->Log())
+    askedAndUnanswered |= q.path.starts_with("/feed.txt?") && !q.answered;
+  EXPECT_TRUE(askedAndUnanswered);
+}
+
 class UpdateDownloadTest : public UpdateCheckTest {
  protected:
   test::TempDir dir;
