@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "platform/file_system.h"
 #include "platform/shell_services.h"
@@ -28,9 +29,17 @@ std::string Native(std::string_view relative) {
   std::replace(out.begin(), out.end(), '/', PathSeparator());
   return out;
 }
+// A name Windows keeps for a device (whatever extension follows).
+bool DeviceName(std::string_view stem) {
+  const std::string s = AsciiLowered(stem);
+  if (s == "con" || s == "prn" || s == "aux" || s == "nul") return true;
+  return s.size() == 4 && (s.starts_with("com") || s.starts_with("lpt")) && s[3] >= '1' &&
+         s[3] <= '9';
+}
 bool PlainName(std::string_view name, std::string_view suffix) {
   if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
   name.remove_suffix(suffix.size());
+  if (DeviceName(name)) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';

@@ -3,6 +3,10 @@
 // nothing applied from a damaged or half-staged release.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "base/files.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
@@ -51,6 +55,164 @@ TEST(ZipReaderTest, ReadsEveryEntryAndRefusesDamage) {
   EXPECT_FALSE(ListZipEntries(std::string(100, 'P')));
 }
 
+// Stored (unpacked) zips made by hand, so that a table can say exactly what the central
+// directory claims: entries and their local headers, then central records that may point
+// at any local header with any name and size.
+class ZipBuilder {
+ public:
+  // `claimed` (when given): the unpacked size both headers state, whatever the data is.
+  std::size_t Add(const std::string& name, const std::string& data, std::int64_t claimed = -1) {
+    const std::uint64_t size = claimed >= 0 ? static_cast<std::uint64_t>(claimed) : data.size();
+    locals_.push_back({name, data, Crc(data), zip_.size(), size});
+    Header("PK\x03\x04", 20, 0, 0, locals_.back().crc, data.size(), size, name);
+    zip_ += data;
+    return locals_.size() - 1;
+  }
+  // A central record for local entry `local`, with its own name and size when given.
+  void Central(std::size_t local, const std::string& name = "", std::int64_t size = -1) {
+    records_.push_back({local, name.empty() ? locals_[local].name : name, size});
+  }
+  std::string Finish() {
+    const std::size_t start = zip_.size();
+    for (const Record& r : records_) {
+      const Local& l = locals_[r.local];
+      const std::uint64_t packed = r.size >= 0 ? static_cast<std::uint64_t>(r.size) : l.data.size();
+      const std::uint64_t size = r.size >= 0 ? packed : l.size;
+      zip_ += "PK\x01\x02";
+      Le(20, 2);
+      Header("", 20, 0, 0, l.crc, packed, size, r.name, true);
+      Le(0, 2);  // comment
+      Le(0, 2);  // disk
+      Le(0, 2);  // internal attributes
+      Le(0, 4);  // external attributes
+      Le(static_cast<std::uint32_t>(l.offset), 4);
+      zip_ += r.name;
+    }
+    const std::size_t length = zip_.size() - start;
+    zip_ += "PK\x05\x06";
+    Le(0, 2);
+    Le(0, 2);
+    Le(records_.size(), 2);
+    Le(records_.size(), 2);
+    Le(static_cast<std::uint32_t>(length), 4);
+    Le(static_cast<std::uint32_t>(start), 4);
+    Le(0, 2);
+    return zip_;
+  }
+
+ private:
+  struct Local {
+    std::string name, data;
+    std::uint32_t crc;
+    std::size_t offset;
+    std::uint64_t size;
+  };
+  struct Record {
+    std::size_t local;
+    std::string name;
+    std::int64_t size;
+  };
+  static std::uint32_t Crc(const std::string& data) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char ch : data) {
+      c ^= static_cast<std::uint8_t>(ch);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  }
+  void Le(std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) zip_ += static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+  // The fields local and central headers share (central: without the name, which follows
+  // its other fields).
+  void Header(const char* magic, int version, int flags, int method, std::uint32_t crc,
+              std::uint64_t packed, std::uint64_t size, const std::string& name,
+              bool central = false) {
+    zip_ += magic;
+    Le(static_cast<std::uint64_t>(version), 2);
+    Le(static_cast<std::uint64_t>(flags), 2);
+    Le(static_cast<std::uint64_t>(method), 2);
+    Le(0, 4);  // time and date
+    Le(crc, 4);
+    Le(packed, 4);
+    Le(size, 4);
+    Le(name.size(), 2);
+    Le(0, 2);  // extra
+    if (!central) zip_ += name;
+  }
+
+  std::string zip_;
+  std::vector<Local> locals_;
+  std::vector<Record> records_;
+};
+
+TEST(ZipReaderTest, AnArchiveThatCanBeReadTwoWaysIsRefused) {
+  const std::string exe = "Quillmar/VelmoDownloader.exe", ini = "Quillmar/Languages/English.ini";
+  const struct {
+    const char* name;
+    std::function<void(ZipBuilder&)> build;
+    bool readable;
+  } cases[] = {
+      {"one entry each",
+       [&](ZipBuilder& z) {
+         z.Central(z.Add(exe, "program"));
+         z.Central(z.Add(ini, "texts"));
+       },
+       true},
+      {"one name twice",
+       [&](ZipBuilder& z) {
+         z.Central(z.Add(exe, "program"));
+         z.Central(z.Add(exe, "another program"));
+       },
+       false},
+      {"one name in two letter cases",
+       [&](ZipBuilder& z) {
+         z.Central(z.Add(ini, "texts"));
+         z.Central(z.Add("Quillmar/Languages/english.ini", "other texts"));
+       },
+       false},
+      {"records that share one entry's bytes",
+       [&](ZipBuilder& z) {
+         const std::size_t one = z.Add(exe, "program");
+         z.Central(one);
+         for (int i = 0; i < 23; ++i)
+           z.Central(one, "Quillmar/Languages/L" + std::to_string(i) + ".ini");
+       },
+       false},
+      {"a central size that the local header does not say",
+       [&](ZipBuilder& z) { z.Central(z.Add(exe, "program"), "", 6); }, false},
+      {"a name that the local header does not have",
+       [&](ZipBuilder& z) { z.Central(z.Add(exe, "program"), "Quillmar/Glimtip.exe"); }, false},
+  };
+  for (const auto& c : cases) {
+    ZipBuilder z;
+    c.build(z);
+    const std::string zip = z.Finish();
+    const auto entries = ListZipEntries(zip);
+    EXPECT_EQ(entries.has_value(), c.readable) << c.name;
+    if (entries) {
+      for (const ZipEntry& e : *entries) EXPECT_TRUE(ReadZipEntry(zip, e, 1 << 20)) << c.name;
+    }
+  }
+}
+
+TEST(ZipReaderTest, ClaimedSizesAreNotBelieved) {
+  // Headers that agree on sizes no release has: two entries that claim 300 MB each are more
+  // than any release unpacks to (refused from the list, before anything is unpacked); one
+  // alone is listed, and its claim is refused when it is read.
+  ZipBuilder two;
+  two.Central(two.Add("Quillmar/VelmoDownloader.exe", "small", 300 << 20));
+  two.Central(two.Add("Quillmar/Glimtip.exe", "small", 300 << 20));
+  EXPECT_FALSE(ListZipEntries(two.Finish()));
+  ZipBuilder one;
+  one.Central(one.Add("Quillmar/VelmoDownloader.exe", "small", 300 << 20));
+  const std::string zip = one.Finish();
+  const auto entries = ListZipEntries(zip);
+  ASSERT_TRUE(entries);
+  EXPECT_EQ((*entries)[0].size, 300u << 20);
+  EXPECT_FALSE(ReadZipEntry(zip, (*entries)[0], kMaxUnpackedBytes));
+}
+
 TEST(PortableUpdateTest, TakesOnlyTheProgramsFiles) {
   const std::pair<const char*, const char*> cases[] = {
       {"Quillmar/VelmoDownloader.exe", "VelmoDownloader.exe"},
@@ -66,6 +228,13 @@ TEST(PortableUpdateTest, TakesOnlyTheProgramsFiles) {
       {"VelmoDownloader.exe", ""},
       {"Quillmar\\VelmoDownloader.exe", ""},
       {"Quillmar/Languages/English.ini.exe", ""},
+      // Names Windows keeps for devices.
+      {"Quillmar/Languages/CON.ini", ""},
+      {"Quillmar/Languages/nul.ini", ""},
+      {"Quillmar/Languages/Com1.ini", ""},
+      {"Quillmar/Languages/LPT9.ini", ""},
+      {"Quillmar/Languages/Console.ini", "Languages/Console.ini"},
+      {"Quillmar/Languages/COM0.ini", "Languages/COM0.ini"},
   };
   for (const auto& [name, taken] : cases) EXPECT_EQ(PortableFileOf(name), taken) << name;
 }
