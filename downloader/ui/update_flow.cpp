@@ -158,27 +158,42 @@ void TUpdateFlow::StartDownload(const update::UpdateFeed& feed, update::UpdateKi
   setup.stop = &stop_;
   setup.received = &received_;
   received_ = 0;
+  unpacking_ = false;
   progress_.OnTimer = [this, size = file.size](fw::TimerComponent&) {
     if (!dialog_) return;
+    if (unpacking_) {
+      dialog_->SetStatus(Text("UpdateUnpacking", "Unpacking the update..."));
+      return;
+    }
     const std::int64_t percent = size > 0 ? received_.load() * 100 / size : 0;
     dialog_->SetStatus(FillTemplate(Text("UpdateDownloading", "Downloading the update... %1 %"),
                                     {std::to_string(percent)}));
   };
   progress_.SetInterval(250);
   progress_.SetEnabled(true);
-  worker_ = std::thread([this, setup, feed, kind, watch = alive_.Watched()] {
+  worker_ = std::thread([this, setup, feed, kind, app = config_.AppPath, watch = alive_.Watched()] {
     update::UpdateDownloadResult result = update::DownloadUpdateFile(setup);
-    platform::PostTask([this, feed, kind, result, path = setup.path, watch] {
+    // A portable release is proven again and unpacked here too: a large archive never holds
+    // the window.
+    bool staged = false;
+    if (kind == update::UpdateKind::Portable && result.outcome == update::DownloadOutcome::Ready &&
+        stop_ == 0) {
+      unpacking_ = true;
+      staged = update::MatchesFeed(setup.path, feed.portable) &&
+               update::StagePortableUpdate(setup.path, app);
+      platform::RemoveFile(setup.path);
+    }
+    platform::PostTask([this, feed, kind, result, staged, path = setup.path, watch] {
       if (!watch.Alive() || !dialog_) return;  // the dialog closed meanwhile
       Join();
-      DownloadDone(feed, kind, result, path);
+      DownloadDone(feed, kind, result, path, staged);
     });
   });
 }
 
 void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed, update::UpdateKind kind,
-                               const update::UpdateDownloadResult& result,
-                               const std::string& path) {
+                               const update::UpdateDownloadResult& result, const std::string& path,
+                               bool staged) {
   TFrmUpdate& dialog = *dialog_;
   progress_.SetEnabled(false);
   dialog.SetBusy(false);
@@ -194,7 +209,7 @@ void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed, update::UpdateKin
     return;
   }
   if (kind == update::UpdateKind::Portable)
-    StagePortable(feed, path);
+    PortableStaged(feed, staged);
   else
     RunInstaller(feed, path);
 }
@@ -220,11 +235,8 @@ void TUpdateFlow::RunInstaller(const update::UpdateFeed& feed, const std::string
     });
 }
 
-void TUpdateFlow::StagePortable(const update::UpdateFeed& feed, const std::string& path) {
+void TUpdateFlow::PortableStaged(const update::UpdateFeed& feed, bool staged) {
   TFrmUpdate& dialog = *dialog_;
-  const bool staged = update::MatchesFeed(path, feed.portable) &&
-                      update::StagePortableUpdate(path, config_.AppPath);
-  platform::RemoveFile(path);
   if (!staged) {
     dialog.SetStatus(Text("UpdateNotUnpacked", "The update could not be unpacked."));
     return;

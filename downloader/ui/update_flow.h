@@ -64,9 +64,12 @@ class TUpdateFlow {
   void Install(const update::UpdateFeed& feed);
   void StartDownload(const update::UpdateFeed& feed, update::UpdateKind kind);
   void DownloadDone(const update::UpdateFeed& feed, update::UpdateKind kind,
-                    const update::UpdateDownloadResult& result, const std::string& path);
+                    const update::UpdateDownloadResult& result, const std::string& path,
+                    bool staged);
   void RunInstaller(const update::UpdateFeed& feed, const std::string& path);
-  void StagePortable(const update::UpdateFeed& feed, const std::string& path);
+  // The portable release was unpacked (on the download's worker) and waits for the next
+  // start, or could not be.
+  void PortableStaged(const update::UpdateFeed& feed, bool staged);
   void Join();
   std::string UpdateFolder() const;
 
@@ -80,6 +83,7 @@ class TUpdateFlow {
   TFrmUpdate* dialog_ = nullptr;  // the update dialog while it is open
   std::atomic<int> stop_{0};
   std::atomic<std::int64_t> received_{0};
+  std::atomic<bool> unpacking_{false};  // the download is in, the worker unpacks it
   fw::TimerComponent progress_;
   platform::AliveToken alive_;
 };
