@@ -41,6 +41,10 @@ void TUpdateFlow::CheckFromMenu() {
 }
 
 void TUpdateFlow::CheckAtStart(std::int64_t nowSeconds) {
+  if (!Busy()) {
+    if (!running) running = update::RunningVersion();
+    update::RemoveUsedUpdateFiles(UpdateFolder(), *running);
+  }
   if (Busy() ||
       !update::ShouldCheckAtStart(config_.CheckUpdate, config_.UpdateLastCheck, nowSeconds))
     return;

@@ -13,6 +13,30 @@ std::string UpdateFileName(UpdateKind kind, const VersionNumber& version) {
                                        : "Quillmar-" + version.ToString() + "-portable.zip";
 }
 
+std::optional<VersionNumber> UpdateFileVersion(std::string_view name) {
+  if (name.ends_with(".part")) name.remove_suffix(5);
+  constexpr std::string_view kSetup = "Quillmar-Setup-", kExe = ".exe";
+  constexpr std::string_view kPortable = "Quillmar-", kZip = "-portable.zip";
+  std::string_view version;
+  if (name.starts_with(kSetup) && name.ends_with(kExe))
+    version = name.substr(kSetup.size(), name.size() - kSetup.size() - kExe.size());
+  else if (name.starts_with(kPortable) && name.ends_with(kZip))
+    version = name.substr(kPortable.size(), name.size() - kPortable.size() - kZip.size());
+  else
+    return std::nullopt;
+  const auto v = ParseVersion(version);
+  // Only the program's own spelling of a version: nothing else in the folder is ours.
+  if (!v || v->ToString() != version) return std::nullopt;
+  return v;
+}
+
+void RemoveUsedUpdateFiles(const std::string& folder, const VersionNumber& running) {
+  for (const char* suffix : {".exe", ".zip", ".part"})
+    for (const std::string& name : platform::FileNamesEndingWith(folder, suffix))
+      if (const auto v = UpdateFileVersion(name); v && *v <= running)
+        platform::RemoveFile(folder + name);
+}
+
 bool MatchesFeed(const std::string& path, const UpdateFile& file) {
   if (platform::FileSize(path) != file.size) return false;
   const auto digest = platform::Sha256OfFile(path);

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "net/http_client.h"
 #include "update/update_feed.h"
@@ -35,6 +37,12 @@ struct UpdateDownloadResult {
 };
 
 UpdateDownloadResult DownloadUpdateFile(const UpdateDownloadSetup& setup);
+
+// The version an update file of ours (or its piece) is named for; nullopt for any other name.
+std::optional<VersionNumber> UpdateFileVersion(std::string_view name);
+// Once a version runs, the files that brought it (and older ones, and their pieces) have done
+// their work: they are removed from `folder` (which ends in a separator).
+void RemoveUsedUpdateFiles(const std::string& folder, const VersionNumber& running);
 
 // True when the file at `path` has the feed's size and SHA-256.
 bool MatchesFeed(const std::string& path, const UpdateFile& file);

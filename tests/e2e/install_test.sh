@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 version="$(sed -nE 's/^project\(Quillmar VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
 setup="$REPO/build/dist/Quillmar-Setup-$version.exe"
 portable="$REPO/build/dist/Quillmar-$version-portable.zip"
-[[ -f "$setup" && -f "$portable" ]] || scripts/package.sh >/dev/null || { echo "install: 0 passed, 1 failed"; exit 1; }
+[[ -f "$setup" && -f "$portable" ]] || scripts/package.sh --test-package >/dev/null || { echo "install: 0 passed, 1 failed"; exit 1; }
 
 export WINEPREFIX="$work/fresh-prefix"  # a fresh prefix of its own, not a copy
 wineboot -i >/dev/null 2>&1; wineserver -w

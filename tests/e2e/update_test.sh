@@ -15,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 version="$(sed -nE 's/^project\(Quillmar VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
 next="${version%.*}.$((${version##*.} + 1))"
 setup="$REPO/build/dist/Quillmar-Setup-$version.exe"
-[[ -f "$setup" ]] || scripts/package.sh >/dev/null || { echo "update: 0 passed, 1 failed"; exit 1; }
+[[ -f "$setup" ]] || scripts/package.sh --test-package >/dev/null || { echo "update: 0 passed, 1 failed"; exit 1; }
 
 # The newer release, and the site that serves it.
 files="$work/files"

@@ -198,5 +198,25 @@ TEST_F(UpdateDownloadTest, ADownloadStopsAtTheSignedSize) {
   }
 }
 
+TEST(UpdateFiles, OnceAVersionRunsTheFilesThatBroughtItGo) {
+  test::TempDir dir;
+  const std::string folder = WithTrailingSeparator(dir.Path());
+  const std::pair<const char*, bool> files[] = {
+      {"Quillmar-Setup-1.2.0.exe", true},        // the version that runs now
+      {"Quillmar-Setup-1.1.5.exe", true},        // older
+      {"Quillmar-1.2.0-portable.zip", true},     //
+      {"Quillmar-Setup-1.1.0.exe.part", true},   // an older piece
+      {"Quillmar-Setup-1.3.0.exe", false},       // newer: still to come
+      {"Quillmar-Setup-1.3.0.exe.part", false},  // its piece, to continue
+      {"Quillmar-Setup-1.2.exe", false},         // not our spelling
+      {"Other-Setup-1.0.0.exe", false},          // not ours
+      {"notes.txt", false},
+  };
+  for (const auto& [name, gone] : files) ASSERT_TRUE(WriteFileAtomic(folder + name, "x"));
+  RemoveUsedUpdateFiles(folder, *ParseVersion("1.2.0"));
+  for (const auto& [name, gone] : files)
+    EXPECT_EQ(platform::FileExists(folder + name), !gone) << name;
+}
+
 }  // namespace
 }  // namespace qlm::update
