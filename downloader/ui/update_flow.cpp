@@ -2,6 +2,7 @@
 
 #include "engine/requests.h"
 #include "platform/file_system.h"
+#include "platform/held_file.h"
 #include "platform/shell_services.h"
 #include "platform/ui_loop.h"
 #include "shell/language.h"
@@ -183,8 +184,13 @@ void TUpdateFlow::StartDownload(const update::UpdateFeed& feed, update::UpdateKi
     if (kind == update::UpdateKind::Portable && result.outcome == update::DownloadOutcome::Ready &&
         stop_ == 0) {
       unpacking_ = true;
-      staged = update::MatchesFeed(setup.path, feed.portable) &&
-               update::StagePortableUpdate(setup.path, app);
+      {
+        // Proven and unpacked from the same bytes, read through a handle nobody can swap.
+        platform::HeldFile zip(setup.path);
+        const auto bytes = zip.Bytes(feed.portable.size);
+        staged = bytes && update::IsFeedFile(*bytes, feed.portable) &&
+                 update::StagePortableArchive(*bytes, app);
+      }
       platform::RemoveFile(setup.path);
     }
     platform::PostTask([this, feed, kind, result, staged, path = setup.path, watch] {
@@ -220,11 +226,14 @@ void TUpdateFlow::DownloadDone(const update::UpdateFeed& feed, update::UpdateKin
 
 void TUpdateFlow::RunInstaller(const update::UpdateFeed& feed, const std::string& path) {
   TFrmUpdate& dialog = *dialog_;
-  // Proven once more right before it runs: only the file the signed feed names is started.
+  // Proven once more right before it runs, through a handle that keeps anyone from changing
+  // or replacing it until it has started: the bytes proven are the bytes that run.
   const std::string program = platform::ProgramFilePath();
   const auto mode = platform::InstalledAs(program);
   const std::string folder = program.substr(0, program.find_last_of("\\/"));
-  if (!update::MatchesFeed(path, feed.installer) ||
+  platform::HeldFile installer(path);
+  const auto bytes = installer.Bytes(feed.installer.size);
+  if (!bytes || !update::IsFeedFile(*bytes, feed.installer) ||
       !platform::StartProgram(dialog.Window() ? dialog.Window()->Id() : 0, path,
                               "/S /UPDATE /D=" + folder,
                               mode == platform::Installation::PerMachine)) {

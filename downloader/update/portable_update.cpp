@@ -66,7 +66,11 @@ bool FolderWritable(const std::string& folder) {
 
 bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolder) {
   const auto zip = ReadFileBytes(zipPath, std::int64_t{512} << 20);
-  const auto entries = zip ? ListZipEntries(*zip) : std::nullopt;
+  return zip && StagePortableArchive(*zip, appFolder);
+}
+
+bool StagePortableArchive(std::string_view archive, const std::string& appFolder) {
+  const auto entries = ListZipEntries(archive);
   if (!entries) return false;
   const std::string staged = StagedFolder(appFolder);
   DropStaged(appFolder);
@@ -74,7 +78,7 @@ bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolde
   for (const ZipEntry& e : *entries) {
     const std::string relative = PortableFileOf(e.name);
     if (relative.empty()) continue;
-    const auto bytes = ReadZipEntry(*zip, e, kMaxEntryBytes);
+    const auto bytes = ReadZipEntry(archive, e, kMaxEntryBytes);
     const std::string target = staged + Native(relative);
     if (!bytes || !CreateFolders(FolderOf(target)) || !WriteFileAtomic(target, *bytes)) {
       DropStaged(appFolder);

@@ -23,6 +23,8 @@ bool FolderWritable(const std::string& folder);
 // Unpacks the verified zip at `zipPath` for the program folder `appFolder` (with separator).
 // False (nothing staged) when the archive is damaged or lacks the program.
 bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolder);
+// The same for an archive read already (through the handle that proved it).
+bool StagePortableArchive(std::string_view archive, const std::string& appFolder);
 
 enum class SwapResult { NothingStaged, Swapped, Failed };
 // Moves staged files into place. On a failure every file moved so far is put back and the

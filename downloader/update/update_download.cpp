@@ -37,6 +37,12 @@ void RemoveUsedUpdateFiles(const std::string& folder, const VersionNumber& runni
         platform::RemoveFile(folder + name);
 }
 
+bool IsFeedFile(std::string_view bytes, const UpdateFile& file) {
+  if (static_cast<std::int64_t>(bytes.size()) != file.size) return false;
+  const auto digest = platform::Sha256Of(bytes);
+  return digest && *digest == file.sha256;
+}
+
 bool MatchesFeed(const std::string& path, const UpdateFile& file) {
   if (platform::FileSize(path) != file.size) return false;
   const auto digest = platform::Sha256OfFile(path);

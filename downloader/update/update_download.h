@@ -44,6 +44,8 @@ std::optional<VersionNumber> UpdateFileVersion(std::string_view name);
 // their work: they are removed from `folder` (which ends in a separator).
 void RemoveUsedUpdateFiles(const std::string& folder, const VersionNumber& running);
 
+// True when `bytes` are the feed's file: its size and SHA-256.
+bool IsFeedFile(std::string_view bytes, const UpdateFile& file);
 // True when the file at `path` has the feed's size and SHA-256.
 bool MatchesFeed(const std::string& path, const UpdateFile& file);
 
