@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ids=(durable01 durable02 durable03)
 declare -A itag=([durable01]=18 [durable02]=18 [durable03]=22)
 # Paced per connection: over four connections each takes about ten seconds.
-printf '[short01]\nTitle=Short One\nStreams=18:video/mp4:40000\n[nolength01]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n[norange01]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:50000\n[expiry01]\nTitle=Expiring\nExpireAfter=2400000\nThrottle=1500000\nStreams=18:video/mp4:6000000\n[instant01]\nTitle=Instant One\nThrottle=1000000\nStreams=18:video/mp4:1500000\n[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
+printf '[clash01]\nTitle=Clash One\nThrottle=400000\nStreams=18:video/mp4:600000\n[short01]\nTitle=Short One\nStreams=18:video/mp4:40000\n[nolength01]\nTitle=No Length\nNoLength=1\nStreams=18:video/mp4:70000\n[norange01]\nTitle=No Range\nNoRange=1\nStreams=18:video/mp4:50000\n[expiry01]\nTitle=Expiring\nExpireAfter=2400000\nThrottle=1500000\nStreams=18:video/mp4:6000000\n[instant01]\nTitle=Instant One\nThrottle=1000000\nStreams=18:video/mp4:1500000\n[durable01]\nTitle=Durable One\nThrottle=150000\nStreams=18:video/mp4:6000000\n[durable02]\nTitle=Durable Two\nThrottle=150000\nStreams=18:video/mp4:5000000\n[durable03]\nTitle=Durable Three\nThrottle=150000\nStreams=22:video/mp4:5500000\n' \
   > "$work/catalogue.ini"
 start_service --catalogue "$work/catalogue.ini" --log || { echo "resume: 0 passed, 1 failed"; exit 1; }
 make_app "$work/app"
@@ -154,6 +154,35 @@ for id in short01 nolength01 norange01; do
     check "$id ($at): one file, nothing left" test "$(ls "$run/videos")" = "$id.mp4"
   done
 done
+
+# Another program takes the name while the download runs: the finish moves the data to the
+# next free name and says so in its row first, so a kill right after the rename loses nothing
+# and fetches nothing again.
+run="$work/clash"
+mkdir -p "$run/videos"
+run_data="$(winepath -w "$run")\\"
+run_videos="$(winepath -w "$run/videos")\\"
+timeout 120 wine "$child" "127.0.0.1:$port" "$run_data" "$run_videos" --add clash01 \
+  --kill-at after-rename > "$run/first.log" 2>&1 &
+first=$!
+check "clash01: its data file appears" wait_for 30 test -f "$run/videos/clash01.mp4.bkd"
+printf 'another program'"'"'s file' > "$run/videos/clash01.mp4"
+wait "$first"
+check "clash01, killed right after the rename" grep -q killed "$run/first.log"
+check "clash01: the first run's requests are in the log" log_settled
+before=$(requests_of clash01)
+timeout 120 wine "$child" "127.0.0.1:$port" "$run_data" "$run_videos" > "$run/second.log" 2>&1
+check "clash01: the next start ends with nothing to do" grep -q queued "$run/second.log"
+check "clash01: the second run's requests are in the log" log_settled
+check "clash01: nothing fetched again" test "$(requests_of clash01)" -eq "$before"
+check "clash01: listed once, under the free name" bash -c \
+  "[[ \$(cat '$run/first.log' '$run/second.log' | tr -d '\\r' | grep -c '^listed .*clash01(1)\.mp4\$') -eq 1 &&
+     \$(cat '$run/first.log' '$run/second.log' | tr -d '\\r' | grep -c '^listed ') -eq 1 ]]"
+build/native/tools/videoservice/videoservice --catalogue "$work/catalogue.ini" \
+  --stream clash01 18 > "$work/clash01.expected"
+check "clash01(1).mp4 is byte-exact" cmp -s "$work/clash01.expected" "$run/videos/clash01(1).mp4"
+check "the other program's file is untouched" test "$(cat "$run/videos/clash01.mp4")" = "another program's file"
+check "two files, nothing left" test "$(ls "$run/videos" | tr '\n' ' ')" = "clash01(1).mp4 clash01.mp4 "
 
 # Stream addresses that expire once they served 40 % of the stream (the four connections
 # closed, then refused): fresh ones are asked for, the same stream goes on from its bytes.

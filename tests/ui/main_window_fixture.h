@@ -43,6 +43,7 @@ class MainWindowTest : public qlm::test::ServiceTest {
   platform::TopWindow* w = nullptr;
   std::vector<skin::BoxKind> boxes;   // the kinds of the message boxes shown, in order
   std::vector<std::string> boxTexts;  // and their texts
+  std::string saveBoxAs;              // the next box's picture, in test-results/ (when set)
   std::vector<int> answers;           // what to answer them (OK for the rest)
   // The command line the window is started with.
   std::vector<std::string> startArguments;
@@ -72,7 +73,15 @@ class MainWindowTest : public qlm::test::ServiceTest {
       boxTexts.push_back(box.Text());
       const int answer = answers.empty() ? fw::mrOk : answers.front();
       if (!answers.empty()) answers.erase(answers.begin());
-      platform::PostTask([&box, answer] { box.Answer(answer); });
+      platform::PostTask([this, &box, answer] {
+        if (!saveBoxAs.empty() && box.Window()) {
+          hl::RunUntilIdle();
+          EXPECT_TRUE(gfx::SavePng(box.Window()->Surface(),
+                                   qlm::test::BuildPath("test-results/" + saveBoxAs)));
+          saveBoxAs.clear();
+        }
+        box.Answer(answer);
+      });
     };
     fw::SetMainForm(main.get());
     if (!show) return;

@@ -97,6 +97,7 @@ TEST_F(MainWindowTest, BadUrlsAndDuplicatesAreRefusedWithABox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     boxes.clear();
+    if (c.text.size() > 2048) saveBoxAs = "address_too_long_box.png";
     home.edturl->SetText(c.text);
     Click(*home.btndownload);
     rows += c.accepted ? 1 : 0;
@@ -121,6 +122,7 @@ TEST_F(MainWindowTest, AListThatCannotBeReadIsKeptAsideWithOneNotice) {
   const std::string list = DownloadListPath(DataFolder());
   ASSERT_TRUE(WriteFileAtomic(list, "[x]\r\nURL=" + Watch("plain01") + "\r\n"));
   std::filesystem::resize_file(list, static_cast<std::uintmax_t>(kMaxTextFileBytes) + 1);
+  saveBoxAs = "list_set_aside_box.png";
   Start();
   ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
   ASSERT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Information});
