@@ -494,8 +494,7 @@ bool TDownJob::RenewAddress(int code) {
   // Services sign stream addresses for a while; one that stopped working mid-way (refused, or
   // gone) is asked for again rather than the bytes thrown away. Again only after progress, so
   // an address that keeps failing ends as a failure.
-  const bool expired =
-      code == 403 || code == 410 || (code == net::errors::kCannotConnect && info_.Received > 0);
+  const bool expired = code == 403 || code == 410 || code == net::errors::kCannotConnect;
   if (!expired || !Current() || !rangeCapable_ || status_ == jsStopping || removeRequested_ ||
       info_.Received <= receivedAtRenewal_ || !FileExists(info_.TempFile + ".Status"))
     return false;

@@ -1,7 +1,6 @@
 #include "engine/download_list.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <unordered_map>
 
@@ -139,9 +138,7 @@ namespace {
 constexpr std::string_view kCheckLine = "; check=";
 
 std::string CheckLineOf(std::string_view text) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08X", Fnv1a32(text));
-  return std::string(kCheckLine) + hex + "\r\n";
+  return std::string(kCheckLine) + ChecksumHex(text) + "\r\n";
 }
 
 // The list's text, decoded; nullopt when there is no file or it cannot be read.
@@ -174,10 +171,21 @@ bool AdoptInterruptedListWrite(std::string_view dataFolder) {
   return false;
 }
 
-std::optional<std::string> SetAsideUnreadableList(std::string_view dataFolder) {
+namespace {
+constexpr std::string_view kAsideStem = "DownloadList (unreadable)";
+}  // namespace
+
+bool AnyListKeptAside(std::string_view dataFolder) {
+  for (const std::string& name :
+       platform::FileNamesEndingWith(IncludeBackslash(dataFolder), ".ini"))
+    if (name.starts_with(kAsideStem)) return true;
+  return false;
+}
+
+std::optional<std::string> SetListAside(std::string_view dataFolder) {
   const std::string path = DownloadListPath(dataFolder);
-  if (!FileExists(path) || ListText(path)) return std::nullopt;
-  const std::string first = IncludeBackslash(dataFolder) + "DownloadList (unreadable).ini";
+  if (!FileExists(path)) return std::nullopt;
+  const std::string first = IncludeBackslash(dataFolder) + std::string(kAsideStem) + ".ini";
   const std::string aside = FirstFreeName(
       first, [&](int n) { return NumberedName(first, n); },
       [](const std::string& p) { return !FileExists(p); });

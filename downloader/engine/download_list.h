@@ -95,9 +95,11 @@ bool HasGoodCheckLine(std::string_view text);
 // check line holds) replaces the list, which that write was to replace; a torn one is
 // removed. True when it was adopted.
 bool AdoptInterruptedListWrite(std::string_view dataFolder);
-// A list that exists but cannot be read is renamed "DownloadList (unreadable).ini" (or
+// The list (one that could not be read) renamed "DownloadList (unreadable).ini" (or
 // "... (unreadable)(2).ini", ...) so that a new one can be started without losing it; the
-// name it now has, or nullopt when there was nothing to set aside or it could not be moved.
-std::optional<std::string> SetAsideUnreadableList(std::string_view dataFolder);
+// name it now has, or nullopt when there was none or it could not be moved.
+std::optional<std::string> SetListAside(std::string_view dataFolder);
+// A list was kept aside (and is still there): the data files it names are unknown.
+bool AnyListKeptAside(std::string_view dataFolder);
 
 }  // namespace qlm

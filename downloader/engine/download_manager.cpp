@@ -231,16 +231,19 @@ void TDownloadManager::SaveIfChanged() {
 std::size_t TDownloadManager::RestoreSavedList(
     const std::function<void(const SavedDownload&)>& add,
     const std::function<void(const SavedDownload&)>& finished) {
-  if (!listRead_) {
-    AdoptInterruptedListWrite(DataFolder);
-    // Never the silent loss of every download added from now on: the list that cannot be
-    // read is kept aside and a new one started.
-    if (const auto aside = SetAsideUnreadableList(DataFolder); aside && OnSavedListSetAside)
-      OnSavedListSetAside(*aside);
-  }
+  if (!listRead_) AdoptInterruptedListWrite(DataFolder);
   SavedList saved = ReadSavedList(DataFolder);
-  if (saved.readable) {
-    // What a crash left before the list named it: nothing can continue it.
+  // Never the silent loss of every download added from now on: a list that cannot be read
+  // is kept aside and a new one started.
+  const std::optional<std::string> aside =
+      !saved.readable && !listRead_ ? SetListAside(DataFolder) : std::nullopt;
+  if (aside) {
+    saved.readable = true;
+    if (OnSavedListSetAside) OnSavedListSetAside(*aside);
+  }
+  // What a crash left before the list named it: nothing can continue it. (Not while a list
+  // is kept aside: what it names is unknown, and its data stays with it.)
+  if (saved.readable && !AnyListKeptAside(DataFolder)) {
     std::vector<std::string> folders{DefaultFolder};
     for (const SavedDownload& d : saved.downloads) folders.push_back(FolderOf(d.fileName));
     // Downloads added before the list was read (a pasted address) are at work already.
@@ -248,8 +251,8 @@ std::size_t TDownloadManager::RestoreSavedList(
     for (const auto& j : jobs_)
       if (!j->Info().TempFile.empty()) inUse.push_back(j->Info().TempFile);
     for (const std::string& orphan : UnnamedDataFiles(saved, folders, inUse)) RemoveFile(orphan);
-    keptRows_ = saved.kept;
   }
+  if (saved.readable) keptRows_ = saved.kept;
   std::size_t handed = 0;
   std::vector<std::string> finishedStates;
   for (SavedDownload& d : saved.downloads) {

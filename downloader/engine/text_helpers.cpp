@@ -21,16 +21,26 @@ std::string ExtractVideoId(std::string_view url) {
         return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
       }))
     return {};
-  // Only the start is a pattern (any letter case, the host's dots match any character); the
-  // identifier is read byte by byte so that no caseless rule widens its ASCII characters.
-  RegexOptions options;
-  options.caseInsensitive = true;
-  Regex re("http://" + VideoWebHost() + "/watch\\?v=", options);
-  if (!re.Exec(url)) return {};
-  std::string_view rest = url.substr(re.GroupOffset(0) + re.Group(0).size());
-  std::size_t n = 0;
-  while (n < rest.size() && IsVideoIdChar(rest[n])) ++n;
-  return std::string(rest.substr(0, n));
+  // "http://" + host + "/watch?v=" anywhere, in any letter case, the host's dots matching any
+  // character; compared here rather than through a pattern, as every add and every saved row
+  // asks. The identifier is read byte by byte, so no caseless rule widens its characters.
+  const std::string start = "http://" + VideoWebHost() + "/watch?v=";
+  const std::size_t hostFrom = 7, hostTo = 7 + VideoWebHost().size();
+  const auto matchesAt = [&](std::size_t at) {
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      const bool anyChar = i >= hostFrom && i < hostTo && start[i] == '.';
+      if (!anyChar && AsciiLower(url[at + i]) != AsciiLower(start[i])) return false;
+    }
+    return true;
+  };
+  for (std::size_t at = 0; at + start.size() <= url.size(); ++at) {
+    if (!matchesAt(at)) continue;
+    const std::string_view rest = url.substr(at + start.size());
+    std::size_t n = 0;
+    while (n < rest.size() && IsVideoIdChar(rest[n])) ++n;
+    return std::string(rest.substr(0, n));
+  }
+  return {};
 }
 
 std::string DecodeText(std::string_view bytes, std::uint16_t codePage) {

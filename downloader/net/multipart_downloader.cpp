@@ -1,7 +1,6 @@
 #include "net/multipart_downloader.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/checksum.h"
 #include "net/curl_options.h"
@@ -45,12 +44,6 @@ std::optional<std::string> TailBefore(std::string_view path, std::int64_t first,
   auto bytes = platform::ReadFileRange(path, end - n, static_cast<std::size_t>(n));
   if (!bytes || static_cast<std::int64_t>(bytes->size()) != n) return std::nullopt;
   return bytes;
-}
-
-std::string Hex(std::uint32_t v) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08X", v);
-  return hex;
 }
 
 DownloadState StateOf(const std::string& url, const std::string& identity, std::int64_t total,
@@ -101,13 +94,11 @@ std::string FormatStateFile(const DownloadState& s) {
                      (s.identity.empty() ? "" : "\nidentity=" + s.identity) +
                      "\ntotal=" + std::to_string(s.total) + "\nvalidator=" + s.validator +
                      "\noffset=" + std::to_string(s.offset) + "\n";
-  if (s.offset > 0) body += "tail=" + Hex(Fnv1a32(s.offsetTail)) + "\n";
+  if (s.offset > 0) body += "tail=" + ChecksumHex(s.offsetTail) + "\n";
   for (const PartState& p : s.parts)
     body += "part=" + std::to_string(p.first) + "," + std::to_string(p.last) + "," +
-            std::to_string(p.next) + "," + Hex(Fnv1a32(p.tail)) + "\n";
-  char check[32];
-  std::snprintf(check, sizeof check, "check=%08X\n", Fnv1a32(body));
-  return body + check;
+            std::to_string(p.next) + "," + ChecksumHex(p.tail) + "\n";
+  return body + "check=" + ChecksumHex(body) + "\n";
 }
 
 std::optional<DownloadState> ParseStateFile(std::string_view text) {
@@ -116,9 +107,8 @@ std::optional<DownloadState> ParseStateFile(std::string_view text) {
   if (checkAt == std::string_view::npos ||
       !(v2 || text.starts_with(std::string(kStateMagicV1) + "\n")))
     return std::nullopt;
-  char expected[32];
-  std::snprintf(expected, sizeof expected, "check=%08X\n", Fnv1a32(text.substr(0, checkAt)));
-  if (text.substr(checkAt) != expected) return std::nullopt;
+  if (text.substr(checkAt) != "check=" + ChecksumHex(text.substr(0, checkAt)) + "\n")
+    return std::nullopt;
   DownloadState s;
   std::size_t pos = kStateMagic.size() + 1;
   while (pos < checkAt) {

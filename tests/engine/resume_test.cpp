@@ -562,11 +562,17 @@ TEST_F(ResumeTest, AListThatCannotBeReadIsKeptAsideAndANewOneStarted) {
   manager.reset();  // its end writes the (empty) list
   ASSERT_TRUE(WriteFileAtomic(list, "[x]\r\nURL=" + Watch("plain01") + "\r\n"));
   std::filesystem::resize_file(list, static_cast<std::uintmax_t>(kMaxTextFileBytes) + 1);
+  // Data the unreadable list may name: nobody can tell it is a stray, so it stays (start
+  // after start, while the list kept aside is there).
+  const std::string folder = WithTrailingSeparator(dir.File("videos"));
+  ASSERT_TRUE(CreateFolders(folder));
+  ASSERT_TRUE(WriteFileAtomic(folder + "named.mp4.bkd", "partial data"));
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     manager.reset();
     manager = std::make_unique<TDownloadManager>();
     manager->DataFolder = WithTrailingSeparator(dir.Path());
+    manager->DefaultFolder = folder;
     std::vector<std::string> setAside;
     manager->OnSavedListSetAside = [&](const std::string& path) { setAside.push_back(path); };
     manager->RestoreSavedList([this](const SavedDownload& d) {
@@ -583,6 +589,7 @@ TEST_F(ResumeTest, AListThatCannotBeReadIsKeptAsideAndANewOneStarted) {
   std::set<std::string> saved;
   for (const SavedDownload& d : ReadDownloadList(dir.Path())) saved.insert(d.videoId);
   EXPECT_EQ(saved, (std::set<std::string>{"plain01", "slow01"}));
+  EXPECT_TRUE(FileExists(folder + "named.mp4.bkd"));
 }
 
 TEST_F(ResumeTest, TitlesAndErrorTextsReadBackTheSameStartAfterStartAndBounded) {
