@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -70,6 +71,24 @@ bool Socket::SendAll(std::string_view data) {
 #endif
     if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool Socket::SendAllUnless(std::string_view data, const std::atomic<bool>& stop) {
+  constexpr std::size_t kSlice = 16 << 10;
+  while (!data.empty()) {
+    if (stop) return false;
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(N(fd_), &writable);
+    timeval wait{0, 100000};
+    const int ready = ::select(static_cast<int>(N(fd_)) + 1, nullptr, &writable, nullptr, &wait);
+    if (ready < 0) return false;
+    if (ready == 0) continue;  // full: the stop is looked at again
+    const std::size_t n = data.size() < kSlice ? data.size() : kSlice;
+    if (!SendAll(data.substr(0, n))) return false;
+    data.remove_prefix(n);
   }
   return true;
 }

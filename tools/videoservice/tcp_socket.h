@@ -1,6 +1,8 @@
 // Minimal blocking TCP sockets on 127.0.0.1 (POSIX or Winsock) for the local video service.
 #pragma once
 
+#include <atomic>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,9 @@ class Socket {
   bool Valid() const { return fd_ != kInvalid; }
   // Sends everything; false when the peer is gone.
   bool SendAll(std::string_view data);
+  // Sends `data` a slice at a time, each once the socket can take more, and gives up when
+  // `stop` is set: a peer that stops reading (and never closes) cannot hold the sender.
+  bool SendAllUnless(std::string_view data, const std::atomic<bool>& stop);
   // Up to `size` bytes; 0 at the end of the stream or on an error.
   std::size_t Receive(char* buffer, std::size_t size);
   void ShutdownBoth();

@@ -541,7 +541,7 @@ void VideoService::Serve(Connection& c) {
   MarkAnswered(logged);
   if (head_only) return;
   if (!a.stream) {
-    s.SendAll(a.body);
+    s.SendAllUnless(a.body, stopping_);
     return;
   }
   if (a.sendBuffer > 0) s.SetSendBuffer(a.sendBuffer);
@@ -556,7 +556,7 @@ void VideoService::Serve(Connection& c) {
     if (a.lease && (n = SpendLease(a.lease, n)) == 0) return;
     buffer.resize(static_cast<std::size_t>(n));
     FillStream(a.seed, a.first + sent, buffer.data(), buffer.size());
-    if (!s.SendAll(buffer)) return;
+    if (!s.SendAllUnless(buffer, stopping_)) return;
     sent += n;
     CountSent(a.video, n);
     if (a.throttle > 0) {
