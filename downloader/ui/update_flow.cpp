@@ -104,6 +104,10 @@ void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu)
       hooks_.showBox(Text("UpdateNotVerified", "The update could not be verified."), error,
                      skin::BoxButtons::Ok, skin::BoxKind::Error);
       return;
+    case CheckOutcome::OutOfDate:
+      hooks_.showBox(Text("UpdateOutOfDate", "The update information is out of date."), error,
+                     skin::BoxButtons::Ok, skin::BoxKind::Error);
+      return;
     case CheckOutcome::Failed:
       hooks_.showBox(FillTemplate(Text("UpdateNotChecked", "The update could not be checked: %1"),
                                   {result.reason}),

@@ -110,6 +110,22 @@ UpdateCheckResult CheckForUpdate(net::HttpClient& client, const UpdateCheckSetup
     result.reason = "the feed is not readable: " + parsed.problem;
     return result;
   }
+  const std::int64_t now =
+      setup.nowSeconds != 0
+          ? setup.nowSeconds
+          : std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  switch (AgeOf(*parsed.feed, now)) {
+    case FeedAge::Fresh:
+      break;
+    case FeedAge::Expired:
+      result.outcome = CheckOutcome::OutOfDate;
+      return result;
+    case FeedAge::NotYetSigned:
+      result.reason = "the update information is dated after this computer's clock";
+      return result;
+  }
   result.feed = std::move(*parsed.feed);
   result.outcome =
       result.feed.version > setup.running ? CheckOutcome::Available : CheckOutcome::UpToDate;

@@ -35,6 +35,7 @@ enum class CheckOutcome : std::uint8_t {
   UpToDate,     // the signed feed offers nothing newer
   Available,    // the signed feed offers a newer version: `feed`
   NotVerified,  // a signature missing, malformed or made with another key
+  OutOfDate,    // a signed feed past its expiry: served again long after it was signed
   Failed,       // no feed: bad address, unreachable, an error status, too large, unreadable
 };
 
@@ -54,6 +55,8 @@ struct UpdateCheckSetup {
   // The whole check (feed and signature) ends by then, and a feed slower than a trickle fails
   // early: a server that drips its answer cannot hold the check for hours.
   int deadlineSeconds = 60;
+  // What the feed's dates are measured against (UTC seconds since 1970); 0: the system clock.
+  std::int64_t nowSeconds = 0;
 };
 
 // The signature check alone: true when one of `keys` made `derSignature` over `feed`.

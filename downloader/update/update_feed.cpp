@@ -42,7 +42,50 @@ std::string PlainNote(std::string_view lines) {
   return BoundedText(out, kMaxNoteBytes);
 }
 
+// Two digits (or four) at `at` as a number; -1 when they are not digits.
+int Digits(std::string_view text, std::size_t at, std::size_t n) {
+  int v = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    v = v * 10 + (text[i] - '0');
+  }
+  return v;
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return std::int64_t{era} * 146097 + doe - 719468;
+}
+
+bool LeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
 }  // namespace
+
+std::optional<std::int64_t> ParseUtcTime(std::string_view t) {
+  if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+      t[16] != ':' || t[19] != 'Z')
+    return std::nullopt;
+  const int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
+  const int h = Digits(t, 11, 2), mi = Digits(t, 14, 2), s = Digits(t, 17, 2);
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1970 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+      s > 59 || d > kDays[mo - 1] + (mo == 2 && LeapYear(y)))
+    return std::nullopt;
+  return DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+FeedAge AgeOf(const UpdateFeed& feed, std::int64_t nowSeconds) {
+  if (nowSeconds >= feed.expiresAt) return FeedAge::Expired;
+  if (feed.signedAt > nowSeconds + kClockLeewaySeconds) return FeedAge::NotYetSigned;
+  return FeedAge::Fresh;
+}
 
 std::optional<Sha256Digest> ParseSha256Hex(std::string_view hex) {
   if (hex.size() != 64) return std::nullopt;
@@ -107,6 +150,15 @@ FeedParse ParseUpdateFeed(std::string_view text) {
     if (!digest) return {std::nullopt, "the " + prefix + " hash is not SHA-256"};
     *file = UpdateFile{*url, n, *digest};
   }
+  const std::string* signedText = need("signed");
+  const std::string* expiresText = need("expires");
+  if (!signedText || !expiresText) return {std::nullopt, "the feed is not dated"};
+  const auto signedAt = ParseUtcTime(*signedText), expiresAt = ParseUtcTime(*expiresText);
+  if (!signedAt || !expiresAt) return {std::nullopt, "a date is not a UTC time"};
+  if (*expiresAt <= *signedAt || *expiresAt - *signedAt > kMaxFeedValiditySeconds)
+    return {std::nullopt, "the feed's validity is not a valid span"};
+  feed.signedAt = *signedAt;
+  feed.expiresAt = *expiresAt;
   feed.note = PlainNote(note);
   return {std::move(feed), {}};
 }

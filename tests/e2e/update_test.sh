@@ -36,8 +36,9 @@ write_feed() {
   ihash=$(sha256sum "$files/${3:-$2}" | cut -d' ' -f1)
   psize=$(stat -c %s "$files/$portable")
   phash=$(sha256sum "$files/$portable" | cut -d' ' -f1)
-  printf 'Version=%s\nInstallerURL=http://127.0.0.1:%s/files/%s\nInstallerSize=%s\nInstallerSHA256=%s\nPortableURL=http://127.0.0.1:%s/files/%s\nPortableSize=%s\nPortableSHA256=%s\nNote=Faster downloads.\n' \
-    "$1" "$port" "$2" "$isize" "$ihash" "$port" "$portable" "$psize" "$phash" > "$files/feed.txt"
+  printf 'Version=%s\nInstallerURL=http://127.0.0.1:%s/files/%s\nInstallerSize=%s\nInstallerSHA256=%s\nPortableURL=http://127.0.0.1:%s/files/%s\nPortableSize=%s\nPortableSHA256=%s\nNote=Faster downloads.\nSigned=%s\nExpires=%s\n' \
+    "$1" "$port" "$2" "$isize" "$ihash" "$port" "$portable" "$psize" "$phash" \
+    "$(date -u -d "${SIGNED:-now}" +%FT%TZ)" "$(date -u -d "${SIGNED:-now} + 30 days" +%FT%TZ)" > "$files/feed.txt"
   openssl dgst -sha256 -sign "$key" -out "$files/feed.txt.sig" "$files/feed.txt"
 }
 printf '[update01]\nTitle=Update One\nStreams=18:video/mp4:4000\n' > "$work/catalogue.ini"

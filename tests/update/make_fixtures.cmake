@@ -8,9 +8,29 @@ file(SIZE ${OUT}/payload.bin _size)
 file(SHA256 ${OUT}/payload.bin _hash)
 set(_zero "0000000000000000000000000000000000000000000000000000000000000000")
 
+# Dated now (the fixtures are made again at every build): "expired" was signed 40 days ago for
+# 30 days.
+function(utc_time out offset)
+  execute_process(COMMAND date -u -d "${offset}" +%Y-%m-%dT%H:%M:%SZ OUTPUT_VARIABLE _t
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "date could not tell the time")
+  endif()
+  set(${out} ${_t} PARENT_SCOPE)
+endfunction()
+utc_time(_signed "now")
+utc_time(_expires "30 days")
+utc_time(_old_signed "40 days ago")
+utc_time(_old_expires "10 days ago")
+
 function(feed name version size hash)
+  if(name STREQUAL "expired")
+    set(_dates "Signed=${_old_signed}\nExpires=${_old_expires}\n")
+  else()
+    set(_dates "Signed=${_signed}\nExpires=${_expires}\n")
+  endif()
   file(WRITE ${OUT}/${name}.txt
-"# test feed\nVersion=${version}\n\
+"# test feed\nVersion=${version}\n${_dates}\
 InstallerURL=http://updates.test/files/setup.exe\nInstallerSize=${size}\nInstallerSHA256=${hash}\n\
 PortableURL=http://updates.test/files/portable.zip\nPortableSize=${size}\nPortableSHA256=${hash}\n\
 Note=Faster downloads.\nNote=Fixes.\n")
@@ -26,6 +46,7 @@ feed(older 0.9.0 ${_size} ${_hash})
 feed(badhash 9.0.0 ${_size} ${_zero})
 math(EXPR _more "${_size} + 1")
 feed(badsize 9.0.0 ${_more} ${_hash})
+feed(expired 9.0.0 ${_size} ${_hash})
 # The newest feed signed by a key the program does not know.
 if(NOT EXISTS ${OUT}/other.pem)
   execute_process(COMMAND ${OPENSSL} ecparam -name prime256v1 -genkey -noout -out ${OUT}/other.pem)

@@ -62,6 +62,7 @@ TEST_F(UpdateCheckTest, ASignedNewerFeedIsOfferedAndNothingElseIs) {
       {"newer.txt", "newer.txt.other-sig", "1.0.0", CheckOutcome::NotVerified},
       {"newer.txt", "", "1.0.0", CheckOutcome::NotVerified},            // no signature
       {"payload.bin", "newer.txt.sig", "1.0.0", CheckOutcome::Failed},  // over the cap
+      {"expired.txt", "expired.txt.sig", "1.0.0", CheckOutcome::OutOfDate},  // served again
   };
   for (const auto& c : cases) {
     service.reset();

@@ -51,7 +51,15 @@ std::string Feed(const std::string& extra = {}) {
          kHash +
          "\r\nPortableURL=http://q.test/p.zip\r\nPortableSize=2000\r\n"
          "PortableSHA256=" +
-         std::string(64, 'B') + "\r\n" + extra;
+         std::string(64, 'B') + "\r\nSigned=2027-01-05T10:00:00Z\r\nExpires=2027-02-04T10:00:00Z\r\n" +
+         extra;
+}
+// Feed() with the dates given instead.
+std::string DatedFeed(const std::string& signedAt, const std::string& expires) {
+  std::string f = Feed();
+  f.erase(f.find("Signed="));
+  return f + (signedAt.empty() ? "" : "Signed=" + signedAt + "\n") +
+         (expires.empty() ? "" : "Expires=" + expires + "\n");
 }
 
 TEST(UpdateFeedTest, ReadsEveryKey) {
@@ -96,6 +104,72 @@ TEST(UpdateFeedTest, RefusesWhatItCannotTrustToMean) {
     const FeedParse p = ParseUpdateFeed(text);
     EXPECT_FALSE(p.feed) << text.substr(0, 300);
     EXPECT_FALSE(p.problem.empty());
+  }
+}
+
+TEST(UpdateFeedTest, UtcTimesAreReadExactlyOrNotAtAll) {
+  const struct {
+    const char* text;
+    std::int64_t seconds;  // -1: refused
+  } cases[] = {
+      {"1970-01-01T00:00:00Z", 0},
+      {"2027-01-05T10:00:00Z", 1'799'143'200},
+      {"2000-02-29T23:59:59Z", 951'868'799},  // a leap day of a century's year
+      {"2024-12-31T12:00:00Z", 1'735'646'400},
+      {"1900-02-29T00:00:00Z", -1},  // 1900 was no leap year (and is before 1970)
+      {"2027-02-29T00:00:00Z", -1},
+      {"2027-04-31T00:00:00Z", -1},
+      {"2027-13-01T00:00:00Z", -1},
+      {"2027-01-05T24:00:00Z", -1},
+      {"2027-01-05T10:00:60Z", -1},
+      {"2027-01-05 10:00:00Z", -1},
+      {"2027-01-05T10:00:00", -1},
+      {"2027-01-05T10:00:00+01:00", -1},
+      {"2027-1-5T10:00:00Z", -1},
+      {"+027-01-05T10:00:00Z", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) {
+    const auto t = ParseUtcTime(c.text);
+    EXPECT_EQ(t.value_or(-1), c.seconds) << c.text;
+  }
+}
+
+TEST(UpdateFeedTest, AFeedIsFreshOnlyBetweenItsDates) {
+  const std::int64_t signedAt = *ParseUtcTime("2027-01-05T10:00:00Z");
+  const std::int64_t day = 86400;
+  const struct {
+    const char* signedAt;
+    const char* expires;
+    std::int64_t now;
+    std::optional<FeedAge> age;  // nullopt: the feed is refused as it is read
+  } cases[] = {
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt + day, FeedAge::Fresh},
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt + 30 * day - 1, FeedAge::Fresh},
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt + 30 * day, FeedAge::Expired},
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt + 400 * day, FeedAge::Expired},
+      // This computer's clock a little behind the publisher's, and far behind.
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt - day / 2, FeedAge::Fresh},
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt - 2 * day,
+       FeedAge::NotYetSigned},
+      // An expiry in the far future would make a replayed feed good for ever.
+      {"2027-01-05T10:00:00Z", "2099-01-01T00:00:00Z", signedAt + day, std::nullopt},
+      {"2027-01-05T10:00:00Z", "2027-02-19T10:00:01Z", signedAt + day, std::nullopt},
+      {"2027-01-05T10:00:00Z", "2027-02-19T10:00:00Z", signedAt + day, FeedAge::Fresh},
+      {"2027-01-05T10:00:00Z", "2027-01-05T10:00:00Z", signedAt, std::nullopt},
+      {"2027-01-05T10:00:00Z", "2026-12-01T00:00:00Z", signedAt, std::nullopt},
+      // Missing dates: a feed made before they were asked for.
+      {"", "2027-02-04T10:00:00Z", signedAt, std::nullopt},
+      {"2027-01-05T10:00:00Z", "", signedAt, std::nullopt},
+      {"", "", signedAt, std::nullopt},
+      {"5 January 2027", "2027-02-04T10:00:00Z", signedAt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const FeedParse p = ParseUpdateFeed(DatedFeed(c.signedAt, c.expires));
+    ASSERT_EQ(p.feed.has_value(), c.age.has_value()) << c.signedAt << " / " << c.expires;
+    if (c.age) {
+      EXPECT_EQ(AgeOf(*p.feed, c.now), *c.age) << c.signedAt << " / " << c.expires;
+    }
   }
 }
 
