@@ -1,40 +1,89 @@
 // VelmoDownloader: start-up in the order the single-instance hand-off needs.
+#include <chrono>
+
 #include "base/files.h"
 #include "framework/form.h"
+#include "platform/child_process.h"
 #include "platform/entry.h"
 #include "platform/message_window.h"
 #include "platform/shell_services.h"
 #include "platform/single_instance.h"
+#include "platform/timer.h"
 #include "platform/ui_loop.h"
 #include "shell/run_once.h"
 #include "ui/address_intake.h"
 #include "ui/main_window.h"
+#include "update/portable_trial.h"
 #include "update/portable_update.h"
+
+namespace {
+
+// How long a swapped-in release may take to reach its window (a first start under load, an
+// antivirus scan of the new file) before it counts as one that does not start.
+constexpr std::chrono::seconds kTrialLimit{120};
+
+// A running instance has been restored and raised: true, and it was handed the arguments (no
+// setting is read here, so the running one tells the watch addresses among them). Arguments
+// without any ask it to look for one on the clipboard.
+bool HandedToRunningInstance(const qlm::platform::StartInfo& start) {
+  if (!qlm::ActivatePreviousInstance(qlm::platform::ApplicationWindow())) return false;
+  const qlm::platform::WindowId first = qlm::InstanceBlockMainWindow();
+  if (first != 0 && start.argumentCount > 0 &&
+      !qlm::platform::HandDataTo(first, qlm::ui::kAddressHandOffKind,
+                                 qlm::ui::HandOffText(start.arguments), 2000))
+    qlm::platform::PostMessageTo(first, qlm::WM_PASTE_WATCH_URL, 0, 0);
+  return true;
+}
+
+std::string QuotedArguments(const qlm::platform::StartInfo& start) {
+  std::string arguments;
+  for (const std::string& a : start.arguments)
+    if (a.find('"') == std::string::npos)
+      arguments += (arguments.empty() ? "\"" : " \"") + a + "\"";
+  return arguments;
+}
+
+// A portable copy's update staged by the last run goes in place now, while no copy runs, and
+// the new program starts on trial in this one's stead. True when this process is done: the
+// new program reached its window. Otherwise the old files are back and this one runs on.
+bool SwappedInNewRelease(const qlm::platform::StartInfo& start, const std::string& programFile) {
+  const std::string folder = qlm::FolderOf(programFile);
+  if (qlm::update::ApplyStagedUpdate(folder) != qlm::update::SwapResult::Swapped) return false;
+  qlm::LeaveInstanceBlock(qlm::platform::ApplicationWindow());
+  qlm::platform::ChildProcess next(programFile, QuotedArguments(start));
+  if (next.Started() &&
+      qlm::update::WatchTrial(next, folder, kTrialLimit) == qlm::update::TrialResult::Confirmed)
+    return true;
+  qlm::update::RollBackSwap(folder);
+  qlm::OpenInstanceBlock();
+  return false;
+}
+
+}  // namespace
 
 int QlmMain(const qlm::platform::StartInfo& start) {
   qlm::OpenInstanceBlock();
   qlm::platform::Application app;  // creates the hidden application window
-  // A running instance has been restored and raised: end before creating anything (no
-  // setting is read here, so the running one tells the watch addresses among the arguments).
-  // Arguments without any ask it to look for one on the clipboard.
-  if (qlm::ActivatePreviousInstance(qlm::platform::ApplicationWindow())) {
-    const qlm::platform::WindowId first = qlm::InstanceBlockMainWindow();
-    if (first != 0 && start.argumentCount > 0 &&
-        !qlm::platform::HandDataTo(first, qlm::ui::kAddressHandOffKind,
-                                   qlm::ui::HandOffText(start.arguments), 2000))
-      qlm::platform::PostMessageTo(first, qlm::WM_PASTE_WATCH_URL, 0, 0);
-    return 0;
-  }
-  // A portable copy's update staged by the last run goes in place now, while no copy runs;
-  // then the new program starts in this one's stead.
+  if (HandedToRunningInstance(start)) return 0;
   const std::string programFile = qlm::platform::ProgramFilePath();
   const std::string programFolder = qlm::FolderOf(programFile);
-  if (qlm::update::ApplyStagedUpdate(programFolder) == qlm::update::SwapResult::Swapped) {
-    std::string arguments;
-    for (const std::string& a : start.arguments)
-      if (a.find('"') == std::string::npos)
-        arguments += (arguments.empty() ? "\"" : " \"") + a + "\"";
-    if (qlm::platform::StartProgram(0, programFile, arguments, false)) return 0;
+  const qlm::update::TrialStart trial = qlm::update::BeginStart(programFolder);
+  switch (trial) {
+    case qlm::update::TrialStart::NeverConfirmed:
+      // A release on trial never reached its window: the old program runs in its stead.
+      if (qlm::update::RollBackSwap(programFolder)) {
+        qlm::LeaveInstanceBlock(qlm::platform::ApplicationWindow());
+        if (qlm::platform::StartProgram(0, programFile, QuotedArguments(start), false)) return 0;
+        qlm::OpenInstanceBlock();
+        if (HandedToRunningInstance(start)) return 0;
+      }
+      break;
+    case qlm::update::TrialStart::First:
+      break;
+    case qlm::update::TrialStart::None:
+      if (SwappedInNewRelease(start, programFile)) return 0;
+      if (HandedToRunningInstance(start)) return 0;  // started meanwhile
+      break;
   }
   qlm::platform::NamedMutex mutex(qlm::kInstanceMutexName);
   qlm::ui::MainWindowStart how;
@@ -46,7 +95,15 @@ int QlmMain(const qlm::platform::StartInfo& start) {
   qlm::fw::SetMainForm(main.get());
   main->Show();
   if (main->Window()) qlm::RegisterMainWindow(main->Window()->Id());
-  qlm::update::RemoveReplacedFiles(programFolder);  // this start worked: the old files go
+  // This start worked: a release on trial is kept, and the old files go (the program that
+  // swapped it in may take a moment to end and free its own).
+  if (trial == qlm::update::TrialStart::First) qlm::update::ConfirmSwap(programFolder);
+  qlm::platform::Timer removeReplaced;
+  if (!qlm::update::RemoveReplacedFiles(programFolder)) {
+    removeReplaced.Start(1000, true, [&removeReplaced, &programFolder, tries = 0]() mutable {
+      if (qlm::update::RemoveReplacedFiles(programFolder) || ++tries == 60) removeReplaced.Stop();
+    });
+  }
   const int code = qlm::platform::RunMessageLoop();
   qlm::fw::SetMainForm(nullptr);
   main.reset();

@@ -69,6 +69,14 @@ void CloseInstanceBlock() {
   Block().Close();
 }
 
+void LeaveInstanceBlock(platform::WindowId appWindow) {
+  if (ReadField(0) == platform::HandleToU32(appWindow)) {
+    WriteField(4, 0);
+    WriteField(0, 0);
+  }
+  CloseInstanceBlock();
+}
+
 std::uint32_t InstanceBlockAppWindow() {
   return ReadField(0);
 }

@@ -28,6 +28,9 @@ bool ActivatePreviousInstance(platform::WindowId appWindow);
 // Records the main window in the block, when it is mapped.
 void RegisterMainWindow(platform::WindowId mainWindow);
 void CloseInstanceBlock();
+// This process stops being the instance (another program it starts must not hand over to
+// it): its claim is cleared, then the block closed.
+void LeaveInstanceBlock(platform::WindowId appWindow);
 
 // The two fields of the block (0 when unmapped), for the program's own checks.
 std::uint32_t InstanceBlockAppWindow();

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "platform/file_system.h"
 #include "platform/shell_services.h"
+#include "update/portable_trial.h"
 #include "update/zip_reader.h"
 
 namespace qlm::update {
@@ -107,45 +108,36 @@ SwapResult ApplyStagedUpdate(const std::string& appFolder) {
   for (const std::string& name : platform::FileNamesEndingWith(staged + languages, ".ini"))
     files.push_back(languages + name);
 
-  std::vector<std::string> moved;  // in place, the old one beside it (if there was one)
-  bool ok = true;
+  // The record first: a swap cut short anywhere is put back from it.
+  std::vector<SwappedFile> record;
   for (const std::string& file : files) {
-    const std::string target = appFolder + file, aside = target + ".old";
-    platform::RemoveFile(aside);
-    const bool had = platform::FileExists(target);
-    if (had && !platform::MoveFileReplacing(target, aside)) {
-      ok = false;
-      break;
-    }
-    CreateFolders(FolderOf(target));
-    if (!platform::MoveFileReplacing(staged + file, target)) {
-      if (had) platform::MoveFileReplacing(aside, target);
-      ok = false;
-      break;
-    }
-    moved.push_back(file);
+    platform::RemoveFile(appFolder + file + ".old");
+    record.push_back({file, platform::FileExists(appFolder + file)});
   }
-  if (!ok) {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-      const std::string target = appFolder + *it;
-      if (platform::FileExists(target + ".old"))
-        platform::MoveFileReplacing(target + ".old", target);
-    }
+  bool ok = WriteSwapRecord(appFolder, record);
+  for (std::size_t i = 0; ok && i < files.size(); ++i) {
+    const std::string target = appFolder + files[i], aside = target + ".old";
+    ok = (!record[i].hadOld || platform::MoveFileReplacing(target, aside)) &&
+         CreateFolders(FolderOf(target)) && platform::MoveFileReplacing(staged + files[i], target);
   }
+  if (!ok) RollBackSwap(appFolder);
   DropStaged(appFolder);
   return ok ? SwapResult::Swapped : SwapResult::Failed;
 }
 
-void RemoveReplacedFiles(const std::string& appFolder) {
+bool RemoveReplacedFiles(const std::string& appFolder) {
   // Every start asks: one look at the program's own file is all it costs without a swap.
   const std::string program = appFolder + "VelmoDownloader.exe.old";
-  if (!platform::FileExists(program)) return;
-  platform::RemoveFile(program);
+  if (!platform::FileExists(program)) return true;
+  if (SwapOnTrial(appFolder)) return false;  // the way back stays
+  // The program that swapped may still be ending, running from its ".old" file.
+  const bool removed = platform::RemoveFile(program);
   if (platform::FileExists(appFolder + "Glimtip.exe.old"))
     platform::RemoveFile(appFolder + "Glimtip.exe.old");
   const std::string languages = appFolder + "Languages" + PathSeparator();
   for (const std::string& name : platform::FileNamesEndingWith(languages, ".ini.old"))
     platform::RemoveFile(languages + name);
+  return removed;
 }
 
 }  // namespace qlm::update

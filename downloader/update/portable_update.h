@@ -3,8 +3,8 @@
 // files: the two programs and the language files; the user's config.ini and lists are never
 // taken from it), marked ready last. The next start, before anything else, moves each staged
 // file into place with the file it replaces renamed aside ("<name>.old"; a running program may
-// be renamed, not overwritten) and starts the new program; that one removes the ".old" files
-// once its window is up.
+// be renamed, not overwritten) and starts the new program on trial (portable_trial.h); that
+// one removes the ".old" files once its window is up.
 #pragma once
 
 #include <string>
@@ -27,11 +27,12 @@ bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolde
 bool StagePortableArchive(std::string_view archive, const std::string& appFolder);
 
 enum class SwapResult { NothingStaged, Swapped, Failed };
-// Moves staged files into place. On a failure every file moved so far is put back and the
-// staged files are dropped (the program stays as it was).
+// Moves staged files into place, recording each first. On a failure every file moved so far
+// is put back and the staged files are dropped (the program stays as it was).
 SwapResult ApplyStagedUpdate(const std::string& appFolder);
 
-// Removes the files a swap put aside; those still in use stay for the next start.
-void RemoveReplacedFiles(const std::string& appFolder);
+// Removes the files a swap put aside (not while the swap is on trial); those still in use
+// stay for a later try. True when none is left.
+bool RemoveReplacedFiles(const std::string& appFolder);
 
 }  // namespace qlm::update

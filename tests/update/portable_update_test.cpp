@@ -3,7 +3,9 @@
 // nothing applied from a damaged or half-staged release.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "platform/child_process.h"
+#include "update/portable_trial.h"
 #include "update/portable_update.h"
 #include "update/zip_reader.h"
 
@@ -269,7 +273,13 @@ TEST_F(PortableSwapTest, AStagedReleaseGoesInPlaceAtTheNextStartAndTheOldFilesGo
   EXPECT_EQ(Read("VelmoDownloader.exe.old"), "old program");
   EXPECT_EQ(ApplyStagedUpdate(app), SwapResult::NothingStaged) << "applied once";
 
-  RemoveReplacedFiles(app);
+  EXPECT_FALSE(RemoveReplacedFiles(app)) << "on trial, the way back stays";
+  EXPECT_TRUE(platform::FileExists(app + "VelmoDownloader.exe.old"));
+  // The new program's first start, its window up.
+  ASSERT_EQ(BeginStart(app), TrialStart::First);
+  ConfirmSwap(app);
+  EXPECT_EQ(BeginStart(app), TrialStart::None);
+  EXPECT_TRUE(RemoveReplacedFiles(app));
   EXPECT_FALSE(platform::FileExists(app + "VelmoDownloader.exe.old"));
   EXPECT_FALSE(platform::FileExists(app + "Glimtip.exe.old"));
   EXPECT_FALSE(platform::FileExists(app + "Languages" + PathSeparator() + "English.ini.old"));
@@ -293,6 +303,94 @@ TEST_F(PortableSwapTest, ADamagedOrHalfStagedReleaseChangesNothing) {
   EXPECT_EQ(ApplyStagedUpdate(app), SwapResult::NothingStaged);
   EXPECT_TRUE(Read("VelmoDownloader.exe") == "old program");
   EXPECT_FALSE(platform::DirectoryExists(staged)) << "the half is dropped";
+}
+
+// Every file of the program folder with its bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const char* sub : {"", "Languages"}) {
+    const std::string in = folder + sub + (*sub ? std::string(1, PathSeparator()) : "");
+    for (const std::string& name : platform::FileNamesEndingWith(in, ""))
+      if (const auto bytes = ReadFileBytes(in + name, 1 << 20)) out[sub + ("/" + name)] = *bytes;
+  }
+  return out;
+}
+
+TEST_F(PortableSwapTest, ASwapCutShortAtAnyFileOrNeverConfirmedIsPutBackAsItWas) {
+  // Each file of the swap in one of its three states (the old one in place; the old one aside
+  // and the new one not yet in; the new one in), in every combination: where a kill during
+  // the swap leaves it, and (all swapped) a new program that never confirmed.
+  platform::RemoveFile(app + "Glimtip.exe");  // one file the release adds
+  ASSERT_TRUE(WriteFileAtomic(app + "Languages" + PathSeparator() + "German.ini", "mine"));
+  const auto before = Files(app);
+  const std::string names[] = {"VelmoDownloader.exe", "Glimtip.exe",
+                               std::string("Languages") + PathSeparator() + "English.ini"};
+  for (int combination = 0; combination < 27; ++combination) {
+    SCOPED_TRACE(combination);
+    ASSERT_TRUE(StagePortableUpdate(FixturePath("portable.zip"), app));
+    ASSERT_EQ(ApplyStagedUpdate(app), SwapResult::Swapped);
+    for (int i = 0, c = combination; i < 3; ++i, c /= 3) {
+      const std::string target = app + names[i];
+      const bool added = names[i] == "Glimtip.exe";
+      if (c % 3 == 0) {  // not reached
+        added ? platform::RemoveFile(target)
+              : platform::MoveFileReplacing(target + ".old", target);
+      } else if (c % 3 == 1) {  // the old one aside, the new one not in
+        platform::RemoveFile(target);
+      }
+    }
+    if (combination == 26) {  // all in: the new program started once and never confirmed
+      ASSERT_EQ(BeginStart(app), TrialStart::First);
+      ASSERT_EQ(BeginStart(app), TrialStart::NeverConfirmed);
+    }
+    ASSERT_TRUE(RollBackSwap(app));
+    EXPECT_EQ(Files(app), before);
+    EXPECT_EQ(BeginStart(app), TrialStart::None);
+  }
+}
+
+TEST_F(PortableSwapTest, TheNewProgramsFirstStartIsWatchedUntilItConfirmsEndsOrTakesTooLong) {
+  // Real programs stand in for the new one: the shell removing the record is a start that
+  // reached its window. (The Windows build's trial runs real programs in the end-to-end
+  // update script.)
+#ifdef _WIN32
+  GTEST_SKIP() << "needs the POSIX shell";
+#endif
+  const std::string record = app + "Update" + PathSeparator() + "swapped";
+  const struct {
+    const char* name;
+    std::string script;
+    TrialResult result;
+  } cases[] = {
+      {"confirms and runs on", "rm '" + record + "'; sleep 3", TrialResult::Confirmed},
+      {"ends before its window", "exit 1", TrialResult::Failed},
+      {"ends well but never confirmed", "exit 0", TrialResult::Failed},
+      {"hangs before its window", "sleep 30", TrialResult::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StagePortableUpdate(FixturePath("portable.zip"), app));
+    ASSERT_EQ(ApplyStagedUpdate(app), SwapResult::Swapped);
+    platform::ChildProcess child("/bin/sh", "-c \"" + c.script + "\"");
+    ASSERT_TRUE(child.Started());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(WatchTrial(child, app, std::chrono::milliseconds(1500)), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    if (c.result == TrialResult::Failed) {
+      EXPECT_TRUE(child.Ended(0)) << "a program that took too long is ended";
+      ASSERT_TRUE(RollBackSwap(app));
+      EXPECT_EQ(Read("VelmoDownloader.exe"), "old program");
+    } else {
+      EXPECT_FALSE(child.Ended(0)) << "a confirmed program runs on";
+      child.Terminate();
+      EXPECT_EQ(BeginStart(app), TrialStart::None);
+      // Back to the old files for the next case.
+      platform::MoveFileReplacing(app + "VelmoDownloader.exe.old", app + "VelmoDownloader.exe");
+      platform::MoveFileReplacing(app + "Glimtip.exe.old", app + "Glimtip.exe");
+    }
+  }
+  platform::ChildProcess missing(app + "no-such-program", "");
+  EXPECT_FALSE(missing.Started());
 }
 
 }  // namespace
