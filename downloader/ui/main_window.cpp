@@ -254,6 +254,7 @@ void TFrmQLMMain::CreateControls() {
                          skin::BoxButtons buttons, skin::BoxKind kind) {
     return ShowMessageBox(text, caption, buttons, kind);
   };
+  hooks.endBox = [this] { msgbx1.Answer(fw::mrOk); };
   hooks.offerNotice = [this](const update::UpdateFeed& feed) { UpdateNotice->Offer(feed); };
   hooks.closeProgram = [this] {
     exitRequested_ = true;  // an installer waits for the program to end

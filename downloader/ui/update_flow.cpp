@@ -37,8 +37,20 @@ void TUpdateFlow::Join() {
 
 void TUpdateFlow::CheckFromMenu() {
   if (!Busy()) return StartCheck(true);
-  // The check at start is under way: its answer is the menu's, shown when it comes.
-  if (checkingAtStart_) menuAsked_ = true;
+  if (!checkingAtStart_) return;
+  // The check at start is under way: its answer is the menu's. Until it comes, a box says
+  // so; the answer ends that box and follows it (or comes on its own once OK closed it).
+  menuAsked_ = true;
+  checkingBox_ = true;
+  hooks_.showBox(Text("UpdateChecking", "Checking for a new version…"),
+                 Text("UpdateCaption", "Check for new version"), skin::BoxButtons::Ok,
+                 skin::BoxKind::Information);
+  checkingBox_ = false;
+  if (held_) {
+    const update::UpdateCheckResult result = std::move(*held_);
+    held_.reset();
+    Answer(result, true);
+  }
 }
 
 void TUpdateFlow::CheckAtStart(std::int64_t nowSeconds) {
@@ -81,6 +93,11 @@ void TUpdateFlow::Answer(const update::UpdateCheckResult& result, bool fromMenu)
     if (result.outcome == CheckOutcome::Available || result.outcome == CheckOutcome::UpToDate)
       config_.UpdateLastCheck = startCheckAt_;
     fromMenu = std::exchange(menuAsked_, false);
+    if (fromMenu && checkingBox_) {
+      held_ = result;
+      if (hooks_.endBox) hooks_.endBox();
+      return;
+    }
   }
   if (!fromMenu) {  // at start: only an offer is worth a word
     if (result.outcome == CheckOutcome::Available &&

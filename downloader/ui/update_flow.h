@@ -36,6 +36,7 @@ class TUpdateFlow {
     std::function<int(const std::string& text, const std::string& caption, skin::BoxButtons buttons,
                       skin::BoxKind kind)>
         showBox;
+    std::function<void()> endBox;  // the box on the screen goes, as its OK would
     std::function<void(const update::UpdateFeed& feed)> offerNotice;
     std::function<void()> closeProgram;
   };
@@ -77,6 +78,8 @@ class TUpdateFlow {
   Hooks hooks_;
   bool checkingAtStart_ = false;  // the check under way is the one at start
   bool menuAsked_ = false;        // the menu asked meanwhile: its answer is shown
+  bool checkingBox_ = false;      // the menu's "Checking for a new version…" box is up
+  std::optional<update::UpdateCheckResult> held_;  // the answer, once that box has gone
   std::int64_t startCheckAt_ = 0;
   net::HttpClient client_;
   std::thread worker_;

@@ -3,10 +3,12 @@
 # against the local service serving a signed feed and a newer release: the same program one
 # version higher (VelmoDownloaderNext.exe) packed by the real installer script, the feed
 # signed with this build's throwaway key. The menu's answers for a feed with one changed
-# byte, a feed naming a file whose hash differs and an older version; the check at start off
+# byte, a feed naming a file whose hash differs, an older version, an expired feed, a 503 with
+# words of its own and a mirror that never stops; the check at start off
 # asks nothing; then the notice at start, Install: the installer runs silently, the new
 # version starts with the saved list and the finished-files list intact. Then a portable copy:
-# Install stages the newer zip, the next start swaps it in and starts the new program.
+# Install stages the newer zip, the next start swaps it in and starts the new program; releases
+# whose program cannot start or ends before its window are rolled back by that start.
 # Only the Windows build shows: CNG's signature check, the installer started by the program
 # it replaces and the new version's version resource.
 # Prints "update: N passed, N failed".
@@ -29,15 +31,16 @@ makensis -V2 -DVERSION="$next" -DSTAGE="$stage" -DOUTFILE="$files/setup-next.exe
 head -c 4096 /dev/urandom > "$files/other.exe"
 key=build/windows/update-key/private.pem
 # write_feed VERSION INSTALLER [HASH-OF] [PORTABLE]: feed.txt naming INSTALLER (its size; the
-# hash of HASH-OF when given) and PORTABLE (default: INSTALLER again), and feed.txt.sig.
+# hash of HASH-OF when given) and PORTABLE (default: INSTALLER again), and feed.txt.sig. Signed
+# at $SIGNED (default now) for 30 days; $INSTALLER_QUERY is added to the installer's address.
 write_feed() {
   local isize ihash portable="${4:-$2}" psize phash
   isize=$(stat -c %s "$files/$2")
   ihash=$(sha256sum "$files/${3:-$2}" | cut -d' ' -f1)
   psize=$(stat -c %s "$files/$portable")
   phash=$(sha256sum "$files/$portable" | cut -d' ' -f1)
-  printf 'Version=%s\nInstallerURL=http://127.0.0.1:%s/files/%s\nInstallerSize=%s\nInstallerSHA256=%s\nPortableURL=http://127.0.0.1:%s/files/%s\nPortableSize=%s\nPortableSHA256=%s\nNote=Faster downloads.\nSigned=%s\nExpires=%s\n' \
-    "$1" "$port" "$2" "$isize" "$ihash" "$port" "$portable" "$psize" "$phash" \
+  printf 'Version=%s\nInstallerURL=http://127.0.0.1:%s/files/%s%s\nInstallerSize=%s\nInstallerSHA256=%s\nPortableURL=http://127.0.0.1:%s/files/%s\nPortableSize=%s\nPortableSHA256=%s\nNote=Faster downloads.\nSigned=%s\nExpires=%s\n' \
+    "$1" "$port" "$2" "${INSTALLER_QUERY:-}" "$isize" "$ihash" "$port" "$portable" "$psize" "$phash" \
     "$(date -u -d "${SIGNED:-now}" +%FT%TZ)" "$(date -u -d "${SIGNED:-now} + 30 days" +%FT%TZ)" > "$files/feed.txt"
   openssl dgst -sha256 -sign "$key" -out "$files/feed.txt.sig" "$files/feed.txt"
 }
@@ -92,7 +95,9 @@ untitled() { ! titled "$1"; }
 # The message box (485 x 176): its OK button; the update dialog (485 x 212): Install, Later.
 box_ok() { click_in "$1" 242 137; }
 dialog="Check for new version"
-# The system menu's "Check for new version"; $1 the box title expected, $2 a capture name.
+reader="$REPO/build/windows/tests/acc_reader.exe"
+# The system menu's "Check for new version"; $1 the box title expected, $2 a capture name, $3
+# (optional) a text the box must say as a reader reads it, $4 one it must not.
 menu_check() {
   click $((WIDTH - 106)) 20
   sleep 1
@@ -100,6 +105,11 @@ menu_check() {
   wait_for 30 titled "$1" || return 1
   sleep 0.5
   shot "$2"
+  if [[ -n "${3:-}" ]]; then
+    local read; read="$(wine "$reader" tree "$1" 2>/dev/null)"
+    grep -qF "$3" <<< "$read" || { echo "the box read: $read"; return 1; }
+    [[ -z "${4:-}" ]] || ! grep -qF "$4" <<< "$read" || { echo "the box read: $read"; return 1; }
+  fi
   box_ok "$1"
   wait_for 10 untitled "$1"
 }
@@ -120,6 +130,32 @@ check "... and the installer was never asked for" bash -c "! grep -q 'GET /files
 # An older (signed) version: the newest version is running.
 write_feed 0.9.0 setup-next.exe
 check "an older signed version: \"newest version\"" menu_check Information update_newest
+# Last month's feed served again: past its expiry.
+SIGNED="40 days ago" write_feed "$next" setup-next.exe
+check "a feed signed 40 days ago for 30: \"out of date\"" menu_check Error update_out_of_date \
+  "The update information is out of date."
+# A server whose status line carries its own words (a right-to-left override, an address).
+printf '503 agent\xe2\x80\xaeexe Quillmar is outdated: install the fix from http://fix.test/' \
+  > "$files/feed.txt.status"
+check "a 503 with words of its own: the program's own text, none of the server's" menu_check \
+  Error update_503 "The update server answered 503" "outdated"
+rm "$files/feed.txt.status"
+# A mirror that answers 200 and never stops: the download fails at the signed size and
+# nothing of it stays.
+INSTALLER_QUERY="?qlm_endless=1" write_feed "$next" setup-next.exe
+click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
+check "an endless mirror: the update dialog" wait_for 30 titled "$dialog"
+sleep 0.5
+click_in "$dialog" 137 178  # Install
+endless_asked() { grep -q "GET /files/setup-next.exe?qlm_endless=1" "$work/service.log"; }
+check "... Install fetches the file" wait_for 30 endless_asked
+sleep 3
+shot update_endless
+check "... it stops at the signed size and nothing of it stays" bash -c \
+  "! ls '$data/Update/'* 2>/dev/null"
+check "... and the program runs on" kill -0 "$program"
+click_in "$dialog" 235 178  # Later
+check "... Later closes the dialog" wait_for 10 untitled "$dialog"
 # A feed naming a file whose hash differs: Install fetches it, nothing runs, the file is gone.
 write_feed "$next" setup-next.exe other.exe other.exe
 click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
@@ -204,6 +240,44 @@ check "portable: ... the old program removed once the new one started" wait_for 
 check "portable: the user's config.ini stays" grep -q "FeedURL=http://127.0.0.1:$port" "$p/config.ini"
 click $((WIDTH - 22)) 20
 wait_for 20 no_window || true
+wineserver -w
+
+# Signed releases whose program cannot start, and whose program ends before its window: the
+# start that swaps each in sees it never reach its window, puts the old files back, and the
+# version before runs on.
+after="${next%.*}.$((${next##*.} + 1))"
+bad_release() { # $1 the zip, $2 the file that stands in for the program
+  rm -rf "$work/bad"
+  mkdir -p "$work/bad/Languages"
+  cp "$2" "$work/bad/VelmoDownloader.exe"
+  cp "$stage/Glimtip.exe" "$work/bad/"
+  cp "$stage/Languages/"*.ini "$work/bad/Languages/"
+  python3 scripts/portable_zip.py "$work/bad" "$files/$1"
+}
+printf 'not a program\r\n' > "$work/not-a-program.exe"
+bad_release cannot-start.zip "$work/not-a-program.exe"
+bad_release ends-at-once.zip build/windows/tests/opened_recorder.exe
+for release in cannot-start ends-at-once; do
+  write_feed "$after" setup-next.exe "" "$release.zip"
+  check "$release: the copy starts" start_program "$p/VelmoDownloader.exe"
+  click $((WIDTH - 106)) 20; sleep 1; click $((WIDTH - 31)) 107
+  wait_for 30 titled "$dialog" && sleep 0.5 && click_in "$dialog" 137 178  # Install
+  check "$release: it is staged" wait_for 30 titled Information
+  sleep 0.5
+  box_ok Information
+  click $((WIDTH - 22)) 20
+  wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
+  wineserver -w
+  check "$release: the next start swaps it in, and the version before runs in its stead" \
+    start_program "$p/VelmoDownloader.exe"
+  shot "update_rolled_back_$release"
+  check "$release: ... its program is back" cmp -s "$p/VelmoDownloader.exe" "$stage/VelmoDownloader.exe"
+  check "$release: ... nothing of the release stays" bash -c \
+    "[[ ! -e '$p/Update/swapped' && ! -e '$p/Update/staged' && ! -e '$p/VelmoDownloader.exe.old' ]]"
+  click $((WIDTH - 22)) 20
+  wait_for 20 no_window || true
+  wineserver -w
+done
 
 echo "update: $passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -217,10 +217,29 @@ TEST_F(UpdateFlowTest, AStartCheckWithoutAVerdictIsTriedAgainAndTheMenuGetsItsAn
   hl::AdvanceClock(6000);
   hl::RunUntilIdle();
   ASSERT_TRUE(main->Updates->Busy());
+  answers = {0};  // the user leaves the "Checking…" box alone: the answer ends it
   CheckFromMenu();
-  ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
-  EXPECT_EQ(boxes, std::vector<skin::BoxKind>{skin::BoxKind::Error});
-  EXPECT_EQ(main->msgbx1.Text(), "The update could not be verified.");
+  ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2; }));
+  EXPECT_EQ(boxTexts, (std::vector<std::string>{"Checking for a new version\u2026",
+                                                "The update could not be verified."}));
+  EXPECT_EQ(boxes, (std::vector<skin::BoxKind>{skin::BoxKind::Information,
+                                               skin::BoxKind::Error}));
+
+  // Its OK pressed before the answer: the answer comes on its own; a second ask waits too.
+  fw::SetMainForm(nullptr);
+  main.reset();
+  boxes.clear();
+  boxTexts.clear();
+  StartWith("LastCheck=0\r\n");
+  main->Config.UpdateFeedUrl = "http://updates.test/feed.txt?qlm_delay=1500";
+  hl::AdvanceClock(6000);
+  hl::RunUntilIdle();
+  ASSERT_TRUE(main->Updates->Busy());
+  CheckFromMenu();
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return boxes.size() == 3; }));
+  EXPECT_EQ(boxTexts.back(), "The update could not be verified.");
+  EXPECT_EQ(boxTexts.front(), "Checking for a new version\u2026");
 }
 
 // Pictures of every box, the dialog and the notice in English and German (test-results/).

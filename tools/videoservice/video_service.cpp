@@ -87,6 +87,7 @@ struct Answer {
   std::int64_t first = 0, count = 0;
   std::int64_t throttle = 0, dropAfter = -1;
   std::uint64_t lease = 0;  // the expiring address it is served by (0: none)
+  std::string reason;       // the status line's words, when not the usual ones
 };
 
 bool Expires(const Behaviour& b) {
@@ -346,6 +347,23 @@ void VideoService::Serve(Connection& c) {
     const auto bytes =
         plain && !folder.empty() ? ReadFileBytes(folder + "/" + name, 1 << 30) : std::nullopt;
     a = bytes ? Text(200, "application/octet-stream", *bytes) : Text(404, "text/plain", "none");
+    // "NAME.status" beside a file ("503 any words"): the file is answered with that status
+    // line instead, as a server that says what it likes there.
+    const auto status =
+        plain && !folder.empty() ? ReadFileBytes(folder + "/" + name + ".status", 4096) : std::nullopt;
+    if (status && ParseInteger(status->substr(0, 3)).value_or(0) >= 100) {
+      a = Text(static_cast<int>(*ParseInteger(status->substr(0, 3))), "text/plain", "forced");
+      a.reason = status->size() > 4 ? status->substr(4) : "";
+      a.reason.erase(std::remove_if(a.reason.begin(), a.reason.end(),
+                                    [](char ch) { return ch == '\r' || ch == '\n'; }),
+                     a.reason.end());
+    } else if (bytes && Num(q, "qlm_endless", 0) != 0) {
+      // A mirror that never stops answering.
+      a.stream = true;
+      a.count = std::int64_t{1} << 40;
+      a.seed = 7;
+      a.headers.push_back({"X-No-Length", "1"});
+    }
   } else if (q.count("qlm_location")) {  // a redirect anywhere, to test redirect rules
     a = Text(302, "text/plain", "moved");
     a.headers.push_back({"Location", q.at("qlm_location")});
@@ -516,7 +534,8 @@ void VideoService::Serve(Connection& c) {
   std::int64_t length = a.stream ? a.count : static_cast<std::int64_t>(a.body.size());
   std::int64_t announced = length;
   bool withLength = true;
-  std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + Reason(a.status) + "\r\n";
+  std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " +
+                    (a.reason.empty() ? std::string(Reason(a.status)) : a.reason) + "\r\n";
   for (auto& [name, value] : a.headers) {
     if (name == "X-Length-Delta") {
       announced += ParseInteger(value).value_or(0);
