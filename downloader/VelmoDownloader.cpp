@@ -45,7 +45,8 @@ std::string QuotedArguments(const qlm::platform::StartInfo& start) {
 
 // A portable copy's update staged by the last run goes in place now, while no copy runs, and
 // the new program starts on trial in this one's stead. True when this process is done: the
-// new program reached its window. Otherwise the old files are back and this one runs on.
+// new program reached its window, or (it did not, and the old files are back) another copy
+// started meanwhile took the arguments. Otherwise this one runs on.
 bool SwappedInNewRelease(const qlm::platform::StartInfo& start, const std::string& programFile) {
   const std::string folder = qlm::FolderOf(programFile);
   if (qlm::update::ApplyStagedUpdate(folder) != qlm::update::SwapResult::Swapped) return false;
@@ -56,7 +57,7 @@ bool SwappedInNewRelease(const qlm::platform::StartInfo& start, const std::strin
     return true;
   qlm::update::RollBackSwap(folder);
   qlm::OpenInstanceBlock();
-  return false;
+  return HandedToRunningInstance(start);
 }
 
 }  // namespace
@@ -82,7 +83,6 @@ int QlmMain(const qlm::platform::StartInfo& start) {
       break;
     case qlm::update::TrialStart::None:
       if (SwappedInNewRelease(start, programFile)) return 0;
-      if (HandedToRunningInstance(start)) return 0;  // started meanwhile
       break;
   }
   qlm::platform::NamedMutex mutex(qlm::kInstanceMutexName);

@@ -18,8 +18,13 @@ TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
   ZelkImage1 = &AddDialogSign(*ZelkForm1, {32, 48}, skin::BoxKind::Information);
   lblhead = &AddLabel(*ZelkForm1, "lblhead", "", At(88, 48, 370, 18));
   lblhead->Fonts[skin::TZelkLabel::kNormal].bold = true;
-  lblnote = &AddLabel(*ZelkForm1, "lblnote", feed.note, At(88, 72, 370, 58));
-  lblnote->WordWrap = true;
+  // A memo: a long note scrolls (by wheel, bar or keys) instead of being cut.
+  mmonote = &ZelkForm1->Add<skin::TZelkMemo>();
+  mmonote->Name = "mmonote";
+  mmonote->Font = FormFont();
+  mmonote->Color = std::nullopt;
+  mmonote->SetBounds(At(88, 72, 370, 58));
+  mmonote->SetText(feed.note);
   lblstatus = &AddLabel(*ZelkForm1, "lblstatus", "", At(88, 134, 370, 18));
   btninstall = &AddButton(*ZelkForm1, "btninstall", "Install", At(92, 166, 90, 24));
   btninstall->Default = true;
@@ -41,6 +46,7 @@ TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
   btninstall->TabOrder = 0;
   btnlater->TabOrder = 1;
   btnskip->TabOrder = 2;
+  mmonote->TabOrder = 3;
   OnShow = [this](fw::Form&) { FocusControl(btninstall); };
   UseDialogKeys(*this, *ZelkForm1);
   TranslateForm();
@@ -64,7 +70,7 @@ void TFrmUpdate::TranslateForm() {
   ZelkForm1->SetCaption(Title());
   lblhead->SetCaption(
       FillTemplate(t.Text("UpdateAvailable", "Quillmar %1 is available."), {version_}));
-  for (skin::TZelkLabel* l : {lblhead, lblnote, lblstatus}) t.Label(*l);
+  for (skin::TZelkLabel* l : {lblhead, lblstatus}) t.Label(*l);
   for (skin::TZelkButton* b : {btninstall, btnlater, btnskip}) t.Button(*b);
 }
 

@@ -1,4 +1,5 @@
-// TFrmUpdate: "Quillmar x.y.z is available." with the signed feed's note as plain text and
+// TFrmUpdate: "Quillmar x.y.z is available." with the signed feed's note as plain text (it
+// scrolls when longer than its place) and
 // Install, Later, Skip this version. Install leaves the dialog open: its owner shows the
 // file's progress in the status line and closes the dialog when the installer starts.
 #pragma once
@@ -10,6 +11,7 @@
 #include "skin/zelk_button.h"
 #include "skin/zelk_form.h"
 #include "skin/zelk_label.h"
+#include "skin/zelk_memo.h"
 #include "skin/zelk_panel.h"
 #include "update/update_feed.h"
 
@@ -35,7 +37,7 @@ class TFrmUpdate : public fw::Form {
   skin::TZelkForm* ZelkForm1 = nullptr;
   skin::TZelkImage* ZelkImage1 = nullptr;
   skin::TZelkLabel* lblhead = nullptr;
-  skin::TZelkLabel* lblnote = nullptr;
+  skin::TZelkMemo* mmonote = nullptr;
   skin::TZelkLabel* lblstatus = nullptr;
   skin::TZelkButton* btninstall = nullptr;
   skin::TZelkButton* btnlater = nullptr;

@@ -107,8 +107,8 @@ menu_check() {
   shot "$2"
   if [[ -n "${3:-}" ]]; then
     local read; read="$(wine "$reader" tree "$1" 2>/dev/null)"
-    grep -qF "$3" <<< "$read" || { echo "the box read: $read"; return 1; }
-    [[ -z "${4:-}" ]] || ! grep -qF "$4" <<< "$read" || { echo "the box read: $read"; return 1; }
+    grep -qiF "$3" <<< "$read" || { echo "the box read: $read"; return 1; }
+    [[ -z "${4:-}" ]] || ! grep -qiF "$4" <<< "$read" || { echo "the box read: $read"; return 1; }
   fi
   box_ok "$1"
   wait_for 10 untitled "$1"

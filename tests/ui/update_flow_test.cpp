@@ -119,7 +119,7 @@ TEST_F(UpdateFlowTest, InstallFetchesProvesAndStartsTheInstallerThenTheWindowClo
          TFrmUpdate& d = *main->Updates->Dialog();
          sawDialog = true;
          EXPECT_EQ(d.lblhead->Caption(), "Quillmar 9.0.0 is available.");
-         EXPECT_EQ(d.lblnote->Caption(), "Faster downloads.\nFixes.");
+         EXPECT_EQ(d.mmonote->Text(), "Faster downloads.\nFixes.");
          hl::RunUntilIdle();
          EXPECT_TRUE(CreateFolders(qlm::test::BuildPath("test-results")));
          EXPECT_TRUE(
@@ -296,6 +296,34 @@ TEST_F(UpdateFlowTest, SkipThisVersionIsRemembered) {
        [&] { main->Updates->Dialog()->btnskip->OnClick(*main->Updates->Dialog()->btnskip); });
   CheckFromMenu();
   ASSERT_TRUE(WaitFor([&] { return main->Config.UpdateSkipVersion == "9.0.0"; }));
+}
+
+TEST_F(UpdateFlowTest, ALongNoteScrollsAndIsNeverCut) {
+  StartWith();
+  update::UpdateFeed feed;
+  feed.version = *update::ParseVersion("9.0.0");
+  for (int i = 1; i <= 12; ++i)
+    feed.note += (i > 1 ? "\n" : "") + std::string("Change number ") + std::to_string(i) + ".";
+  bool seen = false;
+  When([&] { return DialogDrawn(); }, [&] {
+    TFrmUpdate& d = *main->Updates->Dialog();
+    hl::RunUntilIdle();
+    skin::TZelkMemo& memo = *d.mmonote;
+    EXPECT_EQ(memo.Text(), feed.note);
+    ASSERT_GT(static_cast<int>(memo.Lines().size()), memo.VisibleLines());
+    EXPECT_TRUE(memo.ScrollBar().Visible()) << "a note longer than its place shows its bar";
+    EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_long_note.png")));
+    memo.MouseWheel(-120 * 20, {}, {10, 10});
+    EXPECT_EQ(memo.TopLine() + memo.VisibleLines(), static_cast<int>(memo.Lines().size()))
+        << "the wheel reaches the last line";
+    hl::RunUntilIdle();
+    EXPECT_TRUE(gfx::SavePng(d.Surface(),
+                             qlm::test::BuildPath("test-results/update_long_note_end.png")));
+    seen = true;
+    d.btnlater->OnClick(*d.btnlater);
+  });
+  main->Updates->OfferInstall(feed);
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace
