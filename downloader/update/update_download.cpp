@@ -91,8 +91,10 @@ UpdateDownloadResult DownloadUpdateFile(const UpdateDownloadSetup& setup) {
   if (setup.stop && setup.stop->load() != 0) return {DownloadOutcome::Cancelled, {}};
   if (result.code != 200) {
     // A server that answers another stream than the signed one leaves no piece worth keeping;
-    // a broken connection leaves one to continue.
-    if (result.code == net::errors::kInvalidServerResponse) platform::RemoveFile(partial);
+    // a broken connection leaves one to continue (unless nothing came).
+    if (result.code == net::errors::kInvalidServerResponse ||
+        platform::FileSize(partial).value_or(0) == 0)
+      platform::RemoveFile(partial);
     // An HTTP status by its number only: the server's reason phrase is its own text.
     const bool status = result.code >= 100 && result.code < 600;
     return {DownloadOutcome::Failed, status ? ServerAnswered(result.code) : result.text};

@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "platform/file_system.h"
+#include "platform/system_crypto.h"
 #include "support/service_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -195,6 +196,66 @@ TEST_F(UpdateDownloadTest, ADownloadStopsAtTheSignedSize) {
     EXPECT_EQ(platform::FileExists(path), c.outcome == DownloadOutcome::Ready);
     if (c.outcome == DownloadOutcome::Failed) {
       EXPECT_NE(r.reason.find("more than"), std::string::npos) << r.reason;
+    }
+  }
+}
+
+TEST_F(UpdateDownloadTest, EveryShapeOfAnswerStopsAtTheSignedSize) {
+  // The named file as a stream of the local service, so that the server can answer in every
+  // shape: 200 that never ends, 200 without a length, 206 whose total is another size, a
+  // piece continued; only the exact answer is taken, and nothing is kept past the size.
+  const std::string stream = Expected("plain01", 18, 200000);
+  const std::string endless = "http://updates.test/files/endless.bin?qlm_endless=1";
+  ASSERT_TRUE(CreateFolders(dir.File("served")));
+  ASSERT_TRUE(WriteFileAtomic(dir.File("served") + "/endless.bin", stream.substr(0, 1000)));
+  service->ServeFilesFrom(dir.File("served"));
+  const std::string plain = StreamAddress("plain01", 18);
+  const std::string noLength = Expected("nolength1", 18, 70000);
+  const struct {
+    const char* name;
+    std::string url;
+    std::string signedBytes;  // what the feed names (its size and hash)
+    std::int64_t piece;       // bytes of it already there from an earlier try
+    DownloadOutcome outcome;
+  } cases[] = {
+      {"exact, whole", plain, stream, 0, DownloadOutcome::Ready},
+      {"exact, a piece continued", plain, stream, 5000, DownloadOutcome::Ready},
+      {"200 that never ends", endless, stream.substr(0, 1000), 0, DownloadOutcome::Failed},
+      {"200 without a length, longer", StreamAddress("nolength1", 18), noLength.substr(0, 60000),
+       0, DownloadOutcome::Failed},
+      {"206 with another total", plain + "&qlm_totaldelta=7", stream, 5000,
+       DownloadOutcome::Failed},
+      {"404, nothing to keep", "http://updates.test/files/none.bin", stream.substr(0, 1000), 0,
+       DownloadOutcome::Failed},
+      {"200 longer than signed, a piece there", plain, stream.substr(0, 150000), 5000,
+       DownloadOutcome::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("Quillmar-Setup-9.0.0.exe");
+    platform::RemoveFile(path);
+    platform::RemoveFile(path + ".part");
+    if (c.piece > 0) {
+      ASSERT_TRUE(platform::WriteWholeFile(
+          path + ".part", c.signedBytes.substr(0, static_cast<std::size_t>(c.piece))));
+    }
+    std::atomic<std::int64_t> received{0};
+    UpdateDownloadSetup d;
+    d.file.url = c.url;
+    d.file.size = static_cast<std::int64_t>(c.signedBytes.size());
+    d.file.sha256 = *platform::Sha256Of(c.signedBytes);
+    d.path = path;
+    d.proxy = Setup().proxy;
+    d.received = &received;
+    const UpdateDownloadResult r = DownloadUpdateFile(d);
+    EXPECT_EQ(r.outcome, c.outcome) << r.reason;
+    EXPECT_LE(received.load(), d.file.size) << "the progress never passes 100 %";
+    EXPECT_LE(platform::FileSize(path + ".part").value_or(0), d.file.size);
+    if (c.outcome == DownloadOutcome::Ready) {
+      EXPECT_TRUE(ReadFileBytes(path, 1 << 20) == c.signedBytes) << "the signed bytes";
+    } else {
+      EXPECT_FALSE(platform::FileExists(path));
+      EXPECT_FALSE(platform::FileExists(path + ".part")) << "a piece that cannot be right";
     }
   }
 }
