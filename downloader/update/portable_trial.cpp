@@ -107,7 +107,8 @@ TrialResult WatchTrial(platform::ChildProcess& child, const std::string& appFold
   const auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (!SwapOnTrial(appFolder)) return TrialResult::Confirmed;
-    if (child.Ended(100)) return SwapOnTrial(appFolder) ? TrialResult::Failed : TrialResult::Confirmed;
+    if (child.Ended(100))
+      return SwapOnTrial(appFolder) ? TrialResult::Failed : TrialResult::Confirmed;
     if (std::chrono::steady_clock::now() >= until) {
       child.Terminate();
       return SwapOnTrial(appFolder) ? TrialResult::Failed : TrialResult::Confirmed;

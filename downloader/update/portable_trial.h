@@ -15,7 +15,7 @@
 namespace qlm::update {
 
 struct SwappedFile {
-  std::string name;  // relative to the program folder, this system's separators
+  std::string name;     // relative to the program folder, this system's separators
   bool hadOld = false;  // the swap put an older file aside as "<name>.old"
 };
 

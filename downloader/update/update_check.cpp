@@ -110,12 +110,11 @@ UpdateCheckResult CheckForUpdate(net::HttpClient& client, const UpdateCheckSetup
     result.reason = "the feed is not readable: " + parsed.problem;
     return result;
   }
-  const std::int64_t now =
-      setup.nowSeconds != 0
-          ? setup.nowSeconds
-          : std::chrono::duration_cast<std::chrono::seconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
+  const std::int64_t now = setup.nowSeconds != 0
+                               ? setup.nowSeconds
+                               : std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
   switch (AgeOf(*parsed.feed, now)) {
     case FeedAge::Fresh:
       break;

@@ -48,7 +48,7 @@ struct UpdateFeed {
   VersionNumber version;
   UpdateFile installer;
   UpdateFile portable;
-  std::string note;  // lines joined with '\n'; control characters removed
+  std::string note;            // lines joined with '\n'; control characters removed
   std::int64_t signedAt = 0;   // seconds since 1970 (UTC)
   std::int64_t expiresAt = 0;  // after signedAt, within kMaxFeedValiditySeconds
 };

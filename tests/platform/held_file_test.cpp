@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "platform/child_process.h"
 #include "platform/file_system.h"
+#include "platform/shell_services.h"
 #include "platform/writable_file.h"
 #include "support/temp_dir.h"
 
@@ -46,6 +48,40 @@ TEST(HeldFile, WhileHeldNobodyChangesReplacesOrDeletesIt) {
   // Released: it is an ordinary file again.
   EXPECT_TRUE(MoveFileReplacing(other, path));
   EXPECT_EQ(ReadWholeFile(path, 100), "replacement");
+}
+
+TEST(HeldFile, ASecondProgramCannotSwapItWhileHeld) {
+  // Another process of the same user, as the attacker is: the system's shell copies, moves and
+  // deletes over the held file, and only once it is released do they work.
+  test::TempDir dir;
+  const std::string path = dir.File("setup.exe"), other = dir.File("other.exe");
+  const auto shell = ExpandEnvironmentText("%SystemRoot%\\system32\\cmd.exe");
+  ASSERT_TRUE(shell && FileExists(*shell));
+  const auto run = [&](const std::string& command) {
+    ChildProcess child(*shell, "/c " + command);
+    ASSERT_TRUE(child.Started()) << command;
+    ASSERT_TRUE(child.Ended(30000)) << command;
+  };
+  const std::string attempts[] = {
+      "copy /y \"" + other + "\" \"" + path + "\"",
+      "move /y \"" + other + "\" \"" + path + "\"",
+      "del /f /q \"" + path + "\"",
+      "echo changed> \"" + path + "\"",
+  };
+  for (const std::string& attempt : attempts) {
+    SCOPED_TRACE(attempt);
+    ASSERT_TRUE(WriteWholeFile(path, "proven"));
+    ASSERT_TRUE(WriteWholeFile(other, "replacement"));
+    {
+      HeldFile held(path);
+      ASSERT_TRUE(held.IsOpen());
+      run(attempt);
+      EXPECT_EQ(held.Bytes(100), "proven") << "through the handle";
+      EXPECT_EQ(ReadWholeFile(path, 100), "proven") << "by its name";
+    }
+    run(attempt);
+    EXPECT_NE(ReadWholeFile(path, 100).value_or(""), "proven") << "released, it works";
+  }
 }
 #endif
 

@@ -222,8 +222,7 @@ TEST_F(UpdateFlowTest, AStartCheckWithoutAVerdictIsTriedAgainAndTheMenuGetsItsAn
   ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2; }));
   EXPECT_EQ(boxTexts, (std::vector<std::string>{"Checking for a new version\u2026",
                                                 "The update could not be verified."}));
-  EXPECT_EQ(boxes, (std::vector<skin::BoxKind>{skin::BoxKind::Information,
-                                               skin::BoxKind::Error}));
+  EXPECT_EQ(boxes, (std::vector<skin::BoxKind>{skin::BoxKind::Information, skin::BoxKind::Error}));
 
   // Its OK pressed before the answer: the answer comes on its own; a second ask waits too.
   fw::SetMainForm(nullptr);
@@ -305,23 +304,25 @@ TEST_F(UpdateFlowTest, ALongNoteScrollsAndIsNeverCut) {
   for (int i = 1; i <= 12; ++i)
     feed.note += (i > 1 ? "\n" : "") + std::string("Change number ") + std::to_string(i) + ".";
   bool seen = false;
-  When([&] { return DialogDrawn(); }, [&] {
-    TFrmUpdate& d = *main->Updates->Dialog();
-    hl::RunUntilIdle();
-    skin::TZelkMemo& memo = *d.mmonote;
-    EXPECT_EQ(memo.Text(), feed.note);
-    ASSERT_GT(static_cast<int>(memo.Lines().size()), memo.VisibleLines());
-    EXPECT_TRUE(memo.ScrollBar().Visible()) << "a note longer than its place shows its bar";
-    EXPECT_TRUE(gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_long_note.png")));
-    memo.MouseWheel(-120 * 20, {}, {10, 10});
-    EXPECT_EQ(memo.TopLine() + memo.VisibleLines(), static_cast<int>(memo.Lines().size()))
-        << "the wheel reaches the last line";
-    hl::RunUntilIdle();
-    EXPECT_TRUE(gfx::SavePng(d.Surface(),
-                             qlm::test::BuildPath("test-results/update_long_note_end.png")));
-    seen = true;
-    d.btnlater->OnClick(*d.btnlater);
-  });
+  When([&] { return DialogDrawn(); },
+       [&] {
+         TFrmUpdate& d = *main->Updates->Dialog();
+         hl::RunUntilIdle();
+         skin::TZelkMemo& memo = *d.mmonote;
+         EXPECT_EQ(memo.Text(), feed.note);
+         ASSERT_GT(static_cast<int>(memo.Lines().size()), memo.VisibleLines());
+         EXPECT_TRUE(memo.ScrollBar().Visible()) << "a note longer than its place shows its bar";
+         EXPECT_TRUE(
+             gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_long_note.png")));
+         memo.MouseWheel(-120 * 20, {}, {10, 10});
+         EXPECT_EQ(memo.TopLine() + memo.VisibleLines(), static_cast<int>(memo.Lines().size()))
+             << "the wheel reaches the last line";
+         hl::RunUntilIdle();
+         EXPECT_TRUE(gfx::SavePng(d.Surface(),
+                                  qlm::test::BuildPath("test-results/update_long_note_end.png")));
+         seen = true;
+         d.btnlater->OnClick(*d.btnlater);
+       });
   main->Updates->OfferInstall(feed);
   EXPECT_TRUE(seen);
 }

@@ -333,8 +333,7 @@ TEST_F(PortableSwapTest, ASwapCutShortAtAnyFileOrNeverConfirmedIsPutBackAsItWas)
       const std::string target = app + names[i];
       const bool added = names[i] == "Glimtip.exe";
       if (c % 3 == 0) {  // not reached
-        added ? platform::RemoveFile(target)
-              : platform::MoveFileReplacing(target + ".old", target);
+        added ? platform::RemoveFile(target) : platform::MoveFileReplacing(target + ".old", target);
       } else if (c % 3 == 1) {  // the old one aside, the new one not in
         platform::RemoveFile(target);
       }

@@ -61,8 +61,8 @@ TEST_F(UpdateCheckTest, ASignedNewerFeedIsOfferedAndNothingElseIs) {
       {"older.txt", "older.txt.sig", "1.0.0", CheckOutcome::UpToDate},     // no downgrade
       {"newer.txt", "older.txt.sig", "1.0.0", CheckOutcome::NotVerified},  // another feed's
       {"newer.txt", "newer.txt.other-sig", "1.0.0", CheckOutcome::NotVerified},
-      {"newer.txt", "", "1.0.0", CheckOutcome::NotVerified},            // no signature
-      {"payload.bin", "newer.txt.sig", "1.0.0", CheckOutcome::Failed},  // over the cap
+      {"newer.txt", "", "1.0.0", CheckOutcome::NotVerified},                 // no signature
+      {"payload.bin", "newer.txt.sig", "1.0.0", CheckOutcome::Failed},       // over the cap
       {"expired.txt", "expired.txt.sig", "1.0.0", CheckOutcome::OutOfDate},  // served again
   };
   for (const auto& c : cases) {
@@ -221,8 +221,8 @@ TEST_F(UpdateDownloadTest, EveryShapeOfAnswerStopsAtTheSignedSize) {
       {"exact, whole", plain, stream, 0, DownloadOutcome::Ready},
       {"exact, a piece continued", plain, stream, 5000, DownloadOutcome::Ready},
       {"200 that never ends", endless, stream.substr(0, 1000), 0, DownloadOutcome::Failed},
-      {"200 without a length, longer", StreamAddress("nolength1", 18), noLength.substr(0, 60000),
-       0, DownloadOutcome::Failed},
+      {"200 without a length, longer", StreamAddress("nolength1", 18), noLength.substr(0, 60000), 0,
+       DownloadOutcome::Failed},
       {"206 with another total", plain + "&qlm_totaldelta=7", stream, 5000,
        DownloadOutcome::Failed},
       {"404, nothing to keep", "http://updates.test/files/none.bin", stream.substr(0, 1000), 0,

@@ -51,8 +51,8 @@ std::string Feed(const std::string& extra = {}) {
          kHash +
          "\r\nPortableURL=http://q.test/p.zip\r\nPortableSize=2000\r\n"
          "PortableSHA256=" +
-         std::string(64, 'B') + "\r\nSigned=2027-01-05T10:00:00Z\r\nExpires=2027-02-04T10:00:00Z\r\n" +
-         extra;
+         std::string(64, 'B') +
+         "\r\nSigned=2027-01-05T10:00:00Z\r\nExpires=2027-02-04T10:00:00Z\r\n" + extra;
 }
 // Feed() with the dates given instead.
 std::string DatedFeed(const std::string& signedAt, const std::string& expires) {
@@ -150,8 +150,7 @@ TEST(UpdateFeedTest, AFeedIsFreshOnlyBetweenItsDates) {
       {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt + 400 * day, FeedAge::Expired},
       // This computer's clock a little behind the publisher's, and far behind.
       {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt - day / 2, FeedAge::Fresh},
-      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt - 2 * day,
-       FeedAge::NotYetSigned},
+      {"2027-01-05T10:00:00Z", "2027-02-04T10:00:00Z", signedAt - 2 * day, FeedAge::NotYetSigned},
       // An expiry in the far future would make a replayed feed good for ever.
       {"2027-01-05T10:00:00Z", "2099-01-01T00:00:00Z", signedAt + day, std::nullopt},
       {"2027-01-05T10:00:00Z", "2027-02-19T10:00:01Z", signedAt + day, std::nullopt},

@@ -349,8 +349,9 @@ void VideoService::Serve(Connection& c) {
     a = bytes ? Text(200, "application/octet-stream", *bytes) : Text(404, "text/plain", "none");
     // "NAME.status" beside a file ("503 any words"): the file is answered with that status
     // line instead, as a server that says what it likes there.
-    const auto status =
-        plain && !folder.empty() ? ReadFileBytes(folder + "/" + name + ".status", 4096) : std::nullopt;
+    const auto status = plain && !folder.empty()
+                            ? ReadFileBytes(folder + "/" + name + ".status", 4096)
+                            : std::nullopt;
     if (status && ParseInteger(status->substr(0, 3)).value_or(0) >= 100) {
       a = Text(static_cast<int>(*ParseInteger(status->substr(0, 3))), "text/plain", "forced");
       a.reason = status->size() > 4 ? status->substr(4) : "";
