@@ -60,6 +60,26 @@ bool SwappedInNewRelease(const qlm::platform::StartInfo& start, const std::strin
   return HandedToRunningInstance(start);
 }
 
+// What a portable copy's update asks of this start. True when this process is done before
+// its window: another program (the new release, or the old one put back) runs in its stead.
+bool AnotherProgramRunsInstead(const qlm::platform::StartInfo& start,
+                               const std::string& programFile, qlm::update::TrialStart trial) {
+  switch (trial) {
+    case qlm::update::TrialStart::NeverConfirmed:
+      // A release on trial never reached its window: the old program runs in its stead.
+      if (!qlm::update::RollBackSwap(qlm::FolderOf(programFile))) return false;
+      qlm::LeaveInstanceBlock(qlm::platform::ApplicationWindow());
+      if (qlm::platform::StartProgram(0, programFile, QuotedArguments(start), false)) return true;
+      qlm::OpenInstanceBlock();
+      return HandedToRunningInstance(start);
+    case qlm::update::TrialStart::First:
+      return false;
+    case qlm::update::TrialStart::None:
+      return SwappedInNewRelease(start, programFile);
+  }
+  return false;
+}
+
 }  // namespace
 
 int QlmMain(const qlm::platform::StartInfo& start) {
@@ -69,22 +89,7 @@ int QlmMain(const qlm::platform::StartInfo& start) {
   const std::string programFile = qlm::platform::ProgramFilePath();
   const std::string programFolder = qlm::FolderOf(programFile);
   const qlm::update::TrialStart trial = qlm::update::BeginStart(programFolder);
-  switch (trial) {
-    case qlm::update::TrialStart::NeverConfirmed:
-      // A release on trial never reached its window: the old program runs in its stead.
-      if (qlm::update::RollBackSwap(programFolder)) {
-        qlm::LeaveInstanceBlock(qlm::platform::ApplicationWindow());
-        if (qlm::platform::StartProgram(0, programFile, QuotedArguments(start), false)) return 0;
-        qlm::OpenInstanceBlock();
-        if (HandedToRunningInstance(start)) return 0;
-      }
-      break;
-    case qlm::update::TrialStart::First:
-      break;
-    case qlm::update::TrialStart::None:
-      if (SwappedInNewRelease(start, programFile)) return 0;
-      break;
-  }
+  if (AnotherProgramRunsInstead(start, programFile, trial)) return 0;
   qlm::platform::NamedMutex mutex(qlm::kInstanceMutexName);
   qlm::ui::MainWindowStart how;
   how.settings = qlm::SettingsEnvironment::FromSystem();

@@ -215,7 +215,11 @@ void Form::Close() {
   CloseAction action = CloseAction::Hide;
   if (OnClose) OnClose(*this, action);
   if (action == CloseAction::None) return;
-  if (modal_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (modal_) {
+    // Its loop ends and hides it once the owner has the focus back (see ShowModal).
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    return;
+  }
   Hide();
 }
 
@@ -231,11 +235,14 @@ int Form::ShowModal() {
       platform::RunModalLoop([this] { return modalResult_ != mrNone || !showing_; });
   if (!finished || modalResult_ == mrNone) modalResult_ = mrCancel;
   if (owner && owner->modalChild_ == this) owner->modalChild_ = outerModal;
-  Hide();
+  // The owner is enabled and active before the dialog hides: hiding the active window while
+  // its owner cannot take the focus hands the focus to whatever window the system picks (another
+  // program's), and the foreground may then not be given back.
   if (ownerEnabled) {
     Owner->SetEnabled(true);
     if (Owner->Window()) Owner->Window()->Activate();
   }
+  Hide();
   modal_ = false;
   return modalResult_;
 }

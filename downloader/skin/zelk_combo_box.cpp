@@ -224,8 +224,13 @@ void TZelkComboBox::DropDown() {
 
 void TZelkComboBox::CloseUp() {
   if (!list_) return;
-  // The list may be closing from inside its own handlers: hide it now, free it later.
+  // The list may be closing from inside its own handlers: hide it now, free it later. Its
+  // form takes the focus back first: a focused window that hides hands the focus to whatever
+  // window the system picks.
   list_->OnDeactivate = nullptr;
+  if (fw::Form* form = OwnerForm();
+      form && form->Window() && list_->Window() && list_->Window()->HasFocus())
+    form->Window()->Activate();
   list_->Hide();
   retired_ = std::move(list_);
   platform::PostTask([alive = alive_.Watched(), this] {

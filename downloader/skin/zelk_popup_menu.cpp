@@ -386,14 +386,16 @@ void TZelkPopupMenu::OpenLevel(TZelkMenuItem& menu, Point at, const Rect& parent
 }
 
 void TZelkPopupMenu::CloseAbove(int level) {
+  // The level that stays takes the focus first (see CloseBack).
+  if (fw::Form* w = LevelWindow(level); w && w->Window() && !w->Window()->HasFocus()) {
+    closing_ = true;
+    w->Window()->Activate();
+    closing_ = false;
+  }
   while (LevelCount() > level + 1) {
     std::unique_ptr<Level> last = std::move(levels_.back());
     levels_.pop_back();
     Retire(std::move(last));
-  }
-  if (LevelWindow(level)) {
-    fw::Form* w = LevelWindow(level);
-    if (w->Window() && !w->Window()->HasFocus()) w->Window()->Activate();
   }
 }
 
@@ -417,8 +419,14 @@ void TZelkPopupMenu::Deactivated() {
 }
 
 void TZelkPopupMenu::CloseBack() {
+  // The window it came from takes the focus back before the menu's windows hide: a focused
+  // window that hides hands the focus to whatever window the system picks.
+  if (const auto back = std::exchange(giveBack_, nullptr)) {
+    closing_ = true;
+    back();
+    closing_ = false;
+  }
   Close();
-  if (const auto back = std::exchange(giveBack_, nullptr)) back();
 }
 
 void TZelkPopupMenu::Choose(TZelkMenuItem& item) {

@@ -25,6 +25,8 @@ TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
   mmonote->Color = std::nullopt;
   mmonote->SetBounds(At(88, 72, 370, 58));
   mmonote->SetText(feed.note);
+  // A stop for the keyboard only when there is more to read than it shows.
+  mmonote->TabStop = static_cast<int>(mmonote->Lines().size()) > mmonote->VisibleLines();
   lblstatus = &AddLabel(*ZelkForm1, "lblstatus", "", At(88, 134, 370, 18));
   btninstall = &AddButton(*ZelkForm1, "btninstall", "Install", At(92, 166, 90, 24));
   btninstall->Default = true;

@@ -278,6 +278,38 @@ TEST_F(KeyboardTest, F10OpensTheWindowsMenuWithTheKeyboardOnIt) {
   EXPECT_EQ(hl::FocusedWindow(), w);  // the keyboard is back where the menu came from
 }
 
+TEST_F(KeyboardTest, NoWindowOfTheProgramHidesWhileItHasTheFocus) {
+  // A focused window that hides hands the focus to whatever window the system picks (another
+  // program's, which the foreground may then never leave): the menu, the dialog it opens, a
+  // message box and a drop-down list each give the focus back before they hide.
+  Start();
+  hl::ClearFocusTrail();
+  When([this] { return main->FrmSettings && main->FrmSettings->IsShowing(); },
+       [&] {
+         skin::TZelkComboBox& language = *main->FrmSettings->FrmGeneral->cbblang;
+         language.DropDown();
+         hl::RunUntilIdle();
+         language.CloseUp();
+         hl::RunUntilIdle();
+         main->FrmSettings->Close();
+       });
+  Key(k::kF10);
+  hl::InjectChar(*hl::FocusedWindow(), U's');  // the menu's "Settings..."
+  hl::RunUntilIdle();
+  main->ShowMessageBox("A word.", "Information", skin::BoxButtons::Ok, skin::BoxKind::Information);
+  Key(k::kF10);
+  hl::InjectKeyDown(*hl::FocusedWindow(), k::kEscape);  // the menu closed unused
+  hl::RunUntilIdle();
+  const std::vector<platform::WindowId> trail = hl::FocusTrail();
+  ASSERT_GE(trail.size(), 7u) << "menu, main, settings, list, settings, main, box, main...";
+  std::string seen;  // the trail, for the failure's message
+  for (const platform::WindowId id : trail)
+    seen += (id == w->Id() ? "main" : std::to_string(id)) + " ";
+  EXPECT_EQ(std::count(trail.begin(), trail.end(), platform::WindowId{0}), 0)
+      << "a moment with none of the program's windows focused: " << seen;
+  EXPECT_EQ(hl::FocusedWindow(), w);
+}
+
 TEST_F(KeyboardTest, AWindowWaitingForItsDialogHandsTheKeyboardToIt) {
   Start();
   platform::TopWindow* dialog = nullptr;

@@ -312,6 +312,7 @@ TEST_F(UpdateFlowTest, ALongNoteScrollsAndIsNeverCut) {
          EXPECT_EQ(memo.Text(), feed.note);
          ASSERT_GT(static_cast<int>(memo.Lines().size()), memo.VisibleLines());
          EXPECT_TRUE(memo.ScrollBar().Visible()) << "a note longer than its place shows its bar";
+         EXPECT_TRUE(memo.TabStop) << "and the keyboard can reach it to scroll";
          EXPECT_TRUE(
              gfx::SavePng(d.Surface(), qlm::test::BuildPath("test-results/update_long_note.png")));
          memo.MouseWheel(-120 * 20, {}, {10, 10});

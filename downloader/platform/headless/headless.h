@@ -37,6 +37,10 @@ const PresentedPicture& Picture(const TopWindow& window);
 
 std::vector<TopWindow*> Windows();  // every live top window, oldest first
 TopWindow* FocusedWindow();
+// Every change of the focused window since the last clear, as ids; 0 where none of the
+// program's windows had it (a focused window hid: the system gives it to another program).
+const std::vector<WindowId>& FocusTrail();
+void ClearFocusTrail();
 
 void InjectMouseMove(TopWindow& w, Point p, KeyModifiers m = {});
 void InjectMouseDown(TopWindow& w, MouseButton b, Point p, KeyModifiers m = {});

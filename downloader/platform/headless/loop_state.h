@@ -58,6 +58,7 @@ struct LoopState {
   std::map<WindowId, MessageWindow::Handler*> messageWindows;
   std::map<WindowId, TopWindow*> topWindows;
   TopWindow* focused = nullptr;
+  std::vector<WindowId> focusTrail;  // see FocusTrail()
   std::optional<int> quitCode;
   Rect workArea{0, 0, 1280, 760};
   std::optional<Point> nextDrag;  // what the next system drag of a window does

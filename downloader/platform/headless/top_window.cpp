@@ -45,7 +45,10 @@ TopWindow::TopWindow(const TopWindowParams& params, WindowEvents* events)
 TopWindow::~TopWindow() {
   if (auto* L = LoopOrNull()) {
     L->topWindows.erase(impl_->id);
-    if (L->focused == this) L->focused = nullptr;
+    if (L->focused == this) {
+      L->focused = nullptr;
+      L->focusTrail.push_back(0);
+    }
   }
 }
 
@@ -88,6 +91,7 @@ void TopWindow::Hide() {
   auto& L = Loop();
   if (L.focused == this) {
     L.focused = nullptr;
+    L.focusTrail.push_back(0);
     if (impl_->events) impl_->events->OnFocus(false);
   }
 }
@@ -113,6 +117,9 @@ void TopWindow::Activate() {
   if (L.focused == this) return;
   TopWindow* old = L.focused;
   L.focused = this;
+  if (L.focusTrail.size() > 1000)
+    L.focusTrail.erase(L.focusTrail.begin(), L.focusTrail.begin() + 500);
+  L.focusTrail.push_back(Id());
   if (old && old->impl_->events) old->impl_->events->OnFocus(false);
   if (impl_->events) impl_->events->OnFocus(true);
 }
@@ -281,6 +288,13 @@ std::vector<TopWindow*> Windows() {
 
 TopWindow* FocusedWindow() {
   return Loop().focused;
+}
+
+const std::vector<WindowId>& FocusTrail() {
+  return Loop().focusTrail;
+}
+void ClearFocusTrail() {
+  Loop().focusTrail.clear();
 }
 
 void InjectMouseMove(TopWindow& w, Point p, KeyModifiers m) {
