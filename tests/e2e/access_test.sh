@@ -24,7 +24,9 @@ printf '%s\n' "[access01]" "Title=A Voice in the Dark" "Duration=300" "Throttle=
   "[keys03]" "Title=Keyboard Card Found" "Duration=75" "Views=4321" "Throttle=300000" \
   "MaxConnections=1" "Streams=18:video/mp4:900000" \
   "[keys02]" "Title=Still Running" "Duration=60" "Throttle=20000" "MaxConnections=1" \
-  "Streams=18:video/mp4:4000000" > "$catalogue"
+  "Streams=18:video/mp4:4000000" \
+  "[keys04]" "Title=Short One" "Duration=5" "Streams=18:video/mp4:60000" \
+  "[keys05]" "Title=Short Two" "Duration=5" "Streams=18:video/mp4:60000" > "$catalogue"
 start_service --catalogue "$catalogue" || { echo "access: 0 passed, 1 failed"; exit 1; }
 
 tree() { wine "$reader" tree "$1" 2> /dev/null | tr -d '\r'; }
@@ -204,12 +206,8 @@ focus_marked() { [[ "$(focus_blue_in "$1" "$2")" -gt 20 ]]; }
 row_action() { node "Quillmar Beta" listitem "$1" | field 7; }
 row_action_is() { [[ "$(row_action "$1")" == "$2" ]]; }
 make_app "$work/app-keys"
-# No "Downloaded" balloons here. Seen (the X focus logged at each Tab): when a balloon goes,
-# Wine's explorer makes its stand-alone tray window the active one ("Wine System Tray" has the
-# X focus; handing it back with xdotool does not give Wine's keyboard back), and in Xvfb, with
-# no window manager, every key after it is lost until a press on the program. The notices have
-# their own test (tray_test.sh).
-printf 'NotifyWhenDone=0\r\n' >> "$app/config.ini"
+# With the "Downloaded" balloons on: each comes up while the keys go on (the settings open
+# under the first one).
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
 program=$!
 check "keys: the main window opens" wait_for 90 has_node "Quillmar Beta" pagetablist
@@ -261,19 +259,26 @@ shot access_keys_folder
 close_folder_window
 # The settings from the menu (F10, its last entry: About), their General tab, the speed
 # limit's box ticked, saved with Enter.
+# A short download finishes just before the settings open: its "Downloaded" balloon (Wine's
+# explorer shows it, a window of another program) comes up while they take keys.
+balloon_up() { [[ "$(xdotool search --onlyvisible --class explorer 2>/dev/null | wc -l)" -ge 2 ]]; }
+short_download() { # $1 the video
+  xdotool key ctrl+1 ctrl+a
+  xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=$1"
+  xdotool key Return
+  check "keys: $1, a short download, finishes" wait_for 30 has_finished "$1"
+}
+short_download keys04
 check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Download Folder"
 shot access_keys_focus
 xdotool key F10
 sleep 1  # the menu's window comes up with the keyboard on it
 xdotool key s  # its "Settings..." by its letter
 check "keys: the settings open by their own entry" wait_for 10 has_named_window Settings
-# Xvfb runs no window manager: when the menu's window goes, the X focus falls to Wine's
-# system tray window (another process) instead of the new dialog, as no Windows desktop
-# would do. The focus is handed to the dialog as a window manager would.
-sleep 1
-xdotool windowfocus --sync "$(named_window Settings)" 2> /dev/null
 on_general() { [[ "$(focus_text Settings | field 2,3)" == "pagetab|General" ]]; }
 check "keys: they open with the keyboard on the General tab" wait_for 5 on_general
+check "keys: ... and a balloon comes up while they are open" wait_for 10 balloon_up
+shot access_keys_settings_balloon
 shot access_keys_settings_open
 check "keys: ... which shows its focus mark at once" focus_marked access_keys_settings_open Settings
 check "keys: every node of the settings has a name" all_named Settings
@@ -317,7 +322,7 @@ check "keys: the card's file is the service's stream, byte for byte" \
 # the row goes from the list, its file stays.
 listed_files() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | grep -cE '\\[^\\]+\.[A-Za-z0-9]+$'; }
 listed_count_is() { [[ "$(listed_files)" -eq "$1" ]]; }
-check "keys: both finished files are listed" wait_for 10 listed_count_is 2
+check "keys: the three finished files are listed" wait_for 10 listed_count_is 3
 xdotool key ctrl+4
 sleep 1
 check "keys: every node on the Downloaded page has a name" all_named "Quillmar Beta"
@@ -327,7 +332,7 @@ shot access_keys_delete_question
 check "keys: the question shows its focus mark at once" focus_marked access_keys_delete_question Confirmation
 check "keys: every node of the question has a name" all_named Confirmation
 xdotool key Return
-check "keys: Enter (OK) takes the row from the list" wait_for 10 listed_count_is 1
+check "keys: Enter (OK) takes the row from the list" wait_for 10 listed_count_is 2
 check "keys: ... and keeps both files" \
   bash -c "[[ -f '$app/videos/$(finished keys01)' && -f '$app/videos/$(finished keys03)' ]]"
 # Three downloads that fail (the service has no such videos) handed over by a second start;
@@ -346,10 +351,12 @@ check "keys: Delete on the selection asks about the selected downloads" wait_for
 shot access_keys_delete_selection
 xdotool key Return
 check "keys: Yes takes all three rows" wait_for 10 failed_rows_are 0
-# A download that runs (added through Add URL's access key), so closing asks; No keeps the
-# program, Yes ends it.
+# A download that runs (added through Add URL's access key, with a balloon up), so closing
+# asks; No keeps the program, Yes ends it.
+short_download keys05
+check "keys: its balloon comes up" wait_for 10 balloon_up
 xdotool key alt+u
-check "keys: Alt+U presses Add URL" wait_for 10 has_named_window "Add URL"
+check "keys: Alt+U presses Add URL (the balloon up)" wait_for 10 has_named_window "Add URL"
 check "keys: every node of Add URL has a name" all_named "Add URL"
 xdotool key ctrl+a
 xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=keys02"
