@@ -49,7 +49,7 @@ run_at() { # $1 dpi
     export WINEPREFIX="$work/prefix-$dpi"
     at_exit+=("WINEPREFIX='$WINEPREFIX' wineserver -k 2>/dev/null")
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
-    wineserver -w
+    prefix_idle 60
   fi
   make_app "$work/app-$dpi"
   wine "$app/VelmoDownloader.exe" > "$work/program-$dpi.log" 2>&1 &

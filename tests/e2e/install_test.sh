@@ -15,7 +15,7 @@ portable="$REPO/build/dist/Quillmar-$version-portable.zip"
 [[ -f "$setup" && -f "$portable" ]] || scripts/package.sh --test-package >/dev/null || { echo "install: 0 passed, 1 failed"; exit 1; }
 
 export WINEPREFIX="$work/fresh-prefix"  # a fresh prefix of its own, not a copy
-wineboot -i >/dev/null 2>&1; wineserver -w
+wineboot -i >/dev/null 2>&1; prefix_idle 120
 
 C="$WINEPREFIX/drive_c"
 app="$C/Program Files/Quillmar"
@@ -31,13 +31,13 @@ installed() { installed_files && points_at_exe "$desktop" && points_at_exe "$men
 # The uninstaller runs as a copy of itself from the temporary folder ("~nsu"): the command
 # returns at once, the copy ends later. Waits for the copy's end (the program may still run, so
 # not for the whole Wine server).
-uninstaller_gone() { ! pgrep -f '[~]nsu' > /dev/null; }  # "[~]": not this pattern itself
+uninstaller_gone() { ! prefix_running '~nsu'; }
 uninstall_and_wait() {
   wine "$app/Uninstall.exe" "$@" > /dev/null 2>&1
   wait_for 60 uninstaller_gone
 }
 
-wine "$setup" /S; wineserver -w
+wine "$setup" /S; prefix_idle 120
 check "silent install puts every file in place" installed_files
 check "the desktop shortcut Quillmar.lnk points at the program" points_at_exe "$desktop"
 check "the Start-menu entry points at the program" points_at_exe "$menu"
@@ -62,19 +62,19 @@ check "an uninstall while the program runs ends" uninstall_and_wait /S
 check "an uninstall while the program runs leaves it installed" installed
 click $((WIDTH - 22)) 20
 check "it ends when its window closes" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
-wineserver -w
+prefix_idle 60
 check "its settings went to the profile" grep -q FormWidth "$data/config.ini"
 
-wine "$setup" /S; wineserver -w
+wine "$setup" /S; prefix_idle 120
 check "an install over it keeps the settings and the download list" \
   bash -c "grep -q FormWidth '$data/config.ini' && iconv -f UTF-16 -t UTF-8 '$data/DownloadList.ini' | grep -q qlmDemo0004"
 
-wine "$app/Uninstall.exe" /S; wineserver -w
+wine "$app/Uninstall.exe" /S; prefix_idle 120
 gone() { [[ ! -e "$app" && ! -e "$desktop" && ! -e "$menu" && -z "$(reg_value DisplayName)" ]]; }
 check "silent uninstall removes files, shortcuts and the registry entry" gone
 check "the user's data folder is kept" test -f "$data/config.ini"
-wine "$setup" /S; wineserver -w
-wine "$app/Uninstall.exe" /S /REMOVEDATA; wineserver -w
+wine "$setup" /S; prefix_idle 120
+wine "$app/Uninstall.exe" /S /REMOVEDATA; prefix_idle 120
 check "/REMOVEDATA removes the data folder too" bash -c "! test -e '$data' && ! test -e '$app'"
 
 # The portable copy: settings beside the exe, nothing in the profile.
@@ -89,7 +89,7 @@ check "the portable program opens its window" wait_for 60 has_window
 place_window
 wait_for 30 painted portable
 click $((WIDTH - 22)) 20
-wait_for 20 bash -c "! kill -0 $program 2>/dev/null"; wineserver -w
+wait_for 20 bash -c "! kill -0 $program 2>/dev/null"; prefix_idle 120
 check "its settings are written beside the exe" grep -q FormWidth "$p/config.ini"
 check "nothing is written to the profile" test ! -e "$data"
 

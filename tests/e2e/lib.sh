@@ -31,6 +31,27 @@ own_prefix() {
 shared_prefix="$WINEPREFIX"
 own_prefix "$work/prefix" "$shared_prefix"
 export WINEPREFIX="$work/prefix"
+# The Wine processes of this script's prefix ("PID command line"), none of another script's
+# or another program's on the machine.
+prefix_processes() {
+  local p
+  for p in /proc/[0-9]*; do
+    [[ "$(readlink "$p/exe" 2>/dev/null)" == */wine* ]] || continue
+    tr '\0' '\n' < "$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    echo "${p#/proc/} $(tr '\0' ' ' < "$p/cmdline" 2>/dev/null)"
+  done
+}
+# A process of this prefix whose command line matches $1 (an extended pattern) runs.
+prefix_running() { prefix_processes | grep -qE -- "$1"; }
+# Every program of this prefix ends within $1 seconds; otherwise it says which still run and
+# ends them (the check that uses it fails).
+prefix_idle() {
+  timeout "$1" wineserver -w && return 0
+  echo "  still running after $1 s:"
+  prefix_processes | grep -v wineserver | sed 's/^/    /' | head -n 10
+  wineserver -k
+  return 1
+}
 passed=0 failed=0
 check() { # $1 name, rest the command
   local name="$1"; shift

@@ -21,7 +21,7 @@ scaled_prefix() {
   own_prefix "$prefix" "$shared_prefix"
   WINEPREFIX="$prefix" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
     /d "$1" /f > /dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
+  WINEPREFIX="$prefix" prefix_idle 60 >&2
   echo "$prefix"
 }
 at_exit+=('for p in "$work"/prefix-*; do WINEPREFIX="$p" wineserver -k 2>/dev/null; done')

@@ -49,11 +49,11 @@ start_service --catalogue "$work/catalogue.ini" --files "$files" --log ||
   { echo "update: 0 passed, 1 failed"; exit 1; }
 
 export WINEPREFIX="$work/fresh-prefix"  # a fresh prefix: the installer's own registry entries
-wineboot -i >/dev/null 2>&1; wineserver -w
+wineboot -i >/dev/null 2>&1; prefix_idle 120
 C="$WINEPREFIX/drive_c"
 app="$C/Program Files/Quillmar"
 data="$C/users/${USER:-$(id -un)}/AppData/Roaming/Quillmar"
-wine "$setup" /S; wineserver -w
+wine "$setup" /S; prefix_idle 120
 check "release $version is installed" test -f "$app/VelmoDownloader.exe"
 
 # The user's data: a waiting download, a finished file, the feed at the local service.
@@ -166,8 +166,8 @@ click_in "$dialog" 137 178  # Install
 check "... Install fetches the file" wait_for 30 installer_asked
 sleep 2
 shot update_mismatch
-check "... whose hash differs: it is gone, nothing ran" bash -c \
-  "! ls '$data/Update/'*.exe 2>/dev/null && ! pgrep -f '[s]etup-next|[Q]uillmar-Setup-$next' > /dev/null"
+nothing_ran() { ! ls "$data/Update/"*.exe 2>/dev/null && ! prefix_running "setup-next|Quillmar-Setup-$next"; }
+check "... whose hash differs: it is gone, nothing ran" nothing_ran
 check "... and the program runs on" kill -0 "$program"
 click_in "$dialog" 235 178  # Later
 check "... Later closes the dialog" wait_for 10 untitled "$dialog"
@@ -189,13 +189,13 @@ sleep 3
 shot update_installing
 new_version_running() {
   [[ "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar' /v DisplayVersion 2>/dev/null | tr -d '\r' | sed -nE 's/.*REG_SZ +//p')" == "$next" ]] &&
-    cmp -s "$app/VelmoDownloader.exe" "$stage/VelmoDownloader.exe" && pgrep -f 'Quillmar.VelmoDownloader.exe' > /dev/null && has_window
+    cmp -s "$app/VelmoDownloader.exe" "$stage/VelmoDownloader.exe" && prefix_running 'Quillmar.VelmoDownloader.exe' && has_window
 }
 check "the old version ends, the installer runs silently and the new version starts" wait_for 120 new_version_running
 if ! new_version_running; then  # what is missing
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmar' /v DisplayVersion 2>&1 | tr -d '\r'
   cmp "$app/VelmoDownloader.exe" "$stage/VelmoDownloader.exe"; ls -la "$data/Update" "$app"
-  pgrep -af 'VelmoDownloader|Setup'; xdotool search --name "Quillmar Beta"; grep "GET /files" "$work/service.log"
+  prefix_processes; xdotool search --name "Quillmar Beta"; grep "GET /files" "$work/service.log"
 fi
 place_window
 wait_for 30 painted update_new
@@ -231,7 +231,7 @@ check "portable: the release is staged, nothing replaced yet" bash -c \
 check "portable: the fetched zip is not kept" bash -c "! ls '$p/Update/'*.zip 2>/dev/null"
 click $((WIDTH - 22)) 20
 check "portable: the program ends" wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
-wineserver -w
+prefix_idle 60
 check "portable: the next start runs the new version" start_program "$p/VelmoDownloader.exe"
 old_gone() { [[ ! -e "$p/VelmoDownloader.exe.old" && ! -e "$p/Update/staged" ]]; }
 check "portable: its files are in place, the old ones removed after the start" bash -c \
@@ -240,7 +240,7 @@ check "portable: ... the old program removed once the new one started" wait_for 
 check "portable: the user's config.ini stays" grep -q "FeedURL=http://127.0.0.1:$port" "$p/config.ini"
 click $((WIDTH - 22)) 20
 wait_for 20 no_window || true
-wineserver -w
+prefix_idle 60
 
 # Signed releases whose program cannot start, and whose program ends before its window: the
 # start that swaps each in sees it never reach its window, puts the old files back, and the
@@ -267,7 +267,7 @@ for release in cannot-start ends-at-once; do
   box_ok Information
   click $((WIDTH - 22)) 20
   wait_for 20 bash -c "! kill -0 $program 2>/dev/null"
-  wineserver -w
+  prefix_idle 60
   check "$release: the next start swaps it in, and the version before runs in its stead" \
     start_program "$p/VelmoDownloader.exe"
   shot "update_rolled_back_$release"
@@ -276,7 +276,7 @@ for release in cannot-start ends-at-once; do
     "[[ ! -e '$p/Update/swapped' && ! -e '$p/Update/staged' && ! -e '$p/VelmoDownloader.exe.old' ]]"
   click $((WIDTH - 22)) 20
   wait_for 20 no_window || true
-  wineserver -w
+  prefix_idle 60
 done
 
 echo "update: $passed passed, $failed failed"

@@ -12,7 +12,8 @@ namespace qlm::ui::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
-  return ReadFileBytes(qlm::test::BuildPath("tests/update/fixtures/" + name), 1 << 20).value_or("");
+  return ReadFileBytes(qlm::test::BuildPath("tests/update/fixtures/" + name), 16 << 20)
+      .value_or("");
 }
 
 class UpdateFlowTest : public MainWindowTest {
@@ -133,7 +134,8 @@ TEST_F(UpdateFlowTest, InstallFetchesProvesAndStartsTheInstallerThenTheWindowClo
   EXPECT_EQ(run.program, InstallerPath());
   EXPECT_EQ(run.parameters.rfind("/S /UPDATE /D=", 0), 0u) << run.parameters;
   EXPECT_TRUE(run.elevated) << "installed for every user: the elevation prompt";
-  EXPECT_EQ(ReadFileBytes(InstallerPath(), 1 << 20), Fixture("payload.bin"));
+  EXPECT_TRUE(ReadFileBytes(InstallerPath(), 16 << 20) == Fixture("payload.bin"))
+      << "the file proven";
   // The window closes the normal way and the program ends (its loop is asked to quit).
   int turns = 0;
   EXPECT_FALSE(platform::RunModalLoop([&] { return ++turns > 200; }));
@@ -295,6 +297,38 @@ TEST_F(UpdateFlowTest, SkipThisVersionIsRemembered) {
        [&] { main->Updates->Dialog()->btnskip->OnClick(*main->Updates->Dialog()->btnskip); });
   CheckFromMenu();
   ASSERT_TRUE(WaitFor([&] { return main->Config.UpdateSkipVersion == "9.0.0"; }));
+}
+
+TEST_F(UpdateFlowTest, APortableCopyStagesTheZipTheFeedNamesForIt) {
+  // Not installed, its settings beside it: Install fetches the portable zip (its own size and
+  // hash, not the installer's), proves it and stages it for the next start.
+  StartWith();
+  hl::SetInstallation(platform::Installation::None);
+  const std::string copy = dir.File("portable") + PathSeparator();
+  ASSERT_TRUE(CreateFolders(copy));
+  main->Config.AppPath = main->Config.DataPath = copy;
+  Publish("newer.txt", "newer.txt.sig");
+  service->SetFixedAnswer("/files/portable.zip", "application/zip", Fixture("portable.zip"));
+  std::string refused;  // the dialog's word when it could not stage the zip
+  When([&] { return DialogDrawn(); },
+       [&] {
+         TFrmUpdate& d = *main->Updates->Dialog();
+         d.btninstall->OnClick(*d.btninstall);
+         When([&] { return !main->Updates->Busy() && !d.lblstatus->Caption().empty(); },
+              [&] {
+                refused = d.lblstatus->Caption();
+                d.btnlater->OnClick(*d.btnlater);
+              });
+       });
+  CheckFromMenu();
+  ASSERT_TRUE(WaitFor([&] { return !boxTexts.empty() || !refused.empty(); }));
+  ASSERT_EQ(refused, "") << "the zip was not staged";
+  EXPECT_EQ(boxTexts.back(),
+            "Quillmar 9.0.0 is ready: it starts the next time you start Quillmar.");
+  const std::string staged = copy + "Update" + PathSeparator() + "staged" + PathSeparator();
+  EXPECT_TRUE(platform::FileExists(staged + "ready"));
+  EXPECT_EQ(ReadFileBytes(staged + "Glimtip.exe", 100).value_or(""), "new glimtip");
+  EXPECT_EQ(hl::Started().size(), startedBefore) << "nothing is run now";
 }
 
 TEST_F(UpdateFlowTest, ALongNoteScrollsAndIsNeverCut) {

@@ -2,11 +2,32 @@
 # Signed feeds for the update tests. Their files live at http://updates.test/ (the tests reach
 # it through the local service acting as the proxy), so no port needs to be known here.
 file(MAKE_DIRECTORY ${OUT})
-string(REPEAT "Quillmar update payload 0123456789abcdef\n" 7000 _payload)
+# Larger than the file hash's buffer (1 MiB): a hash of only its first part differs.
+string(REPEAT "Quillmar update payload 0123456789abcdef\n" 30000 _payload)
 file(WRITE ${OUT}/payload.bin "${_payload}")
 file(SIZE ${OUT}/payload.bin _size)
 file(SHA256 ${OUT}/payload.bin _hash)
 set(_zero "0000000000000000000000000000000000000000000000000000000000000000")
+
+# A portable release as the packaging writes it (deflated), with the user's config.ini beside
+# the program. The feeds name it with its own size and hash: a check against the installer's
+# would fail.
+set(_release ${OUT}/release)
+file(REMOVE_RECURSE ${_release})
+file(MAKE_DIRECTORY ${_release}/Quillmar/Languages)
+string(REPEAT "new program " 5000 _program)
+file(WRITE ${_release}/Quillmar/VelmoDownloader.exe "${_program}")
+file(WRITE ${_release}/Quillmar/Glimtip.exe "new glimtip")
+file(WRITE ${_release}/Quillmar/Languages/English.ini "[Lang]\nnew English\n")
+file(WRITE ${_release}/Quillmar/config.ini "")
+file(WRITE ${_release}/Quillmar/notes.txt "not ours")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/portable.zip --format=zip Quillmar
+                WORKING_DIRECTORY ${_release} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "could not pack the portable fixture")
+endif()
+file(SIZE ${OUT}/portable.zip _psize)
+file(SHA256 ${OUT}/portable.zip _phash)
 
 # Dated now (the fixtures are made again at every build): "expired" was signed 40 days ago for
 # 30 days.
@@ -32,7 +53,7 @@ function(feed name version size hash)
   file(WRITE ${OUT}/${name}.txt
 "# test feed\nVersion=${version}\n${_dates}\
 InstallerURL=http://updates.test/files/setup.exe\nInstallerSize=${size}\nInstallerSHA256=${hash}\n\
-PortableURL=http://updates.test/files/portable.zip\nPortableSize=${size}\nPortableSHA256=${hash}\n\
+PortableURL=http://updates.test/files/portable.zip\nPortableSize=${_psize}\nPortableSHA256=${_phash}\n\
 Note=Faster downloads.\nNote=Fixes.\n")
   execute_process(COMMAND ${OPENSSL} dgst -sha256 -sign ${KEY} -out ${OUT}/${name}.txt.sig
                           ${OUT}/${name}.txt RESULT_VARIABLE _rc)
@@ -54,19 +75,3 @@ endif()
 execute_process(COMMAND ${OPENSSL} dgst -sha256 -sign ${OUT}/other.pem
                         -out ${OUT}/newer.txt.other-sig ${OUT}/newer.txt)
 
-# A portable release as the packaging writes it (deflated), with the user's config.ini beside
-# the program; and the same with one byte of a file's data changed.
-set(_release ${OUT}/release)
-file(REMOVE_RECURSE ${_release})
-file(MAKE_DIRECTORY ${_release}/Quillmar/Languages)
-string(REPEAT "new program " 5000 _program)
-file(WRITE ${_release}/Quillmar/VelmoDownloader.exe "${_program}")
-file(WRITE ${_release}/Quillmar/Glimtip.exe "new glimtip")
-file(WRITE ${_release}/Quillmar/Languages/English.ini "[Lang]\nnew English\n")
-file(WRITE ${_release}/Quillmar/config.ini "")
-file(WRITE ${_release}/Quillmar/notes.txt "not ours")
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/portable.zip --format=zip Quillmar
-                WORKING_DIRECTORY ${_release} RESULT_VARIABLE _rc)
-if(NOT _rc EQUAL 0)
-  message(FATAL_ERROR "could not pack the portable fixture")
-endif()

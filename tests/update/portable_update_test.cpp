@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "platform/file_system.h"
+#include "platform/shell_services.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "platform/child_process.h"
@@ -231,6 +232,9 @@ TEST(PortableUpdateTest, TakesOnlyTheProgramsFiles) {
       {"/Quillmar/VelmoDownloader.exe", ""},
       {"VelmoDownloader.exe", ""},
       {"Quillmar\\VelmoDownloader.exe", ""},
+      {"Quillmar/..\\VelmoDownloader.exe", ""},
+      {"Quillmar/Languages/..\\..\\evil.ini", ""},
+      {"Quillmar/Languages\\..\\..\\evil.ini", ""},
       {"Quillmar/Languages/English.ini.exe", ""},
       // Names Windows keeps for devices.
       {"Quillmar/Languages/CON.ini", ""},
@@ -345,6 +349,26 @@ TEST_F(PortableSwapTest, ASwapCutShortAtAnyFileOrNeverConfirmedIsPutBackAsItWas)
     ASSERT_TRUE(RollBackSwap(app));
     EXPECT_EQ(Files(app), before);
     EXPECT_EQ(BeginStart(app), TrialStart::None);
+  }
+}
+
+TEST_F(PortableSwapTest, ASwapThatFailsAtAnyFileLeavesTheProgramAsItWas) {
+  // Something in the way at each file in turn (a folder where its old copy goes aside, or where
+  // the file the release adds goes): the swap fails there and every file is as before.
+  platform::RemoveFile(app + "Glimtip.exe");  // the file the release adds
+  const std::string names[] = {"VelmoDownloader.exe", "Glimtip.exe",
+                               std::string("Languages") + PathSeparator() + "English.ini"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto before = Files(app);
+    ASSERT_TRUE(StagePortableUpdate(FixturePath("portable.zip"), app));
+    const std::string obstacle = app + name + (name == "Glimtip.exe" ? "" : ".old");
+    ASSERT_TRUE(CreateFolders(obstacle + PathSeparator() + "in the way"));
+    EXPECT_EQ(ApplyStagedUpdate(app), SwapResult::Failed);
+    EXPECT_EQ(Files(app), before);
+    EXPECT_EQ(BeginStart(app), TrialStart::None) << "no trial of a swap that did not happen";
+    EXPECT_FALSE(platform::DirectoryExists(app + "Update" + PathSeparator() + "staged"));
+    platform::DeleteTreeSilently(obstacle);
   }
 }
 

@@ -64,6 +64,10 @@ TEST_F(UpdateCheckTest, ASignedNewerFeedIsOfferedAndNothingElseIs) {
       {"newer.txt", "", "1.0.0", CheckOutcome::NotVerified},                 // no signature
       {"payload.bin", "newer.txt.sig", "1.0.0", CheckOutcome::Failed},       // over the cap
       {"expired.txt", "expired.txt.sig", "1.0.0", CheckOutcome::OutOfDate},  // served again
+      // An older or equal version is no reason to skip the signature.
+      {"older.txt", "", "1.0.0", CheckOutcome::NotVerified},
+      {"older.txt", "newer.txt.sig", "1.0.0", CheckOutcome::NotVerified},
+      {"newer.txt", "", "9.0", CheckOutcome::NotVerified},
   };
   for (const auto& c : cases) {
     service.reset();
@@ -137,6 +141,20 @@ TEST_F(UpdateDownloadTest, TheNamedFileArrivesWhole) {
   ASSERT_EQ(r.outcome, DownloadOutcome::Ready) << r.reason;
   EXPECT_EQ(ReadFileBytes(path), Fixture("payload.bin"));
   EXPECT_FALSE(platform::FileExists(path + ".part"));
+}
+
+TEST_F(UpdateDownloadTest, AFileOfTheRightSizeButOtherBytesAtItsPlaceIsFetchedAgain) {
+  service->SetFixedAnswer("/files/setup.exe", "application/octet-stream", Fixture("payload.bin"));
+  const std::string path = dir.File("Quillmar-Setup-9.0.0.exe");
+  std::string stale = Fixture("payload.bin");
+  stale[stale.size() - 1] ^= 0x20;  // past the hash's first buffer
+  ASSERT_TRUE(platform::WriteWholeFile(path, stale));
+  const UpdateDownloadResult r = Fetch("newer.txt", path);
+  ASSERT_EQ(r.outcome, DownloadOutcome::Ready) << r.reason;
+  EXPECT_TRUE(ReadFileBytes(path, 4 << 20) == Fixture("payload.bin"));
+  int asked = 0;
+  for (const auto& request : service->Log()) asked += request.path == "/files/setup.exe";
+  EXPECT_EQ(asked, 1) << "the stale file was not taken for the named one";
 }
 
 TEST_F(UpdateDownloadTest, APieceLeftFromBeforeIsContinuedOrStartedAgain) {

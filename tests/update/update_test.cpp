@@ -236,6 +236,9 @@ TEST(UpdateRuleTest, OffersOnlyANewerVersionThatWasNotSkipped) {
   EXPECT_FALSE(OfferAtStart(v("1.0.0"), v("1.0.1"), "1.0.1.0"));
   EXPECT_FALSE(OfferAtStart(v("1.0.0"), v("1.0"), ""));
   EXPECT_FALSE(OfferAtStart(v("1.0.0"), v("0.9"), ""));
+  // Parts compare as numbers, not as text.
+  EXPECT_TRUE(OfferAtStart(v("1.9"), v("1.10"), ""));
+  EXPECT_FALSE(OfferAtStart(v("1.10"), v("1.9"), ""));
 }
 
 TEST(DerSignatureTest, ReadsOnlyWellFormedSignatures) {
@@ -253,6 +256,11 @@ TEST(DerSignatureTest, ReadsOnlyWellFormedSignatures) {
   EXPECT_EQ((*raw)[63], 7);
   EXPECT_EQ((*raw)[0], 0);
   EXPECT_FALSE(RawSignatureFromDer(std::string("\x30\x06\x02\x01\x00\x02\x01\x07", 8)));  // r = 0
+  // DER's integers are minimal: a leading zero only before a byte with its top bit set.
+  EXPECT_FALSE(RawSignatureFromDer(std::string("\x30\x07\x02\x02\x00\x05\x02\x01\x07", 9)));
+  EXPECT_TRUE(RawSignatureFromDer(std::string("\x30\x07\x02\x02\x00\x85\x02\x01\x07", 9)));
+  // A long-form length where the short one fits is not DER either.
+  EXPECT_FALSE(RawSignatureFromDer(std::string("\x30\x81\x06\x02\x01\x05\x02\x01\x07", 9)));
 }
 
 TEST(SignatureCheckTest, AcceptsTheFeedAsSignedAndNothingElse) {
