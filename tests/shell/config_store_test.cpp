@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/record_printers.h"
+
 #include <map>
 
 #include "base/files.h"
@@ -269,6 +271,18 @@ TEST(LargestFixedDrive, MostFreeSpaceEarlierLetterOnTies) {
   // Not the Windows drive: "videos" at the roomiest drive's root, lower case.
   EXPECT_EQ(DefaultDestinationFolder(drives({{'Q', 99}})),
             std::string("q:\\videos") + PathSeparator());
+}
+
+TEST(SettingsRecordPrinter, PrintsEachFieldByNameAndNoSecret) {
+  TDownloadConfig c;
+  c.SavePath = "D:\\Videos\\";
+  c.LoginPassword = "hunter2";
+  c.ProxyInfo.Password = "s3cret";
+  const std::string printed = testing::PrintToString(c);
+  EXPECT_NE(printed.find("SavePath=D:\\Videos\\"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("SpeedLimitKB=1024"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("hunter2"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("s3cret"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ui/watch_url_request.h"
 #include "framework/access_key.h"
 #include "main_window_fixture.h"
+#include "support/record_printers.h"
 
 namespace qlm::ui::test {
 namespace {
