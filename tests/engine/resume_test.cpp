@@ -818,7 +818,12 @@ TEST_F(ResumeTest, AKillAtAnyMomentLosesNeitherTheQueueNorTheBytes) {
       resumed += from > 0 ? 1 : 0;
       refetched.push_back(onDisk[id] - from);
     }
-    if (HasFailure()) break;
+    if (HasFailure()) {
+      std::printf("trial %d (seed %u, killed after %d ms); the second start asked:\n", trial,
+                  seed, killAfterMs);
+      for (const auto& request : service->Log()) std::printf("  %s\n", request.path.c_str());
+      break;
+    }
   }
   // Some kills came after a state was written: those continued instead of starting again.
   EXPECT_GT(resumed, 0);
@@ -867,8 +872,10 @@ TEST_F(ResumeTest, AKillAtEachDangerousInstantLosesNothingAndFetchesNothingTwice
     for (const auto& [id, size] : videos)
       if (FileExists(folder + id + ".mp4") || FileSize(folder + id + ".mp4.bkd") == size)
         finishedBefore.insert(id);
+    // The one killed at its finish is complete; another may be complete by then too (the
+    // promise is that what is complete at the kill is never fetched again, checked below).
     if (instant.starts_with("after-") || instant == "data-complete") {
-      EXPECT_EQ(finishedBefore.size(), 1u);
+      EXPECT_GE(finishedBefore.size(), 1u);
     }
     service->ClearLog();
     auto second = StartChild({service->Authority(), data, folder});
@@ -894,7 +901,11 @@ TEST_F(ResumeTest, AKillAtEachDangerousInstantLosesNothingAndFetchesNothingTwice
     }
     EXPECT_EQ(FilesIn(folder), expectedFiles);  // no copy, no data or state file left
     EXPECT_TRUE(ReadDownloadList(data).empty());
-    if (HasFailure()) break;
+    if (HasFailure()) {
+      std::printf("killed at %s; the second start asked the service:\n", instant.c_str());
+      for (const auto& request : service->Log()) std::printf("  %s\n", request.path.c_str());
+      break;
+    }
   }
 }
 
