@@ -819,8 +819,8 @@ TEST_F(ResumeTest, AKillAtAnyMomentLosesNeitherTheQueueNorTheBytes) {
       refetched.push_back(onDisk[id] - from);
     }
     if (HasFailure()) {
-      std::printf("trial %d (seed %u, killed after %d ms); the second start asked:\n", trial,
-                  seed, killAfterMs);
+      std::printf("trial %d (seed %u, killed after %d ms); the second start asked:\n", trial, seed,
+                  killAfterMs);
       for (const auto& request : service->Log()) std::printf("  %s\n", request.path.c_str());
       break;
     }

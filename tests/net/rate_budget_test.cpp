@@ -204,5 +204,53 @@ TEST(RateBudget, ADownloadThatJoinsIsHeldToItsShareFromItsFirstByte) {
   EXPECT_LE(one[0].written, limit * 0.25 + chunk);
 }
 
+TEST(RateBudget, NoSecondPassesTheLimitWhenItIsSwitchedOnChangedOrFollowsASlowSpell) {
+  // Two downloads through a day of changes, each second measured: no limit, then one switched
+  // on under way, a slow spell that leaves the budget unused followed by a hungry download (a
+  // pool that kept what was unused would burst far past the limit), a lower limit, and the
+  // limit lifted. Any second may pass the limit by what a share holds in hand (a quarter of a
+  // second) and one write per download, never more.
+  RateBudget budget;
+  Clock::time_point now{};
+  auto downloads = Downloads(budget, {kHungry, kHungry}, now);
+  const double chunk = 64 * 1024;
+  struct Phase {
+    const char* name;
+    std::int64_t limit;  // 0: none
+    double paces[2];
+    int seconds;
+  } phases[] = {
+      {"no limit", 0, {kHungry, kHungry}, 2},
+      {"switched on under way", static_cast<std::int64_t>(kMB), {kHungry, kHungry}, 4},
+      {"a slow spell", static_cast<std::int64_t>(kMB), {100e3, 100e3}, 3},
+      {"then hungry again", static_cast<std::int64_t>(kMB), {kHungry, 100e3}, 4},
+      {"a lower limit", static_cast<std::int64_t>(kMB / 2), {kHungry, kHungry}, 4},
+      {"lifted", 0, {kHungry, kHungry}, 2},
+  };
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.name);
+    budget.SetLimit(phase.limit);
+    for (std::size_t i = 0; i < downloads.size(); ++i) downloads[i].pace = phase.paces[i];
+    for (int second = 0; second < phase.seconds; ++second) {
+      double before = 0;
+      for (const Download& d : downloads) before += d.written;
+      RunFor(downloads, 1.0, now);
+      double wrote = -before;
+      for (const Download& d : downloads) wrote += d.written;
+      SCOPED_TRACE("second " + std::to_string(second + 1));
+      if (phase.limit > 0) {
+        const double limit = static_cast<double>(phase.limit);
+        EXPECT_LE(wrote, limit * 1.25 + 2 * chunk);
+        // Once settled, hungry downloads get the limit (what slow ones leave included).
+        if (second > 0 && std::isinf(phase.paces[0])) {
+          EXPECT_GE(wrote, limit * 0.9);
+        }
+      } else {
+        EXPECT_GT(wrote, 10 * kMB) << "no limit: as fast as they write";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qlm::net

@@ -187,6 +187,21 @@ TEST_F(SettingsTest, TheSpeedLimitIsCheckedSavedAppliedAtOnceAndSwitchedFromTheM
   EXPECT_EQ(main->Manager->SpeedLimit.Limit(), 0);
 }
 
+TEST_F(SettingsTest, ASavedSpeedLimitHoldsFromTheNextStart) {
+  for (const auto& [lines, limit] :
+       {std::pair<std::string, std::int64_t>{"SpeedLimit=1\r\nSpeedLimitKB=64\r\n", 64 * 1024},
+        {"SpeedLimit=0\r\nSpeedLimitKB=64\r\n", 0},
+        {"SpeedLimit=1\r\nSpeedLimitKB=0\r\n", 1024}}) {  // below the range: its least
+    SCOPED_TRACE(lines);
+    if (main) {
+      fw::SetMainForm(nullptr);
+      main.reset();
+    }
+    Start("[Settings]\r\n" + lines);
+    EXPECT_EQ(main->Manager->SpeedLimit.Limit(), limit);
+  }
+}
+
 TEST_F(SettingsTest, ProxyKindsAndCredentials) {
   struct Case {
     const char* name;
