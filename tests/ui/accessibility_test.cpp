@@ -381,6 +381,17 @@ TEST_F(AccessibilityTest, DownloadingRowsSayTheTitleAndWhatTheRowShows) {
   ASSERT_TRUE(tree.Describe(tree.IdOf(list, 2), third));
   EXPECT_TRUE(third.states & acc::kSelected);
   EXPECT_TRUE(third.states & acc::kFocused);
+  // Stopped, the row says so with the share it holds, and no speed or time.
+  ASSERT_TRUE(tree.DoDefaultAction(tree.IdOf(list, 0)));  // as a reader presses it
+  ASSERT_TRUE(WaitFor([&] { return m.GetJob(0)->Status() == jsPaused; }));
+  hl::RunUntilIdle();
+  AccNode stopped;
+  ASSERT_TRUE(tree.Describe(tree.IdOf(list, 0), stopped));
+  EXPECT_EQ(stopped.name, "Slow");
+  EXPECT_EQ(stopped.value.rfind("Paused", 0), 0u) << stopped.value;
+  EXPECT_NE(stopped.value.find('%'), std::string::npos) << stopped.value;
+  EXPECT_EQ(stopped.value.find("KB/s"), std::string::npos) << stopped.value;
+  EXPECT_EQ(stopped.defaultAction, "Start Download");
 }
 
 // Role and name of the node with the focus, as "role:name".
