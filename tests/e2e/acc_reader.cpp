@@ -5,6 +5,9 @@
 //   acc_reader do TITLE ROLE NAME         the default action of the first node of ROLE and NAME
 //   acc_reader hit TITLE X Y              the node at screen point X Y
 //   acc_reader focus TITLE                the node with the keyboard focus
+//   acc_reader events SECONDS             every focus, name and value change and dialog
+//                                         start or end any window of the program raises
+//                                         in that time: event|window title|role|name|value
 //
 // Exit code 0 when the window answered (and the node was found), else 1.
 #include <windows.h>
@@ -196,15 +199,84 @@ Ref<IAccessible> Answered(IAccessible* self, VARIANT& v) {
   return {};
 }
 
+const char* EventName(DWORD event) {
+  switch (event) {
+    case EVENT_OBJECT_FOCUS:
+      return "focus";
+    case EVENT_OBJECT_NAMECHANGE:
+      return "name";
+    case EVENT_OBJECT_VALUECHANGE:
+      return "value";
+    case EVENT_SYSTEM_DIALOGSTART:
+      return "dialogstart";
+    case EVENT_SYSTEM_DIALOGEND:
+      return "dialogend";
+  }
+  return nullptr;
+}
+
+// Out of the program's process, as readers listen: each event's node is asked for then.
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                      DWORD) {
+  const char* name = EventName(event);
+  if (!name || !hwnd) return;
+  wchar_t className[64] = {};
+  GetClassNameW(hwnd, className, 64);
+  if (std::wstring(className) != L"QLMLayeredWindow") return;
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd, title, 256);
+  Ref<IAccessible> node;
+  VARIANT v;
+  VariantInit(&v);
+  Line l;
+  if (AccessibleObjectFromEvent(hwnd, object, child, node.out(), &v) == S_OK && node) {
+    l.role = RoleName([&] {
+      VARIANT r;
+      VariantInit(&r);
+      return node->get_accRole(v, &r) == S_OK && r.vt == VT_I4 ? r.lVal : -1L;
+    }());
+    BSTR b = nullptr;
+    if (node->get_accName(v, &b) == S_OK && b) {
+      l.name = Utf8(b, static_cast<int>(SysStringLen(b)));
+      SysFreeString(b);
+    }
+    b = nullptr;
+    if (node->get_accValue(v, &b) == S_OK && b) {
+      l.value = Utf8(b, static_cast<int>(SysStringLen(b)));
+      SysFreeString(b);
+    }
+  }
+  std::printf("%s|%s|%s|%s|%s\n", name, Utf8(title).c_str(), l.role.c_str(), l.name.c_str(),
+              l.value.c_str());
+  std::fflush(stdout);
+}
+
+int ListenForEvents(int seconds) {
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, OnEvent, 0, 0,
+                                       WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  if (!hook) return 1;
+  std::printf("listening\n");
+  std::fflush(stdout);
+  const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  for (DWORD now = GetTickCount(); static_cast<LONG>(end - now) > 0; now = GetTickCount()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  UnhookWinEvent(hook);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: acc_reader tree|do|hit|focus TITLE ...\n");
+    std::fprintf(stderr, "usage: acc_reader tree|do|hit|focus TITLE ... | events SECONDS\n");
     return 2;
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::string command = argv[1];
+  if (command == "events") return ListenForEvents(std::atoi(argv[2]));
   HWND hwnd = FindWindowW(L"QLMLayeredWindow", Wide(argv[2]).c_str());
   if (!hwnd) {
     std::fprintf(stderr, "no window \"%s\"\n", argv[2]);

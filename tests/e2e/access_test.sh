@@ -303,8 +303,19 @@ check "keys: the limit's number box reads as unavailable" limit_is 1
 xdotool key space
 check "keys: Space ticks it" wait_for 5 focus_checked Settings
 check "keys: ... and the number's box is available" wait_for 5 limit_is 0
+# What a reader hears, from outside the program: when the settings close, the focus event
+# names the control the keyboard is back on, not the window.
+listen_events() { # $1 seconds, $2 file
+  wine "$reader" events "$1" > "$2" 2> /dev/null &
+  wait_for 15 grep -q listening "$2"
+}
+heard() { grep -qE -- "$2" "$1" || { echo "  heard:"; sed 's/^/    /' "$1" | head -n 12; return 1; }; }
+check "keys: a reader listens for the program's events" listen_events 8 "$work/events-settings"
 xdotool key Return
 check "keys: Enter saves and closes the settings" wait_for 10 no_named_window Settings
+sleep 2
+check "keys: ... and the reader hears the focus back on Download Folder" \
+  heard "$work/events-settings" '^focus\|Quillmar Beta\|pushbutton\|Download Folder\|'
 # A search from the home page's search box, and a card downloaded with Enter.
 xdotool key ctrl+1 Tab Tab
 xdotool type --delay 15 "Keyboard Card"
@@ -344,7 +355,11 @@ failed_rows() { tree "Quillmar Beta" | awk -F'|' '$2 == "listitem" && $7 == "Try
 failed_rows_are() { [[ "$(failed_rows)" -eq "$1" ]]; }
 xdotool key ctrl+3
 check "keys: three failed rows, each with Try Again as its action" wait_for 30 failed_rows_are 3
+check "keys: a reader listens again" listen_events 6 "$work/events-rows"
 xdotool key Home shift+Down shift+Down
+sleep 2
+check "keys: the reader hears the focus move from row to row" \
+  heard "$work/events-rows" '^focus\|Quillmar Beta\|listitem\|.*gone03'
 xdotool key Delete
 selection_asked() { tree Confirmation | grep -q '|text|Do you want to remove the selected downloads?|'; }
 check "keys: Delete on the selection asks about the selected downloads" wait_for 10 selection_asked

@@ -113,6 +113,29 @@ TEST_F(ChooseQualityTest, ATakenNameGetsItsNumberAndCancelStopsTheDownload) {
     EXPECT_FALSE(r.method == "GET" && r.path.starts_with("/videoplayback?id=sigfirst1"));
 }
 
+TEST_F(ChooseQualityTest, AnotherDownloadsDataFileTakesItsName) {
+  // A download runs under "shared.mp4" (its data file there); a second one chosen under the
+  // same name is told and gets the next free one.
+  Start();
+  WhenSized([&](TFrmChooseQuality& d) {
+    d.edtname->SetText("shared");
+    d.BtnDownload->Click();
+  });
+  main->AddDownload(Asking("slow01"), true);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(Videos() + "shared.mp4.bkd"); }));
+  std::string clash;
+  WhenSized([&](TFrmChooseQuality& d) {
+    d.edtname->SetText("shared");
+    clash = d.lblclash->Caption();
+    d.BtnDownload->Click();
+  });
+  main->AddDownload(Asking("plain01"), true);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(Videos() + "shared(1).mp4"); }));
+  EXPECT_NE(clash.find("shared(1).mp4"), std::string::npos) << clash;
+  EXPECT_TRUE(ReadFileBytes(Videos() + "shared(1).mp4") == Expected("plain01", 22, 300000));
+  EXPECT_TRUE(FileExists(Videos() + "shared.mp4.bkd")) << "the first one runs on";
+}
+
 // The server names the file river.mp4 whatever the stream; the name the dialog shows is the
 // one the file gets, its number and extension included.
 TEST_F(ChooseQualityTest, TheNameTheDialogShowsIsTheNameTheFileGets) {
