@@ -1,6 +1,7 @@
 // The shell's side of a running download on a real Win32 window (under Wine): the icon in the
 // notification area added, changed, telling and removed, and the task-bar button's progress.
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,19 @@ TEST(DesktopPresence, TheTaskbarButtonTakesEveryState) {
   }
   // The window's own button follows the same calls without a word.
   window.SetTaskbarProgress(TaskbarProgress::Normal, 1, 2);
+}
+
+TEST(DesktopPresence, EachStateShowsItsOwnFlagOnTheButton) {
+  // The shell cannot be asked what a button shows: the flag is checked where it is chosen.
+  const std::pair<TaskbarProgress, int> cases[] = {
+      {TaskbarProgress::None, TBPF_NOPROGRESS},
+      {TaskbarProgress::Indeterminate, TBPF_INDETERMINATE},
+      {TaskbarProgress::Normal, TBPF_NORMAL},
+      {TaskbarProgress::Paused, TBPF_PAUSED},
+      {TaskbarProgress::Error, TBPF_ERROR},
+  };
+  for (const auto& [state, flag] : cases)
+    EXPECT_EQ(win32::TaskbarFlagOf(state), flag) << static_cast<int>(state);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ constexpr CLSID kTaskbarListClass = {
 constexpr IID kTaskbarList3 = {
     0xEA1AFB91, 0x9E28, 0x4B86, {0x90, 0xE9, 0x9E, 0x9F, 0x8A, 0x5E, 0xEF, 0xAF}};
 
-TBPFLAG FlagOf(TaskbarProgress state) {
+}  // namespace
+
+int TaskbarFlagOf(TaskbarProgress state) {
   switch (state) {
     case TaskbarProgress::Indeterminate:
       return TBPF_INDETERMINATE;
@@ -27,7 +29,6 @@ TBPFLAG FlagOf(TaskbarProgress state) {
   }
   return TBPF_NOPROGRESS;
 }
-}  // namespace
 
 UINT TaskbarButtonCreatedMessage() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
@@ -71,7 +72,8 @@ bool TaskbarButton::Show(HWND window) const {
   bool ok = true;
   if (state_ != TaskbarProgress::None && state_ != TaskbarProgress::Indeterminate && total_ > 0)
     ok = SUCCEEDED(list_->SetProgressValue(window, done_ < total_ ? done_ : total_, total_));
-  return SUCCEEDED(list_->SetProgressState(window, FlagOf(state_))) && ok;
+  return SUCCEEDED(list_->SetProgressState(window, static_cast<TBPFLAG>(TaskbarFlagOf(state_)))) &&
+         ok;
 }
 
 }  // namespace qlm::platform::win32

@@ -14,6 +14,8 @@ struct ITaskbarList3;
 namespace qlm::platform::win32 {
 
 UINT TaskbarButtonCreatedMessage();
+// The shell's flag (TBPF_…) that shows `state`.
+int TaskbarFlagOf(TaskbarProgress state);
 
 class TaskbarButton {
  public:
