@@ -70,12 +70,14 @@ bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolde
   return zip && StagePortableArchive(*zip, appFolder);
 }
 
-bool StagePortableArchive(std::string_view archive, const std::string& appFolder) {
+bool StagePortableArchive(std::string_view archive, const std::string& appFolder,
+                          const std::function<bool(int filesWritten)>& endsAfter) {
   const auto entries = ListZipEntries(archive);
   if (!entries) return false;
   const std::string staged = StagedFolder(appFolder);
   DropStaged(appFolder);
   bool hasProgram = false;
+  int written = 0;
   for (const ZipEntry& e : *entries) {
     const std::string relative = PortableFileOf(e.name);
     if (relative.empty()) continue;
@@ -86,6 +88,7 @@ bool StagePortableArchive(std::string_view archive, const std::string& appFolder
       return false;
     }
     hasProgram = hasProgram || relative == "VelmoDownloader.exe";
+    if (endsAfter && endsAfter(++written)) return false;
   }
   // Last: only a complete set is ever applied.
   if (!hasProgram || !WriteFileAtomic(ReadyMarker(appFolder), "ready")) {

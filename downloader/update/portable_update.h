@@ -7,6 +7,7 @@
 // one removes the ".old" files once its window is up.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,11 @@ bool FolderWritable(const std::string& folder);
 // Unpacks the verified zip at `zipPath` for the program folder `appFolder` (with separator).
 // False (nothing staged) when the archive is damaged or lacks the program.
 bool StagePortableUpdate(const std::string& zipPath, const std::string& appFolder);
-// The same for an archive read already (through the handle that proved it).
-bool StagePortableArchive(std::string_view archive, const std::string& appFolder);
+// The same for an archive read already (through the handle that proved it). `endsAfter`, for
+// the tests that stop the program there, is asked after each file is written; true ends the
+// staging on the spot, as a killed program would (nothing cleaned up).
+bool StagePortableArchive(std::string_view archive, const std::string& appFolder,
+                          const std::function<bool(int filesWritten)>& endsAfter = {});
 
 enum class SwapResult { NothingStaged, Swapped, Failed };
 // Moves staged files into place, recording each first. On a failure every file moved so far

@@ -352,6 +352,22 @@ TEST_F(PortableSwapTest, ASwapCutShortAtAnyFileOrNeverConfirmedIsPutBackAsItWas)
   }
 }
 
+TEST_F(PortableSwapTest, AStagingCutShortAfterAnyFileIsNeverApplied) {
+  // The program ends after each file of the staging in turn (its three files): the next start
+  // finds no complete set, applies nothing and drops the half.
+  const auto zip = ReadFileBytes(FixturePath("portable.zip"), 1 << 20);
+  ASSERT_TRUE(zip);
+  const auto before = Files(app);
+  for (int cut = 1; cut <= 3; ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_FALSE(StagePortableArchive(*zip, app, [cut](int written) { return written == cut; }));
+    EXPECT_EQ(ApplyStagedUpdate(app), SwapResult::NothingStaged);
+    EXPECT_EQ(Files(app), before);
+    EXPECT_FALSE(platform::DirectoryExists(app + "Update" + PathSeparator() + "staged"));
+  }
+  EXPECT_TRUE(StagePortableArchive(*zip, app, [](int) { return false; })) << "uncut, it stages";
+}
+
 TEST_F(PortableSwapTest, ASwapThatFailsAtAnyFileLeavesTheProgramAsItWas) {
   // Something in the way at each file in turn (a folder where its old copy goes aside, or where
   // the file the release adds goes): the swap fails there and every file is as before.
