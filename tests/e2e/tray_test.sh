@@ -106,6 +106,13 @@ check "... and the program runs on" bash -c "kill -0 $program"
 wine "$app/VelmoDownloader.exe" "$(watch done02)" > "$work/second.log" 2>&1
 check "the next download arrives" wait_for 60 exact done02
 check "the countdown starts again" wait_for 20 countdown
+# As a reader hears it from outside the program: its seconds, each told as they change.
+wine "$REPO/build/windows/tests/acc_reader.exe" events 4 > "$work/countdown-events" 2> /dev/null &
+heard_seconds() { grep -E '^name\|Downloads finished\|.*[0-9]+ seconds' "$work/countdown-events" |
+  grep -oE '[0-9]+ seconds' | sort -u | wc -l; }
+seconds_told() { [[ "$(heard_seconds)" -ge 2 ]]; }
+check "... a reader is told its seconds as they run" wait_for 10 seconds_told
+[[ "$(heard_seconds)" -ge 2 ]] || sed 's/^/    /' "$work/countdown-events" | head -n 8
 check "left to run out, the program ends" wait_for 90 ended
 check "... with its finished files written" listed FileListConfig.ini done02
 check "... and the Wine session has ended" wait_for 30 bash -c "[[ -z \"\$(xdotool search --onlyvisible --name '.' 2>/dev/null)\" ]]"
