@@ -206,8 +206,12 @@ focus_marked() { [[ "$(focus_blue_in "$1" "$2")" -gt 20 ]]; }
 row_action() { node "Quillmar Beta" listitem "$1" | field 7; }
 row_action_is() { [[ "$(row_action "$1")" == "$2" ]]; }
 make_app "$work/app-keys"
-# With the "Downloaded" balloons on: each comes up while the keys go on (the settings open
-# under the first one).
+# With the "Downloaded" balloons on: the keys go on while each is up (the settings, Add URL and
+# the system menu with one up). Wine's explorer shows them, a window of another program; in
+# Xvfb, with no window manager, a window that maps while the X focus is changing hands can
+# take it (seen once under load, as the system menu opened in the instant a balloon came):
+# the keys wait until each balloon is up, as no Windows desktop lets a balloon take the focus.
+balloon_up() { [[ "$(xdotool search --onlyvisible --class explorer 2>/dev/null | wc -l)" -ge 2 ]]; }
 wine "$app/VelmoDownloader.exe" > "$work/program-keys.log" 2>&1 &
 program=$!
 check "keys: the main window opens" wait_for 90 has_node "Quillmar Beta" pagetablist
@@ -237,6 +241,7 @@ check "keys: it finishes" wait_for 60 has_finished keys01
 service_stream keys01 18 > "$work/keys01.expected"
 check "keys: the file is the service's stream, byte for byte" \
   cmp -s "$work/keys01.expected" "$app/videos/$(finished keys01)"
+check "keys: its balloon comes up" wait_for 20 balloon_up
 xdotool key ctrl+4 Down Return
 was_opened() { grep -qF "$(finished keys01)" "$opened" 2>/dev/null; }
 check "keys: Enter on the Downloaded row opens the file" wait_for 20 was_opened
@@ -259,9 +264,8 @@ shot access_keys_folder
 close_folder_window
 # The settings from the menu (F10, its last entry: About), their General tab, the speed
 # limit's box ticked, saved with Enter.
-# A short download finishes just before the settings open: its "Downloaded" balloon (Wine's
-# explorer shows it, a window of another program) comes up while they take keys.
-balloon_up() { [[ "$(xdotool search --onlyvisible --class explorer 2>/dev/null | wc -l)" -ge 2 ]]; }
+# A short download finishes just before the settings open: its "Downloaded" balloon comes up
+# while they take keys.
 short_download() { # $1 the video
   xdotool key ctrl+1 ctrl+a
   xdotool type --delay 15 "http://127.0.0.1:$port/watch?v=$1"
@@ -269,6 +273,7 @@ short_download() { # $1 the video
   check "keys: $1, a short download, finishes" wait_for 30 has_finished "$1"
 }
 short_download keys04
+check "keys: its balloon comes up" wait_for 20 balloon_up
 check "keys: Tab reaches the Download Folder button" tab_to "Quillmar Beta" "Download Folder"
 shot access_keys_focus
 xdotool key F10
@@ -277,7 +282,6 @@ xdotool key s  # its "Settings..." by its letter
 check "keys: the settings open by their own entry" wait_for 10 has_named_window Settings
 on_general() { [[ "$(focus_text Settings | field 2,3)" == "pagetab|General" ]]; }
 check "keys: they open with the keyboard on the General tab" wait_for 5 on_general
-check "keys: ... and a balloon comes up while they are open" wait_for 10 balloon_up
 shot access_keys_settings_balloon
 shot access_keys_settings_open
 check "keys: ... which shows its focus mark at once" focus_marked access_keys_settings_open Settings
@@ -329,6 +333,7 @@ check "keys: Enter on the card downloads it" wait_for 60 has_finished keys03
 service_stream keys03 18 > "$work/keys03.expected"
 check "keys: the card's file is the service's stream, byte for byte" \
   cmp -s "$work/keys03.expected" "$app/videos/$(finished keys03)"
+check "keys: its balloon comes up" wait_for 20 balloon_up
 # Delete on a Downloaded row asks; Enter is its OK (the box "Delete Video File" left alone):
 # the row goes from the list, its file stays.
 listed_files() { iconv -f UTF-16 -t UTF-8 < "$app/FileListConfig.ini" 2>/dev/null | tr -d '\r' | grep -cE '\\[^\\]+\.[A-Za-z0-9]+$'; }
@@ -369,7 +374,7 @@ check "keys: Yes takes all three rows" wait_for 10 failed_rows_are 0
 # A download that runs (added through Add URL's access key, with a balloon up), so closing
 # asks; No keeps the program, Yes ends it.
 short_download keys05
-check "keys: its balloon comes up" wait_for 10 balloon_up
+check "keys: its balloon comes up" wait_for 20 balloon_up
 xdotool key alt+u
 check "keys: Alt+U presses Add URL (the balloon up)" wait_for 10 has_named_window "Add URL"
 check "keys: every node of Add URL has a name" all_named "Add URL"
