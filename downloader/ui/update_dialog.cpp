@@ -27,7 +27,9 @@ TFrmUpdate::TFrmUpdate(fw::Form* owner, const update::UpdateFeed& feed)
   mmonote->SetText(feed.note);
   // A stop for the keyboard only when there is more to read than it shows.
   mmonote->TabStop = static_cast<int>(mmonote->Lines().size()) > mmonote->VisibleLines();
-  lblstatus = &AddLabel(*ZelkForm1, "lblstatus", "", At(88, 134, 370, 18));
+  // Two lines: a reason ("The update could not be downloaded: …") is never cut off.
+  lblstatus = &AddLabel(*ZelkForm1, "lblstatus", "", At(88, 133, 370, 31));
+  lblstatus->WordWrap = true;
   btninstall = &AddButton(*ZelkForm1, "btninstall", "Install", At(92, 166, 90, 24));
   btninstall->Default = true;
   btninstall->OnClick = [this](fw::Control&) {

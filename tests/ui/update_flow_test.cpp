@@ -352,7 +352,12 @@ TEST_F(UpdateFlowTest, ALongNoteScrollsAndIsNeverCut) {
          memo.MouseWheel(-120 * 20, {}, {10, 10});
          EXPECT_EQ(memo.TopLine() + memo.VisibleLines(), static_cast<int>(memo.Lines().size()))
              << "the wheel reaches the last line";
+         // A long reason in the status line stays whole.
+         d.SetStatus(
+             "The update could not be downloaded: The server sent more than the 1234567 bytes "
+             "expected.");
          hl::RunUntilIdle();
+         EXPECT_TRUE(CaptionsThatDoNotFit(*d.ZelkForm1).empty());
          EXPECT_TRUE(gfx::SavePng(d.Surface(),
                                   qlm::test::BuildPath("test-results/update_long_note_end.png")));
          seen = true;
